@@ -1,0 +1,1 @@
+// Anchors the logic library when a build has no logic sources yet.

@@ -1,0 +1,1 @@
+// Anchors the screens library when a build has no screen sources yet.

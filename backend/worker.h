@@ -1,0 +1,76 @@
+// The one worker thread on which a local service does its disk work. Jobs run in the
+// order they are given; their results come back as tasks on the caller's thread.
+#pragma once
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+namespace backend {
+
+class Worker {
+public:
+    Worker()
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.setExpiryTimeout(-1); // the thread (and what it opened) stays for the whole run
+    }
+    ~Worker() { m_pool.waitForDone(); }
+
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    // Runs the job on the worker; an exception it throws is rethrown to the awaiter.
+    template<typename F>
+    auto run(F job) -> QCoro::Task<std::invoke_result_t<F>>
+    {
+        using R = std::invoke_result_t<F>;
+        auto error = std::make_shared<std::exception_ptr>();
+        if constexpr (std::is_void_v<R>) {
+            co_await QtConcurrent::run(&m_pool, [job = std::move(job), error]() mutable {
+                try {
+                    job();
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+            });
+            if (*error)
+                std::rethrow_exception(*error);
+        } else {
+            auto result = std::make_shared<std::optional<R>>();
+            co_await QtConcurrent::run(&m_pool, [job = std::move(job), error, result]() mutable {
+                try {
+                    result->emplace(job());
+                } catch (...) {
+                    *error = std::current_exception();
+                }
+            });
+            if (*error)
+                std::rethrow_exception(*error);
+            co_return std::move(**result);
+        }
+    }
+
+    // Waits on the calling thread; for tools and tests only.
+    template<typename F>
+    auto runBlocking(F job) -> std::invoke_result_t<F>
+    {
+        auto future = QtConcurrent::run(&m_pool, std::move(job));
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>)
+            future.waitForFinished();
+        else
+            return future.result();
+    }
+
+private:
+    QThreadPool m_pool;
+};
+
+} // namespace backend

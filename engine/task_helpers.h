@@ -1,0 +1,84 @@
+// Starting a task nobody waits for: its failure is logged, never lost or fatal.
+#pragma once
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+#include <qcoro/qcorotask.h>
+
+namespace engine {
+
+namespace detail {
+template<typename T>
+QCoro::Task<> runDetached(QCoro::Task<T> task, QString what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << what << "failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << what << "failed";
+    }
+}
+
+template<typename T>
+QCoro::Task<> captureResult(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done, QEventLoop *loop)
+{
+    try {
+        result->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+inline QCoro::Task<> captureResult(QCoro::Task<> task, std::exception_ptr *error, bool *done, QEventLoop *loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+} // namespace detail
+
+template<typename T>
+void startDetached(QCoro::Task<T> &&task, const QString &what)
+{
+    detail::runDetached(std::move(task), what);
+}
+
+// Runs a task to its end in a nested event loop and gives its result, rethrowing its
+// failure. For tools and tests: App itself never blocks on a task.
+template<typename T>
+T waitFor(QCoro::Task<T> &&task)
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    if constexpr (std::is_void_v<T>) {
+        auto runner = detail::captureResult(std::move(task), &error, &done, &loop);
+        if (!done)
+            loop.exec();
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        auto runner = detail::captureResult(std::move(task), &result, &error, &done, &loop);
+        if (!done)
+            loop.exec();
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,64 @@
+#include "host/app_delegate.h"
+
+#include "engine/data_directory.h"
+#include "host/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QScreen>
+#include <QSettings>
+
+AppDelegate::AppDelegate(QApplication *application)
+    : QObject(application)
+{
+    application->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+}
+
+QString AppDelegate::stateFile()
+{
+    return QDir(engine::dataDirectory()).filePath(QStringLiteral("window-state.ini"));
+}
+
+QRect AppDelegate::restoredFrame() const
+{
+    if (!applicationSupportsSecureRestorableState())
+        return kDefaultFrame;
+    QSettings settings(stateFile(), QSettings::IniFormat);
+    const QRect saved = settings.value(QStringLiteral("mainWindow/frame")).toRect();
+    if (!saved.isValid() || saved.width() < MainWindow::kMinimumContentSize.width() ||
+        saved.height() < MainWindow::kMinimumContentSize.height())
+        return kDefaultFrame;
+    // A frame from a screen that is no longer there falls back to the default.
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(saved))
+            return saved;
+    return kDefaultFrame;
+}
+
+void AppDelegate::saveFrame() const
+{
+    if (!m_window)
+        return;
+    QSettings settings(stateFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("mainWindow/frame"), m_window->geometry());
+}
+
+MainWindow *AppDelegate::launch()
+{
+    m_window = new MainWindow();
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setWindowTitle(QStringLiteral("Lumivar"));
+    m_window->setGeometry(restoredFrame());
+    m_window->installEventFilter(this);
+    m_window->awakeFromNib();
+    m_window->show();
+    return m_window;
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        saveFrame();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,24 @@
+// The share sheet of this host: the shared text, to copy or to send by e-mail.
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+namespace plugins {
+
+class ShareDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Result { Dismissed = 0, Copied = 1, Mailed = 2 };
+    ShareDialog(const QString &text, const QString &subject, QWidget *parent = nullptr);
+
+    QString text() const;
+    static QUrl mailUrl(const QString &subject, const QString &body);
+
+private:
+    QPlainTextEdit *m_text;
+    QString m_subject;
+};
+
+} // namespace plugins

@@ -1,0 +1,35 @@
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPixmap>
+#include <QThread>
+
+namespace testing_support {
+
+QString dataDirectory()
+{
+    return qEnvironmentVariable("LUMIVAR_DATA_DIR");
+}
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString path = QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+    widget->grab().save(path);
+    return path;
+}
+
+} // namespace testing_support

@@ -1,0 +1,32 @@
+// Shared by the test programs: a fresh data folder, running tasks, screenshots.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "engine/task_helpers.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace testing_support {
+
+// The data folder of this test program: fresh and temporary, set as LUMIVAR_DATA_DIR.
+QString dataDirectory();
+
+// Runs the event loop until the condition holds or the time-out passes.
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Saves a grab of the widget as <name>.png in the screenshot folder; the saved path.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// Runs a task to its end on the event loop and gives its result (or rethrows).
+template<typename T>
+T run(QCoro::Task<T> &&task)
+{
+    return engine::waitFor(std::move(task));
+}
+
+} // namespace testing_support
