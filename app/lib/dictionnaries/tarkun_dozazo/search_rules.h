@@ -1,0 +1,93 @@
+// The rules of the combined word search that need no back end: the script test, the
+// closeness order, the removal of entries another list already holds and the spelling
+// fallback for the letter pairs written with "й".
+#pragma once
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace search_rules {
+
+// True when the text holds at least one character of the Cyrillic script (the palochka
+// letters included).
+bool containsCyrillic(const QString &text);
+
+// Levenshtein distance counted on Unicode code points: a character outside the basic
+// plane is one character, never two halves of a surrogate pair.
+int editDistance(const QString &a, const QString &b);
+
+// The query with "йа", "йу", "йе", "йуь", "йаь" replaced, in that order, by "я", "ю",
+// "е", "юь", "яь"; nothing when the query holds none of the three pairs. Only the
+// lower-case pairs count: "Йа" is left as it is.
+std::optional<QString> fallbackQuery(const QString &query);
+
+// The sort key of one entry: exact matches first, then by distance to the query.
+struct ClosenessKey {
+    bool exact;
+    int distance;
+    bool operator<(const ClosenessKey &other) const
+    {
+        if (exact != other.exact)
+            return exact;
+        return !exact && distance < other.distance;
+    }
+};
+
+// The key of a pure word (already lower-cased by the caller) against the query as
+// received.
+ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query);
+
+// Puts the entries in closeness order to the query. pureWord(entry) gives the entry's
+// pure word; it is lower-cased here. Keys are computed once per entry and the sort is
+// stable, so entries of equal key keep their source order.
+template<typename T, typename PureWord>
+void sortByCloseness(std::vector<T> &entries, const QString &query, PureWord pureWord)
+{
+    std::vector<std::pair<ClosenessKey, std::size_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(closenessKey(pureWord(entries[i]).toLower(), query), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(entries.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(entries[key.second]));
+    entries = std::move(sorted);
+}
+
+// True when some entry's lower-cased pure word equals the lower-cased query.
+template<typename T, typename PureWord>
+bool hasHeadword(const std::vector<T> &entries, const QString &query, PureWord pureWord)
+{
+    const QString lowerQuery = query.toLower();
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const T &entry) { return pureWord(entry).toLower() == lowerQuery; });
+}
+
+// Removes from `from` every entry for which `against` holds one with the same id and
+// the same word text. Entries of different sources may share an id, so both must match.
+template<typename T, typename Id, typename WordText>
+void removeDuplicates(std::vector<T> &from, const std::vector<T> &against, Id id, WordText word)
+{
+    if (from.empty() || against.empty())
+        return;
+    QSet<QPair<qint64, QString>> held;
+    held.reserve(qsizetype(against.size()));
+    for (const T &entry : against)
+        held.insert(qMakePair(qint64(id(entry)), word(entry)));
+    from.erase(std::remove_if(from.begin(), from.end(),
+                              [&](const T &entry) {
+                                  return held.contains(qMakePair(qint64(id(entry)), word(entry)));
+                              }),
+               from.end());
+}
+
+} // namespace search_rules
