@@ -1,0 +1,510 @@
+#include "backend/accounts/account_service.h"
+
+#include "backend/accounts/backend_settings.h"
+#include "backend/accounts/tokens.h"
+#include "engine/data_directory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace backend::accounts {
+
+struct AccountService::Loaded {
+    State state;
+    QSet<QString> admins;
+};
+
+namespace {
+
+constexpr int kIdentityTokenSeconds = 10 * 60;
+constexpr int kIdTokenSeconds = 60 * 60;
+const QString kIdentityIssuer = QStringLiteral("lumivar-local-identity");
+const QString kAuthIssuer = QStringLiteral("lumivar-accounts");
+
+QString isoTime(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime parseTime(const QJsonValue &v)
+{
+    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+}
+
+QString newUid()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString uid;
+    for (int i = 0; i < 28; ++i)
+        uid += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
+    return uid;
+}
+
+QJsonObject encodeState(const auto &state)
+{
+    QJsonObject root;
+    root[QStringLiteral("key")] = QString::fromLatin1(state.key.toBase64());
+    QJsonArray accounts;
+    for (const LocalAccount &a : state.localAccounts)
+        accounts.append(QJsonObject{{QStringLiteral("id"), a.id},
+                                    {QStringLiteral("displayName"), a.displayName},
+                                    {QStringLiteral("email"), a.email},
+                                    {QStringLiteral("appleAuthorized"), a.appleAuthorized}});
+    root[QStringLiteral("localAccounts")] = accounts;
+    QJsonArray users;
+    for (const User &u : state.users)
+        users.append(QJsonObject{{QStringLiteral("uid"), u.uid},
+                                 {QStringLiteral("email"), u.email},
+                                 {QStringLiteral("displayName"), u.displayName},
+                                 {QStringLiteral("providerId"), u.providerId},
+                                 {QStringLiteral("providerUid"), u.providerUid},
+                                 {QStringLiteral("createdAt"), isoTime(u.createdAt)},
+                                 {QStringLiteral("lastSignInAt"), isoTime(u.lastSignInAt)}});
+    root[QStringLiteral("users")] = users;
+    QJsonObject sessions;
+    for (auto it = state.sessions.begin(); it != state.sessions.end(); ++it)
+        sessions[it.key()] = QJsonObject{{QStringLiteral("uid"), it->uid}, {QStringLiteral("createdAt"), isoTime(it->createdAt)}};
+    root[QStringLiteral("sessions")] = sessions;
+    root[QStringLiteral("currentRefreshToken")] = state.currentRefreshToken;
+    return root;
+}
+
+bool validEmail(const QString &email)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[^@\s/]+@[^@\s/]+\.[^@\s/]+$)"));
+    return email.size() <= 254 && re.match(email).hasMatch();
+}
+
+
+// Built outside the coroutines: GCC 12 mishandles braced temporaries inside them.
+LocalAccount makeLocalAccount(const QString &displayName, const QString &email)
+{
+    return LocalAccount{randomToken(12), displayName, email, false};
+}
+
+User makeUser(const QJsonObject &payload, const QString &providerId, const QDateTime &at)
+{
+    return User{newUid(), payload.value(QStringLiteral("email")).toString(), payload.value(QStringLiteral("name")).toString(),
+                providerId, payload.value(QStringLiteral("sub")).toString(), at, at};
+}
+
+QJsonObject identityPayload(const LocalAccount &account, const QString &providerId, const QString &nonce, const QDateTime &issued)
+{
+    QJsonObject payload{{QStringLiteral("iss"), kIdentityIssuer},
+                        {QStringLiteral("aud"), providerId},
+                        {QStringLiteral("sub"), account.id},
+                        {QStringLiteral("email"), account.email},
+                        {QStringLiteral("iat"), issued.toSecsSinceEpoch()},
+                        {QStringLiteral("exp"), issued.toSecsSinceEpoch() + kIdentityTokenSeconds}};
+    if (providerId == kGoogleProvider)
+        payload[QStringLiteral("name")] = account.displayName;
+    if (!nonce.isEmpty())
+        payload[QStringLiteral("nonce")] = nonce;
+    return payload;
+}
+
+QJsonObject idTokenPayload(const User &user, const IdTokenResult &result, bool admin)
+{
+    QJsonObject payload{{QStringLiteral("iss"), kAuthIssuer},
+                        {QStringLiteral("sub"), user.uid},
+                        {QStringLiteral("user_id"), user.uid},
+                        {QStringLiteral("email"), user.email},
+                        {QStringLiteral("iat"), result.issuedAt.toSecsSinceEpoch()},
+                        {QStringLiteral("exp"), result.expiresAt.toSecsSinceEpoch()},
+                        {QStringLiteral("auth_time"), result.authTime.toSecsSinceEpoch()},
+                        {QStringLiteral("firebase"), QJsonObject{{QStringLiteral("sign_in_provider"), user.providerId}}}};
+    if (!user.displayName.isEmpty())
+        payload[QStringLiteral("name")] = user.displayName;
+    // The role comes from the back end's settings only; nothing the client sends changes it.
+    if (admin)
+        payload[QStringLiteral("role")] = QStringLiteral("admin");
+    return payload;
+}
+
+} // namespace
+
+QVariantMap User::toMap() const
+{
+    QVariantMap provider{{QStringLiteral("providerId"), providerId},
+                         {QStringLiteral("uid"), providerUid},
+                         {QStringLiteral("email"), email},
+                         {QStringLiteral("displayName"), displayName.isEmpty() ? QVariant() : QVariant(displayName)}};
+    return {{QStringLiteral("uid"), uid},
+            {QStringLiteral("email"), email},
+            {QStringLiteral("displayName"), displayName.isEmpty() ? QVariant() : QVariant(displayName)},
+            {QStringLiteral("providerData"), QVariantList{provider}},
+            {QStringLiteral("creationTime"), createdAt.toMSecsSinceEpoch()},
+            {QStringLiteral("lastSignInTime"), lastSignInAt.toMSecsSinceEpoch()}};
+}
+
+QVariantMap IdTokenResult::toMap() const
+{
+    return {{QStringLiteral("token"), token},
+            {QStringLiteral("claims"), claims},
+            {QStringLiteral("issuedAtTime"), issuedAt.toMSecsSinceEpoch()},
+            {QStringLiteral("expirationTime"), expiresAt.toMSecsSinceEpoch()},
+            {QStringLiteral("authTime"), authTime.toMSecsSinceEpoch()},
+            {QStringLiteral("signInProvider"), signInProvider}};
+}
+
+AccountService::AccountService(QString directory, QString settingsPath, Clock clock)
+    : m_directory(std::move(directory))
+    , m_filePath(QDir(m_directory).filePath(QStringLiteral("accounts.json")))
+    , m_settingsPath(std::move(settingsPath))
+    , m_clock(std::move(clock))
+{
+}
+
+AccountService::~AccountService() = default;
+
+AccountService &AccountService::shared()
+{
+    static AccountService *service = [] {
+        const QString data = engine::dataDirectory();
+        return new AccountService(QDir(data).filePath(QStringLiteral("accounts")), backendSettingsPath(data));
+    }();
+    return *service;
+}
+
+QDateTime AccountService::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+AccountService::Loaded AccountService::readState(const QString &path, const QString &settings)
+{
+    Loaded result;
+    result.admins = readAdministrators(settings);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        result.state.key = QByteArray::fromBase64(root.value(QStringLiteral("key")).toString().toLatin1());
+        for (const QJsonValue &v : root.value(QStringLiteral("localAccounts")).toArray()) {
+            const QJsonObject o = v.toObject();
+            result.state.localAccounts.append({o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("displayName")).toString(),
+                                               o.value(QStringLiteral("email")).toString(), o.value(QStringLiteral("appleAuthorized")).toBool()});
+        }
+        for (const QJsonValue &v : root.value(QStringLiteral("users")).toArray()) {
+            const QJsonObject o = v.toObject();
+            User u{o.value(QStringLiteral("uid")).toString(), o.value(QStringLiteral("email")).toString(),
+                   o.value(QStringLiteral("displayName")).toString(), o.value(QStringLiteral("providerId")).toString(),
+                   o.value(QStringLiteral("providerUid")).toString(), parseTime(o.value(QStringLiteral("createdAt"))),
+                   parseTime(o.value(QStringLiteral("lastSignInAt")))};
+            result.state.users.insert(u.uid, u);
+        }
+        const QJsonObject sessions = root.value(QStringLiteral("sessions")).toObject();
+        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+            const QJsonObject o = it->toObject();
+            result.state.sessions.insert(it.key(), {o.value(QStringLiteral("uid")).toString(), parseTime(o.value(QStringLiteral("createdAt")))});
+        }
+        result.state.currentRefreshToken = root.value(QStringLiteral("currentRefreshToken")).toString();
+    }
+    return result;
+}
+
+QCoro::Task<> AccountService::ensureLoaded()
+{
+    if (m_loaded)
+        co_return;
+    const QString path = m_filePath;
+    const QString settings = m_settingsPath;
+    // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
+    auto job = [path, settings] { return readState(path, settings); };
+    Loaded loaded = co_await m_worker.run(std::move(job));
+    adopt(std::move(loaded));
+}
+
+void AccountService::adopt(Loaded loaded)
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_state = std::move(loaded.state);
+    m_admins = std::move(loaded.admins);
+    if (m_state.key.size() < 32) {
+        m_state.key = QByteArray(32, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(m_state.key.begin(), m_state.key.end());
+    }
+    // A session whose refresh token was revoked, or whose user is gone, does not come back.
+    if (!m_state.currentRefreshToken.isEmpty() && !current())
+        m_state.currentRefreshToken.clear();
+}
+
+QCoro::Task<> AccountService::persist()
+{
+    const QByteArray bytes = QJsonDocument(encodeState(m_state)).toJson(QJsonDocument::Compact);
+    const QString directory = m_directory;
+    const QString path = m_filePath;
+    auto job = [bytes, directory, path] {
+        if (!engine::ensurePrivateDirectory(directory))
+            throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot create the accounts folder"));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot write the accounts file"));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(bytes);
+        if (!file.commit())
+            throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot write the accounts file"));
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> AccountService::refreshAdministrators()
+{
+    const QString settings = m_settingsPath;
+    auto job = [settings] { return readAdministrators(settings); };
+    m_admins = co_await m_worker.run(std::move(job));
+}
+
+const User *AccountService::current() const
+{
+    if (m_state.currentRefreshToken.isEmpty())
+        return nullptr;
+    const auto session = m_state.sessions.constFind(sha256Hex(m_state.currentRefreshToken));
+    if (session == m_state.sessions.cend())
+        return nullptr;
+    const auto user = m_state.users.constFind(session->uid);
+    return user == m_state.users.cend() ? nullptr : &*user;
+}
+
+void AccountService::addSession(const QString &refreshToken, const QString &uid, const QDateTime &at)
+{
+    m_state.sessions.insert(sha256Hex(refreshToken), Session{uid, at});
+}
+
+void AccountService::dropCurrent()
+{
+    if (!m_state.currentRefreshToken.isEmpty())
+        m_state.sessions.remove(sha256Hex(m_state.currentRefreshToken));
+    m_state.currentRefreshToken.clear();
+}
+
+std::optional<SessionCaller> AccountService::caller()
+{
+    if (!m_loaded) {
+        // Only when asked before any asynchronous call has loaded the state: a small file.
+        adopt(readState(m_filePath, m_settingsPath));
+    }
+    const User *user = current();
+    if (!user)
+        return std::nullopt;
+    return SessionCaller{user->uid, user->email, user->displayName, m_admins.contains(user->email.toLower())};
+}
+
+// --- identity provider -------------------------------------------------------
+
+QCoro::Task<QList<LocalAccount>> AccountService::localAccounts()
+{
+    co_await ensureLoaded();
+    QList<LocalAccount> accounts = m_state.localAccounts; // co_return moves from what it is given
+    co_return accounts;
+}
+
+QCoro::Task<LocalAccount> AccountService::createLocalAccount(QString displayName, QString email)
+{
+    co_await ensureLoaded();
+    displayName = displayName.trimmed();
+    email = email.trimmed().toLower();
+    if (displayName.isEmpty() || displayName.size() > 100)
+        throw AuthError(QStringLiteral("invalid-display-name"), QStringLiteral("Enter a name of 1 to 100 characters."));
+    if (!validEmail(email))
+        throw AuthError(QStringLiteral("invalid-email"), QStringLiteral("Enter a valid e-mail address."));
+    for (const LocalAccount &a : m_state.localAccounts)
+        if (a.email == email)
+            throw AuthError(QStringLiteral("email-already-in-use"), QStringLiteral("An account with this e-mail address exists already."));
+    const LocalAccount account = makeLocalAccount(displayName, email);
+    m_state.localAccounts.append(account);
+    co_await persist();
+    co_return account;
+}
+
+QCoro::Task<IdentityAssertion> AccountService::assertIdentity(QString accountId, QString providerId, QString nonce)
+{
+    co_await ensureLoaded();
+    if (providerId != kGoogleProvider && providerId != kAppleProvider)
+        throw AuthError(QStringLiteral("invalid-provider-id"), QStringLiteral("Unknown identity provider."));
+    LocalAccount *account = nullptr;
+    for (LocalAccount &a : m_state.localAccounts)
+        if (a.id == accountId)
+            account = &a;
+    if (!account)
+        throw AuthError(QStringLiteral("user-not-found"), QStringLiteral("No such local account."));
+    const QJsonObject payload = identityPayload(*account, providerId, nonce, now());
+    IdentityAssertion assertion;
+    assertion.idToken = signToken(payload, m_state.key);
+    assertion.authorizationCode = randomToken(16);
+    if (providerId == kAppleProvider) {
+        assertion.firstAuthorization = !account->appleAuthorized;
+        if (!account->appleAuthorized) {
+            account->appleAuthorized = true;
+            co_await persist();
+        }
+    }
+    assertion.account = *account;
+    co_return assertion;
+}
+
+// --- authentication ----------------------------------------------------------
+
+QJsonObject AccountService::verifyCredential(const Credential &credential) const
+{
+    const auto payload = verifyToken(credential.idToken, m_state.key);
+    const QString invalid = QStringLiteral("invalid-credential");
+    if (!payload)
+        throw AuthError(invalid, QStringLiteral("The supplied auth credential is malformed or has expired."));
+    if (payload->value(QStringLiteral("iss")).toString() != kIdentityIssuer
+        || payload->value(QStringLiteral("aud")).toString() != credential.providerId)
+        throw AuthError(invalid, QStringLiteral("The credential was not issued for this provider."));
+    if (payload->value(QStringLiteral("exp")).toInteger() < now().toSecsSinceEpoch())
+        throw AuthError(invalid, QStringLiteral("The supplied auth credential has expired."));
+    if (credential.providerId == kAppleProvider) {
+        // The token carries the hashed nonce; only the holder of the raw nonce may use it.
+        const QString hashed = payload->value(QStringLiteral("nonce")).toString();
+        if (credential.rawNonce.isEmpty() || hashed.isEmpty() || sha256Hex(credential.rawNonce) != hashed)
+            throw AuthError(invalid, QStringLiteral("The nonce does not match the identity token."));
+    }
+    return *payload;
+}
+
+QCoro::Task<User> AccountService::signInWithCredential(Credential credential)
+{
+    co_await ensureLoaded();
+    const QJsonObject payload = verifyCredential(credential);
+    const QString subject = payload.value(QStringLiteral("sub")).toString();
+    User *user = nullptr;
+    for (User &u : m_state.users)
+        if (u.providerId == credential.providerId && u.providerUid == subject)
+            user = &u;
+    const bool created = !user;
+    const QDateTime at = now();
+    if (created) {
+        const User fresh = makeUser(payload, credential.providerId, at);
+        user = &*m_state.users.insert(fresh.uid, fresh);
+    } else {
+        user->email = payload.value(QStringLiteral("email")).toString();
+        user->lastSignInAt = at;
+    }
+    const User signedIn = *user;
+    dropCurrent();
+    m_state.currentRefreshToken = randomToken(32);
+    addSession(m_state.currentRefreshToken, signedIn.uid, at);
+    co_await persist();
+    co_await refreshAdministrators();
+    if (created)
+        emit userCreated(signedIn);
+    emit authStateChanged(signedIn.toMap());
+    co_return signedIn;
+}
+
+QCoro::Task<User> AccountService::reauthenticate(Credential credential)
+{
+    co_await ensureLoaded();
+    const User *signedIn = current();
+    if (!signedIn)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    const QJsonObject payload = verifyCredential(credential);
+    if (credential.providerId != signedIn->providerId || payload.value(QStringLiteral("sub")).toString() != signedIn->providerUid)
+        throw AuthError(QStringLiteral("user-mismatch"), QStringLiteral("The supplied credentials do not correspond to the signed-in user."));
+    User &user = m_state.users[signedIn->uid];
+    user.lastSignInAt = now();
+    const User result = user;
+    co_await persist();
+    co_return result;
+}
+
+QCoro::Task<std::optional<User>> AccountService::currentUser()
+{
+    co_await ensureLoaded();
+    const User *user = current();
+    co_return user ? std::optional<User>(*user) : std::nullopt;
+}
+
+QCoro::Task<IdTokenResult> AccountService::idToken()
+{
+    co_await ensureLoaded();
+    co_await refreshAdministrators();
+    const User *user = current();
+    if (!user)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    IdTokenResult result;
+    result.issuedAt = now();
+    result.expiresAt = result.issuedAt.addSecs(kIdTokenSeconds);
+    result.authTime = user->lastSignInAt;
+    result.signInProvider = user->providerId;
+    const QJsonObject payload = idTokenPayload(*user, result, m_admins.contains(user->email.toLower()));
+    result.token = signToken(payload, m_state.key);
+    result.claims = payload.toVariantMap();
+    co_return result;
+}
+
+QCoro::Task<User> AccountService::updateDisplayName(QString displayName)
+{
+    co_await ensureLoaded();
+    const User *signedIn = current();
+    if (!signedIn)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    User &user = m_state.users[signedIn->uid];
+    user.displayName = displayName;
+    const User result = user;
+    co_await persist();
+    co_return result;
+}
+
+QCoro::Task<> AccountService::deleteCurrentUser()
+{
+    co_await ensureLoaded();
+    const User *signedIn = current();
+    if (!signedIn)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    if (signedIn->lastSignInAt.secsTo(now()) > kRecentLoginSeconds)
+        throw AuthError(QStringLiteral("requires-recent-login"),
+                        QStringLiteral("This operation is sensitive and requires recent authentication. Log in again before retrying this request."));
+    const QString uid = signedIn->uid;
+    m_state.users.remove(uid);
+    for (auto it = m_state.sessions.begin(); it != m_state.sessions.end();)
+        it = it->uid == uid ? m_state.sessions.erase(it) : std::next(it);
+    m_state.currentRefreshToken.clear();
+    co_await persist();
+    emit authStateChanged(QVariant());
+}
+
+QCoro::Task<> AccountService::signOut()
+{
+    co_await ensureLoaded();
+    const bool wasSignedIn = current() != nullptr;
+    dropCurrent();
+    co_await persist();
+    if (wasSignedIn)
+        emit authStateChanged(QVariant());
+}
+
+QCoro::Task<QString> AccountService::currentRefreshToken()
+{
+    co_await ensureLoaded();
+    QString token = current() ? m_state.currentRefreshToken : QString();
+    co_return token;
+}
+
+QCoro::Task<bool> AccountService::revokeRefreshToken(QString refreshToken, QString uid)
+{
+    co_await ensureLoaded();
+    const QString hash = sha256Hex(refreshToken);
+    const auto session = m_state.sessions.constFind(hash);
+    if (refreshToken.isEmpty() || session == m_state.sessions.cend() || session->uid != uid)
+        co_return false;
+    const bool wasCurrent = refreshToken == m_state.currentRefreshToken;
+    m_state.sessions.remove(hash);
+    if (wasCurrent)
+        m_state.currentRefreshToken.clear();
+    co_await persist();
+    if (wasCurrent)
+        emit authStateChanged(QVariant());
+    co_return true;
+}
+
+} // namespace backend::accounts

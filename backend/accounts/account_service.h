@@ -1,0 +1,183 @@
+// The embedded accounts service: the local identity provider standing in for
+// "google.com" and "apple.com" (local accounts that sign identity tokens), and the
+// authentication service over it (users, sessions with refresh tokens, ID tokens with
+// the "role" claim). State lives in memory on the UI thread and is written through the
+// worker to an owner-only file in the data directory.
+#pragma once
+
+#include "backend/accounts/disk_worker.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <qcoro/qcorotask.h>
+
+namespace backend::accounts {
+
+inline constexpr QLatin1StringView kGoogleProvider{"google.com"};
+inline constexpr QLatin1StringView kAppleProvider{"apple.com"};
+
+// A failure with the authentication service's error code ("invalid-credential",
+// "requires-recent-login", "no-current-user", ...).
+class AuthError : public std::runtime_error {
+public:
+    AuthError(QString code, QString message)
+        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
+        , m_code(std::move(code))
+        , m_message(std::move(message))
+    {
+    }
+    const QString &code() const { return m_code; }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_code;
+    QString m_message;
+};
+
+// An account of the local identity provider, shown by the account chooser.
+struct LocalAccount {
+    QString id;
+    QString displayName;
+    QString email;
+    bool appleAuthorized = false; // Apple hands out the name only at the first authorisation
+};
+
+// What the identity provider returns to the sign-in plug-in.
+struct IdentityAssertion {
+    QString idToken;
+    QString authorizationCode;
+    LocalAccount account;
+    bool firstAuthorization = false;
+};
+
+struct Credential {
+    QString providerId;
+    QString idToken;
+    QString accessToken;
+    QString rawNonce;
+};
+
+struct User {
+    QString uid;
+    QString email;
+    QString displayName;
+    QString providerId;
+    QString providerUid;
+    QDateTime createdAt;
+    QDateTime lastSignInAt;
+
+    QVariantMap toMap() const;
+};
+
+struct IdTokenResult {
+    QString token;
+    QVariantMap claims;
+    QDateTime issuedAt;
+    QDateTime expiresAt;
+    QDateTime authTime;
+    QString signInProvider;
+
+    QVariantMap toMap() const;
+};
+
+// The signed-in caller as the other services see it.
+struct SessionCaller {
+    QString uid;
+    QString email;
+    QString displayName;
+    bool isAdmin = false;
+};
+
+class AccountService : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // `directory` holds the service's own file; `settingsPath` the back end's settings.
+    AccountService(QString directory, QString settingsPath, Clock clock = {});
+    ~AccountService() override;
+
+    // The process's service, over engine::dataDirectory().
+    static AccountService &shared();
+
+    // How long after a sign-in a deletion is still allowed.
+    static constexpr int kRecentLoginSeconds = 5 * 60;
+
+    // Identity provider.
+    QCoro::Task<QList<LocalAccount>> localAccounts();
+    QCoro::Task<LocalAccount> createLocalAccount(QString displayName, QString email);
+    // `nonce` is put into the token as given (Apple: the hashed nonce).
+    QCoro::Task<IdentityAssertion> assertIdentity(QString accountId, QString providerId, QString nonce);
+
+    // Authentication.
+    QCoro::Task<User> signInWithCredential(Credential credential);
+    QCoro::Task<User> reauthenticate(Credential credential);
+    QCoro::Task<std::optional<User>> currentUser();
+    QCoro::Task<IdTokenResult> idToken();
+    QCoro::Task<User> updateDisplayName(QString displayName);
+    QCoro::Task<> deleteCurrentUser();
+    QCoro::Task<> signOut();
+    // The refresh token of the current session; only for the program's own plumbing.
+    QCoro::Task<QString> currentRefreshToken();
+    // Revokes a refresh token if it belongs to `uid`; true when one was revoked.
+    QCoro::Task<bool> revokeRefreshToken(QString refreshToken, QString uid);
+
+    // Synchronous snapshot for access checks; nothing when nobody is signed in.
+    std::optional<SessionCaller> caller();
+
+signals:
+    // The signed-in user's map, or an invalid QVariant after sign-out or deletion.
+    void authStateChanged(const QVariant &user);
+    // A user signed in for the first time.
+    void userCreated(const backend::accounts::User &user);
+
+private:
+    struct Session {
+        QString uid;
+        QDateTime createdAt;
+    };
+    struct State {
+        QByteArray key;
+        QList<LocalAccount> localAccounts;
+        QHash<QString, User> users;        // by uid
+        QHash<QString, Session> sessions;  // by SHA-256 of the refresh token
+        QString currentRefreshToken;
+    };
+
+    QCoro::Task<> ensureLoaded();
+    struct Loaded;
+    static Loaded readState(const QString &path, const QString &settings);
+    void adopt(Loaded loaded);
+    QCoro::Task<> persist();
+    QCoro::Task<> refreshAdministrators();
+    const User *current() const;
+    QJsonObject verifyCredential(const Credential &credential) const;
+    QDateTime now() const;
+    void dropCurrent();
+    void addSession(const QString &refreshToken, const QString &uid, const QDateTime &at);
+
+    QString m_directory;
+    QString m_filePath;
+    QString m_settingsPath;
+    Clock m_clock;
+    DiskWorker m_worker;
+    bool m_loaded = false;
+    State m_state;
+    QSet<QString> m_admins;
+};
+
+} // namespace backend::accounts
+
+Q_DECLARE_METATYPE(backend::accounts::User)

@@ -1,0 +1,175 @@
+#include "plugins/google_sign_in/account_chooser_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace plugins {
+
+using backend::accounts::AccountService;
+using backend::accounts::AuthError;
+using backend::accounts::IdentityAssertion;
+using backend::accounts::LocalAccount;
+
+AccountChooserDialog::AccountChooserDialog(const QString &providerName, const QList<LocalAccount> &accounts, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("accountChooser"));
+    setWindowTitle(tr("Sign in with %1").arg(providerName));
+    setMinimumWidth(380);
+
+    auto *title = new QLabel(tr("Choose an account"), this);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    title->setFont(big);
+    auto *subtitle = new QLabel(tr("to continue to Lumivar with %1").arg(providerName), this);
+    subtitle->setObjectName(QStringLiteral("subtitleLabel"));
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("accountList"));
+    for (const LocalAccount &account : accounts) {
+        auto *item = new QListWidgetItem(account.displayName + QLatin1Char('\n') + account.email, m_list);
+        item->setData(Qt::UserRole, account.id);
+    }
+    m_list->setVisible(!accounts.isEmpty());
+    m_continue = new QPushButton(tr("Continue"), this);
+    m_continue->setObjectName(QStringLiteral("continueButton"));
+    m_continue->setVisible(!accounts.isEmpty());
+
+    auto *createLabel = new QLabel(accounts.isEmpty() ? tr("Create a local account") : tr("Or create another local account"), this);
+    createLabel->setObjectName(QStringLiteral("createLabel"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("displayNameField"));
+    m_name->setPlaceholderText(tr("Display name"));
+    m_name->setMaxLength(100);
+    m_email = new QLineEdit(this);
+    m_email->setObjectName(QStringLiteral("emailField"));
+    m_email->setPlaceholderText(tr("E-mail address"));
+    m_email->setMaxLength(254);
+    m_create = new QPushButton(tr("Create and continue"), this);
+    m_create->setObjectName(QStringLiteral("createButton"));
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("errorLabel"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_error->hide();
+
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addSpacing(8);
+    layout->addWidget(m_list);
+    layout->addWidget(m_continue);
+    layout->addSpacing(8);
+    layout->addWidget(createLabel);
+    layout->addWidget(m_name);
+    layout->addWidget(m_email);
+    layout->addWidget(m_create);
+    layout->addWidget(m_error);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_cancel);
+    layout->addLayout(bottom);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &AccountChooserDialog::updateButtons);
+    connect(m_list, &QListWidget::itemActivated, this, [this] {
+        if (!m_busy && !selectedAccountId().isEmpty())
+            emit actionChosen(Pick);
+    });
+    connect(m_name, &QLineEdit::textChanged, this, &AccountChooserDialog::updateButtons);
+    connect(m_email, &QLineEdit::textChanged, this, &AccountChooserDialog::updateButtons);
+    connect(m_continue, &QPushButton::clicked, this, [this] { emit actionChosen(Pick); });
+    connect(m_create, &QPushButton::clicked, this, [this] { emit actionChosen(Create); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::rejected, this, [this] { emit actionChosen(Cancel); });
+    updateButtons();
+}
+
+QString AccountChooserDialog::selectedAccountId() const
+{
+    const auto items = m_list->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->data(Qt::UserRole).toString();
+}
+
+QString AccountChooserDialog::newDisplayName() const
+{
+    return m_name->text();
+}
+
+QString AccountChooserDialog::newEmail() const
+{
+    return m_email->text();
+}
+
+void AccountChooserDialog::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void AccountChooserDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    updateButtons();
+}
+
+void AccountChooserDialog::updateButtons()
+{
+    m_continue->setEnabled(!m_busy && !selectedAccountId().isEmpty());
+    m_create->setEnabled(!m_busy && !m_name->text().trimmed().isEmpty() && !m_email->text().trimmed().isEmpty());
+}
+
+QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *service, QString providerId, QString nonce, QWidget *parent)
+{
+    const QList<LocalAccount> accounts = co_await service->localAccounts();
+    const QString providerName = providerId == backend::accounts::kAppleProvider ? QStringLiteral("Apple") : QStringLiteral("Google");
+    QPointer<AccountChooserDialog> dialog = new AccountChooserDialog(providerName, accounts, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->open();
+    while (dialog) {
+        const int action = co_await qCoro(dialog.data(), &AccountChooserDialog::actionChosen);
+        if (!dialog || action == AccountChooserDialog::Cancel)
+            break;
+        QString accountId;
+        if (action == AccountChooserDialog::Pick) {
+            accountId = dialog->selectedAccountId();
+        } else {
+            dialog->setBusy(true);
+            try {
+                const LocalAccount created = co_await service->createLocalAccount(dialog->newDisplayName(), dialog->newEmail());
+                accountId = created.id;
+            } catch (const AuthError &error) {
+                if (dialog) {
+                    dialog->showError(error.message());
+                    dialog->setBusy(false);
+                }
+                continue;
+            }
+        }
+        if (accountId.isEmpty() || !dialog)
+            continue;
+        IdentityAssertion assertion = co_await service->assertIdentity(accountId, providerId, nonce);
+        if (dialog)
+            dialog->accept(); // closes and deletes it
+        co_return assertion;
+    }
+    if (dialog)
+        dialog->close();
+    co_return std::nullopt;
+}
+
+} // namespace plugins

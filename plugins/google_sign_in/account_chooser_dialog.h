@@ -1,0 +1,54 @@
+// The local account chooser opened by the Google and Apple sign-in plug-ins: pick one
+// of the local accounts, or create one with a display name and an e-mail address.
+#pragma once
+
+#include "backend/accounts/account_service.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace plugins {
+
+class AccountChooserDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Action { Pick, Create, Cancel };
+
+    AccountChooserDialog(const QString &providerName, const QList<backend::accounts::LocalAccount> &accounts, QWidget *parent = nullptr);
+
+    QString selectedAccountId() const;
+    QString newDisplayName() const;
+    QString newEmail() const;
+    void showError(const QString &text);
+    void setBusy(bool busy);
+
+signals:
+    void actionChosen(int action);
+
+private:
+    void updateButtons();
+
+    QListWidget *m_list;
+    QPushButton *m_continue;
+    QLineEdit *m_name;
+    QLineEdit *m_email;
+    QPushButton *m_create;
+    QPushButton *m_cancel;
+    QLabel *m_error;
+    bool m_busy = false;
+};
+
+// Opens the chooser (window-modal, without blocking) and gives the identity the
+// provider asserts for the chosen account, or nothing when the user cancels.
+QCoro::Task<std::optional<backend::accounts::IdentityAssertion>> chooseAccount(backend::accounts::AccountService *service,
+                                                                                 QString providerId, QString nonce, QWidget *parent);
+
+} // namespace plugins
