@@ -1,13 +1,232 @@
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 
+#include "backend/documents/document_store.h"
+#include "engine/event_channel.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
-#include "plugins/common/plugin_support.h"
+
+#include <QHash>
+#include <QPointer>
 
 namespace plugins {
 
+namespace {
+
+using backend::documents::Caller;
+using backend::documents::DocumentError;
+using backend::documents::DocumentSnapshot;
+using backend::documents::DocumentStore;
+using backend::documents::Query;
+using backend::documents::QuerySnapshot;
+using backend::documents::Write;
+
+[[noreturn]] void invalid(const QString &message)
+{
+    throw DocumentError(QStringLiteral("invalid-argument"), message);
+}
+
+// Nobody signed in is a caller without rights, never the server.
+Caller sessionCaller()
+{
+    return DocumentStore::currentCaller().value_or(Caller());
+}
+
+QString stringArgument(const QVariantMap &args, const QString &key)
+{
+    const QVariant v = args.value(key);
+    if (v.typeId() != QMetaType::QString)
+        invalid(QStringLiteral("the argument \"%1\" is required").arg(key));
+    return v.toString();
+}
+
+QVariantMap mapArgument(const QVariantMap &args, const QString &key)
+{
+    const QVariant v = args.value(key);
+    if (v.typeId() != QMetaType::QVariantMap)
+        invalid(QStringLiteral("the argument \"%1\" must be a map").arg(key));
+    return v.toMap();
+}
+
+QList<Write> writesArgument(const QVariantMap &args)
+{
+    QList<Write> writes;
+    for (const QVariant &w : args.value(QStringLiteral("writes")).toList())
+        writes.append(Write::fromMap(w.toMap()));
+    return writes;
+}
+
+class FirestoreHandler : public engine::StreamHandler, public std::enable_shared_from_this<FirestoreHandler> {
+public:
+    explicit FirestoreHandler(DocumentStore *store)
+        : m_store(store)
+    {
+    }
+
+    QCoro::Task<QVariant> handle(engine::MethodCall call)
+    {
+        try {
+            co_return co_await dispatch(std::move(call));
+        } catch (const DocumentError &e) {
+            throw engine::PlatformException(e.code(), e.message());
+        }
+    }
+
+    void onListen(const QVariant &arguments, const std::shared_ptr<engine::EventSink> &sink) override
+    {
+        const QVariantMap args = arguments.toMap();
+        const QString handle = args.value(QStringLiteral("handle")).toString();
+        std::weak_ptr<engine::EventSink> weak = sink;
+        auto onError = [weak](const DocumentError &e) {
+            if (auto s = weak.lock())
+                s->error(e.code(), e.message());
+        };
+        quint64 id = 0;
+        try {
+            if (args.value(QStringLiteral("kind")).toString() == QLatin1String("document")) {
+                const QString path = stringArgument(args, QStringLiteral("path"));
+                id = m_store->listenDocument(path, sessionCaller(), [weak](const DocumentSnapshot &d) {
+                    if (auto s = weak.lock())
+                        s->success(d.toMap());
+                }, onError);
+            } else {
+                Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
+                id = m_store->listenQuery(std::move(query), sessionCaller(), [weak](const QuerySnapshot &q) {
+                    if (auto s = weak.lock())
+                        s->success(q.toMap());
+                }, onError);
+            }
+        } catch (const DocumentError &e) {
+            sink->error(e.code(), e.message());
+            return;
+        }
+        m_listeners.insert(sink.get(), id);
+        if (!handle.isEmpty())
+            m_handles.insert(handle, id);
+    }
+
+    void onCancel(const std::shared_ptr<engine::EventSink> &sink) override
+    {
+        const quint64 id = m_listeners.take(sink.get());
+        if (!id)
+            return;
+        for (auto it = m_handles.begin(); it != m_handles.end();) {
+            if (it.value() == id)
+                it = m_handles.erase(it);
+            else
+                ++it;
+        }
+        m_store->removeListener(id);
+    }
+
+private:
+    QCoro::Task<QVariant> dispatch(engine::MethodCall call)
+    {
+        const QVariantMap args = call.argumentsMap();
+        const QString &m = call.method;
+        if (m == QLatin1String("DocumentReference#get")) {
+            DocumentSnapshot d = co_await m_store->get(stringArgument(args, QStringLiteral("path")), sessionCaller());
+            co_return d.toMap();
+        }
+        if (m == QLatin1String("DocumentReference#set")) {
+            QString path = stringArgument(args, QStringLiteral("path"));
+            QVariantMap data = mapArgument(args, QStringLiteral("data"));
+            const bool merge = args.value(QStringLiteral("merge")).toBool();
+            co_await m_store->set(std::move(path), std::move(data), sessionCaller(), merge);
+            co_return QVariant();
+        }
+        if (m == QLatin1String("DocumentReference#update")) {
+            QString path = stringArgument(args, QStringLiteral("path"));
+            QVariantMap data = mapArgument(args, QStringLiteral("data"));
+            co_await m_store->update(std::move(path), std::move(data), sessionCaller());
+            co_return QVariant();
+        }
+        if (m == QLatin1String("DocumentReference#delete")) {
+            co_await m_store->remove(stringArgument(args, QStringLiteral("path")), sessionCaller());
+            co_return QVariant();
+        }
+        if (m == QLatin1String("CollectionReference#add")) {
+            QString collection = stringArgument(args, QStringLiteral("path"));
+            QVariantMap data = mapArgument(args, QStringLiteral("data"));
+            const QString path = co_await m_store->add(std::move(collection), std::move(data), sessionCaller());
+            QVariantMap result;
+            result.insert(QStringLiteral("path"), path);
+            result.insert(QStringLiteral("id"), backend::documents::lastSegment(path));
+            co_return result;
+        }
+        if (m == QLatin1String("Query#get")) {
+            Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
+            QuerySnapshot q = co_await m_store->query(std::move(query), sessionCaller());
+            co_return q.toMap();
+        }
+        if (m == QLatin1String("Query#count")) {
+            Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
+            const qint64 n = co_await m_store->count(std::move(query), sessionCaller());
+            co_return QVariant::fromValue(n);
+        }
+        if (m == QLatin1String("Query#widen")) {
+            const QString handle = stringArgument(args, QStringLiteral("handle"));
+            const int limit = args.value(QStringLiteral("limit")).toInt();
+            if (const quint64 id = m_handles.value(handle))
+                m_store->setListenerLimit(id, limit);
+            co_return QVariant();
+        }
+        if (m == QLatin1String("WriteBatch#commit")) {
+            co_await m_store->commit(writesArgument(args), sessionCaller());
+            co_return QVariant();
+        }
+        if (m == QLatin1String("Transaction#get")) {
+            DocumentSnapshot d = co_await m_store->get(stringArgument(args, QStringLiteral("path")), sessionCaller());
+            co_return d.toMap();
+        }
+        if (m == QLatin1String("Transaction#commit")) {
+            // Documents read by the transaction must be as they were read; writes follow.
+            QList<Write> writes = writesArgument(args);
+            QList<std::pair<QString, qint64>> reads;
+            for (const QVariant &r : args.value(QStringLiteral("reads")).toList()) {
+                const QVariantMap rm = r.toMap();
+                QString path = rm.value(QStringLiteral("path")).toString();
+                backend::documents::splitDocumentPath(path);
+                reads.append({path, rm.value(QStringLiteral("updateTime")).toLongLong()});
+            }
+            std::function<void(backend::documents::Transaction &)> body = [reads, writes](backend::documents::Transaction &t) {
+                for (const auto &[path, version] : reads) {
+                    if (t.get(path).updateTime != version)
+                        throw DocumentError(QStringLiteral("aborted"), QStringLiteral("\"%1\" changed during the transaction").arg(path));
+                }
+                for (const Write &w : writes)
+                    t.apply(w);
+            };
+            co_await m_store->runTransaction(sessionCaller(), std::move(body));
+            co_return QVariant();
+        }
+        throw engine::NotImplemented();
+    }
+
+    DocumentStore *m_store;
+    QHash<const engine::EventSink *, quint64> m_listeners;
+    QHash<QString, quint64> m_handles;
+};
+
+} // namespace
+
 void FirestorePlugin::registerWithRegistrar(engine::Registrar *registrar)
 {
-    registerChannelOnly(registrar, channels::kFirestore);
+    registerWithStore(registrar, &DocumentStore::shared());
+}
+
+void FirestorePlugin::registerWithStore(engine::Registrar *registrar, DocumentStore *store)
+{
+    auto handler = std::make_shared<FirestoreHandler>(store);
+    registrar->keepAlive(handler);
+    std::weak_ptr<FirestoreHandler> weak = handler;
+    engine::MethodChannel(channels::kFirestore, registrar->messenger()).setMethodCallHandler([weak](engine::MethodCall call) -> QCoro::Task<QVariant> {
+        auto self = weak.lock();
+        if (!self)
+            throw engine::NotImplemented();
+        return self->handle(std::move(call));
+    });
+    engine::EventChannel(channels::kFirestoreSnapshots, registrar->messenger()).setStreamHandler(handler);
 }
 
 } // namespace plugins

@@ -1,0 +1,59 @@
+// The SQLite file of the document store. Documents are kept whole (CBOR) with one index
+// row per top-level field that holds the field's order key, so that equality filters and
+// ordered, paged queries read only the rows of one page. Used from one thread only (the
+// store's worker).
+#pragma once
+
+#include "backend/documents/document_types.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace backend::documents {
+
+class DocumentDatabase {
+public:
+    // Opens (creating when missing) the file in WAL mode. Throws DocumentError("internal").
+    explicit DocumentDatabase(const QString &path);
+    ~DocumentDatabase();
+    DocumentDatabase(const DocumentDatabase &) = delete;
+    DocumentDatabase &operator=(const DocumentDatabase &) = delete;
+
+    void begin();
+    void commit();
+    void rollback();
+
+    std::optional<DocumentSnapshot> get(const QString &path);
+    // Writes the document's new data; `previous` is what get() gave for it.
+    void put(const QString &path, const QVariantMap &data, qint64 createTime, qint64 updateTime,
+             const std::optional<DocumentSnapshot> &previous);
+    void remove(const DocumentSnapshot &previous);
+
+    QList<DocumentSnapshot> query(const Query &query);
+    qint64 count(const Query &query);
+    // Every document at or under a document path (its sub-collections, at any depth).
+    QList<DocumentSnapshot> tree(const QString &documentPath);
+
+    // The greatest update time stored, to keep the store's clock moving forward.
+    qint64 lastUpdateTime();
+
+private:
+    struct Key;
+    sqlite3_stmt *prepare(const QString &sql);
+    void exec(const char *sql);
+    void step(sqlite3_stmt *statement);
+    [[noreturn]] void fail(const char *what);
+    QList<DocumentSnapshot> collect(sqlite3_stmt *statement, const QString &collection);
+    void writeFields(const QString &collection, const QString &id, const QVariantMap &data, bool insert);
+    int bindQuery(sqlite3_stmt *statement, const Query &query, bool withCursor);
+    QString querySql(const Query &query, bool countOnly);
+
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+};
+
+} // namespace backend::documents

@@ -1,0 +1,285 @@
+// Who may write what. Anything not named here is written only by the back end itself.
+//
+//   questions/{lang}/hattarsh/{post}                 signed-in users create; likes +1/-1 by anyone
+//   .../answers/{comment}, .../responses/{reply}      signed-in users create; likes +1/-1 by anyone
+//                                                     posts, comments, replies: deleted by author or admin
+//   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
+//   cleanings/{id}                                    signed-in users create; admins review and delete
+//   poems/{id}                                        signed-in users create; admins approve and delete
+//   users/{email}                                     the owner changes "username" and "lastChangeOfName"
+//   users/{email}/favourites/{type}                   read by the owner; written by the back end
+#include "backend/documents/document_rules.h"
+
+#include "backend/documents/document_value.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace backend::documents::rules {
+
+namespace {
+
+enum class Kind { Post, Comment, Reply, ForumReport, UserReport, Cleaning, Poem, User, Favourite, Other };
+
+Kind kindOf(const QStringList &s)
+{
+    const auto n = s.size();
+    if (n >= 4 && s[0] == QLatin1String("questions") && s[2] == QLatin1String("hattarsh")) {
+        if (n == 4)
+            return Kind::Post;
+        if (n == 6 && s[4] == QLatin1String("answers"))
+            return Kind::Comment;
+        if (n == 8 && s[4] == QLatin1String("answers") && s[6] == QLatin1String("responses"))
+            return Kind::Reply;
+        return Kind::Other;
+    }
+    if (n == 4 && s[0] == QLatin1String("reports") && s[2] == QLatin1String("reports")) {
+        if (s[1] == QLatin1String("forum"))
+            return Kind::ForumReport;
+        if (s[1] == QLatin1String("users"))
+            return Kind::UserReport;
+    }
+    if (n == 2 && s[0] == QLatin1String("cleanings"))
+        return Kind::Cleaning;
+    if (n == 2 && s[0] == QLatin1String("poems"))
+        return Kind::Poem;
+    if (n == 2 && s[0] == QLatin1String("users"))
+        return Kind::User;
+    if (n == 4 && s[0] == QLatin1String("users") && s[2] == QLatin1String("favourites"))
+        return Kind::Favourite;
+    return Kind::Other;
+}
+
+[[noreturn]] void deny(const QString &why)
+{
+    throw DocumentError(QStringLiteral("permission-denied"), why);
+}
+
+bool sameEmail(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isAuthor(const Caller &caller, const QVariantMap &data)
+{
+    return sameEmail(caller.email, data.value(QStringLiteral("authorEmail")).toString());
+}
+
+QVariant orNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The keys whose values differ between two versions of a document.
+QSet<QString> changedKeys(const QVariantMap &before, const QVariantMap &after)
+{
+    QSet<QString> keys;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        auto b = before.constFind(it.key());
+        if (b == before.cend() || !valuesEqual(b.value(), it.value()) || b.value().typeId() != it.value().typeId())
+            keys.insert(it.key());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            keys.insert(it.key());
+    }
+    return keys;
+}
+
+bool isWholeNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A like or unlike: only "likes" changes, by exactly one.
+bool isLikeChange(const QVariantMap &before, const QVariantMap &after)
+{
+    const QSet<QString> changed = changedKeys(before, after);
+    if (changed != QSet<QString>{QStringLiteral("likes")})
+        return false;
+    const QVariant b = before.value(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+    const QVariant a = after.value(QStringLiteral("likes"));
+    if (!isWholeNumber(a) || !isWholeNumber(b))
+        return false;
+    const qint64 delta = a.toLongLong() - b.toLongLong();
+    return delta == 1 || delta == -1;
+}
+
+void requireOnlyKeys(const QVariantMap &data, const QStringList &allowed)
+{
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (!allowed.contains(it.key()))
+            deny(QStringLiteral("field \"%1\" may not be written").arg(it.key()));
+    }
+}
+
+void requireText(const QVariantMap &data, const QString &key, bool required = true)
+{
+    const QVariant v = data.value(key);
+    if (!required && (!v.isValid() || v.isNull()))
+        return;
+    if (v.typeId() != QMetaType::QString)
+        deny(QStringLiteral("field \"%1\" must be a text").arg(key));
+}
+
+void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 serverTime)
+{
+    switch (kind) {
+    case Kind::Post:
+        requireOnlyKeys(data, {QStringLiteral("author"), QStringLiteral("createdAt"), QStringLiteral("content"), QStringLiteral("nbComments"),
+                               QStringLiteral("language"), QStringLiteral("authorEmail"), QStringLiteral("token"), QStringLiteral("likes")});
+        requireText(data, QStringLiteral("content"));
+        data.insert(QStringLiteral("author"), caller.displayName.isEmpty() ? QStringLiteral("Unknown") : caller.displayName);
+        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
+        data.insert(QStringLiteral("createdAt"), timestampValue(serverTime));
+        data.insert(QStringLiteral("nbComments"), QVariant::fromValue<qint64>(0));
+        data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+        break;
+    case Kind::Comment:
+    case Kind::Reply: {
+        QStringList keys{QStringLiteral("author"), QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("createdAt"),
+                         QStringLiteral("authorDeviceToken"), QStringLiteral("likes")};
+        if (kind == Kind::Reply)
+            keys.append(QStringLiteral("responseToEmail"));
+        requireOnlyKeys(data, keys);
+        requireText(data, QStringLiteral("content"));
+        if (kind == Kind::Reply)
+            requireText(data, QStringLiteral("responseToEmail"), false);
+        data.insert(QStringLiteral("author"), orNull(caller.displayName));
+        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
+        data.insert(QStringLiteral("createdAt"), timestampValue(serverTime));
+        data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+        break;
+    }
+    case Kind::ForumReport:
+        requireOnlyKeys(data, {QStringLiteral("commentId"), QStringLiteral("parentId"), QStringLiteral("questionId"), QStringLiteral("language"),
+                               QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("date"), QStringLiteral("isReviewed"),
+                               QStringLiteral("deviceToken")});
+        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
+        data.insert(QStringLiteral("isReviewed"), false);
+        break;
+    case Kind::UserReport:
+        requireOnlyKeys(data, {QStringLiteral("userEmail")});
+        requireText(data, QStringLiteral("userEmail"));
+        break;
+    case Kind::Cleaning:
+        requireOnlyKeys(data, {QStringLiteral("russian"), QStringLiteral("isReviewed"), QStringLiteral("chechen"), QStringLiteral("authorEmail"),
+                               QStringLiteral("deviceToken"), QStringLiteral("date")});
+        requireText(data, QStringLiteral("russian"));
+        requireText(data, QStringLiteral("chechen"));
+        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
+        data.insert(QStringLiteral("isReviewed"), false);
+        data.insert(QStringLiteral("date"), timestampValue(serverTime));
+        break;
+    case Kind::Poem:
+        requireOnlyKeys(data, {QStringLiteral("mediaLink"), QStringLiteral("author"), QStringLiteral("title"), QStringLiteral("socialLink"),
+                               QStringLiteral("isApproved"), QStringLiteral("reader"), QStringLiteral("publisherName"), QStringLiteral("poemContent"),
+                               QStringLiteral("authorEmail"), QStringLiteral("deviceToken"), QStringLiteral("likes"), QStringLiteral("category"),
+                               QStringLiteral("date")});
+        requireText(data, QStringLiteral("title"));
+        requireText(data, QStringLiteral("poemContent"));
+        if (!isTimestamp(data.value(QStringLiteral("date"))))
+            deny(QStringLiteral("a poem needs its date"));
+        data.insert(QStringLiteral("publisherName"), caller.displayName);
+        data.insert(QStringLiteral("authorEmail"), caller.email);
+        data.insert(QStringLiteral("isApproved"), false);
+        data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+        break;
+    default:
+        deny(QStringLiteral("this document is written by the back end only"));
+    }
+}
+
+} // namespace
+
+void checkRead(const Caller &caller, const QString &path)
+{
+    if (caller.isServer())
+        return;
+    const QStringList s = path.split(QLatin1Char('/'));
+    if (s.size() >= 3 && s[0] == QLatin1String("users") && s[2] == QLatin1String("favourites")) {
+        if (!caller.isAdmin && !sameEmail(caller.email, s[1]))
+            deny(QStringLiteral("favourites are read by their owner only"));
+    }
+    if (s[0] == QLatin1String("reports") && !caller.isAdmin)
+        deny(QStringLiteral("reports are read by administrators only"));
+}
+
+void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
+                std::optional<QVariantMap> &after, qint64 serverTime)
+{
+    if (caller.isServer())
+        return;
+    if (!caller.isSignedIn())
+        deny(QStringLiteral("sign in first"));
+    const QStringList segments = path.split(QLatin1Char('/'));
+    const Kind kind = kindOf(segments);
+    if (kind == Kind::Other || kind == Kind::Favourite)
+        deny(QStringLiteral("this document is written by the back end only"));
+
+    if (!before && !after)
+        return; // deleting nothing changes nothing
+    if (!before) {
+        if (kind == Kind::User)
+            deny(QStringLiteral("user documents are made by the back end"));
+        stampNewEntry(kind, caller, *after, serverTime);
+        return;
+    }
+    const QVariantMap &old = before->data;
+    switch (kind) {
+    case Kind::Post:
+    case Kind::Comment:
+    case Kind::Reply:
+        if (!after) {
+            if (!caller.isAdmin && !isAuthor(caller, old))
+                deny(QStringLiteral("only its author or an administrator deletes this"));
+            return;
+        }
+        if (!isLikeChange(old, *after))
+            deny(QStringLiteral("only a like of +1 or -1 may change this"));
+        return;
+    case Kind::Cleaning:
+    case Kind::Poem: {
+        if (!caller.isAdmin)
+            deny(QStringLiteral("reviews are made by administrators only"));
+        if (!after)
+            return;
+        const QString flag = kind == Kind::Poem ? QStringLiteral("isApproved") : QStringLiteral("isReviewed");
+        if (changedKeys(old, *after) != QSet<QString>{flag} || after->value(flag).typeId() != QMetaType::Bool)
+            deny(QStringLiteral("a review changes only \"%1\"").arg(flag));
+        return;
+    }
+    case Kind::ForumReport:
+    case Kind::UserReport:
+        if (!caller.isAdmin)
+            deny(QStringLiteral("reports are reviewed by administrators only"));
+        return;
+    case Kind::User: {
+        if (!sameEmail(caller.email, segments[1]))
+            deny(QStringLiteral("users change only their own document"));
+        if (!after)
+            deny(QStringLiteral("user documents are removed by the back end"));
+        const QSet<QString> changed = changedKeys(old, *after);
+        const QSet<QString> allowed{QStringLiteral("username"), QStringLiteral("lastChangeOfName")};
+        if (!allowed.contains(changed))
+            deny(QStringLiteral("only the name fields of a user document may change"));
+        if (changed.contains(QStringLiteral("username")) && after->value(QStringLiteral("username")).typeId() != QMetaType::QString)
+            deny(QStringLiteral("\"username\" must be a text"));
+        if (changed.contains(QStringLiteral("lastChangeOfName")) && !isTimestamp(after->value(QStringLiteral("lastChangeOfName"))))
+            deny(QStringLiteral("\"lastChangeOfName\" must be a time stamp"));
+        return;
+    }
+    default:
+        deny(QStringLiteral("this document is written by the back end only"));
+    }
+}
+
+} // namespace backend::documents::rules

@@ -1,0 +1,528 @@
+#include "backend/documents/document_store.h"
+
+#include "backend/documents/document_database.h"
+#include "backend/documents/document_rules.h"
+#include "engine/data_directory.h"
+#include "engine/task_helpers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <mutex>
+
+namespace backend::documents {
+
+// What the worker thread owns: the connection and the store's clock.
+struct DocumentStore::Shared {
+    QString path;
+    std::unique_ptr<DocumentDatabase> db;
+    qint64 clock = 0;
+
+    DocumentDatabase &database()
+    {
+        if (!db) {
+            db = std::make_unique<DocumentDatabase>(path);
+            clock = db->lastUpdateTime();
+        }
+        return *db;
+    }
+    // Commit times: microseconds, strictly increasing, so that they also serve as versions.
+    qint64 nextTime()
+    {
+        clock = std::max(clock + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
+        return clock;
+    }
+};
+
+struct DocumentStore::Listener {
+    bool isQuery = false;
+    QString path;
+    Query query;
+    Caller caller;
+    DocumentCallback onDocument;
+    QueryCallback onQuery;
+    ErrorCallback onError;
+    bool dirty = true;
+    bool delivered = false;
+    QList<DocumentSnapshot> lastDocuments;
+    DocumentSnapshot lastDocument;
+};
+
+namespace {
+
+std::mutex g_providerMutex;
+DocumentStore::CallerProvider g_provider;
+
+DocumentSnapshot missing(const QString &path)
+{
+    DocumentSnapshot d;
+    d.path = path;
+    d.id = lastSegment(path);
+    return d;
+}
+
+QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<DocumentSnapshot> &after)
+{
+    QHash<QString, int> oldIndex;
+    QHash<QString, int> newIndex;
+    for (int i = 0; i < before.size(); ++i)
+        oldIndex.insert(before[i].path, i);
+    for (int i = 0; i < after.size(); ++i)
+        newIndex.insert(after[i].path, i);
+    QList<DocumentChange> changes;
+    for (int i = 0; i < before.size(); ++i) {
+        if (!newIndex.contains(before[i].path))
+            changes.append(DocumentChange{DocumentChange::Type::Removed, before[i], i, -1});
+    }
+    for (int j = 0; j < after.size(); ++j) {
+        auto it = oldIndex.constFind(after[j].path);
+        if (it == oldIndex.cend())
+            changes.append(DocumentChange{DocumentChange::Type::Added, after[j], -1, j});
+        else if (before[it.value()].updateTime != after[j].updateTime)
+            changes.append(DocumentChange{DocumentChange::Type::Modified, after[j], it.value(), j});
+    }
+    return changes;
+}
+
+} // namespace
+
+// ---- Transaction ----------------------------------------------------------------------
+
+Transaction::Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime)
+    : m_db(db)
+    , m_caller(std::move(caller))
+    , m_serverTime(serverTime)
+{
+}
+
+DocumentSnapshot Transaction::get(const QString &path)
+{
+    splitDocumentPath(path);
+    rules::checkRead(m_caller, path);
+    if (auto found = m_db.get(path))
+        return *found;
+    return missing(path);
+}
+
+QList<DocumentSnapshot> Transaction::query(const Query &query)
+{
+    splitCollectionPath(query.collection);
+    rules::checkRead(m_caller, query.collection);
+    return m_db.query(query);
+}
+
+void Transaction::set(const QString &path, const QVariantMap &data, bool merge)
+{
+    apply(Write::set(path, data, merge));
+}
+
+void Transaction::update(const QString &path, const QVariantMap &fields)
+{
+    apply(Write::update(path, fields));
+}
+
+void Transaction::remove(const QString &path)
+{
+    apply(Write::remove(path));
+}
+
+void Transaction::apply(const Write &write)
+{
+    splitDocumentPath(write.path);
+    const bool deletes = write.kind == Write::Kind::Update || write.kind == Write::Kind::Merge;
+    validateData(write.data, true, deletes);
+    if (write.kind == Write::Kind::Update) {
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it)
+            splitFieldPath(it.key());
+    }
+    const std::optional<DocumentSnapshot> before = m_db.get(write.path);
+    if (write.expectedUpdateTime) {
+        const qint64 current = before ? before->updateTime : 0;
+        if (current != *write.expectedUpdateTime) {
+            throw DocumentError(*write.expectedUpdateTime == 0 ? QStringLiteral("already-exists") : QStringLiteral("aborted"),
+                                QStringLiteral("\"%1\" changed since it was read").arg(write.path));
+        }
+    }
+    std::optional<QVariantMap> after = applyWrite(write, before ? std::optional<QVariantMap>(before->data) : std::nullopt, m_serverTime);
+    rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
+    if (after)
+        m_db.put(write.path, *after, before ? before->createTime : m_serverTime, m_serverTime, before);
+    else if (before)
+        m_db.remove(*before);
+    else
+        return;
+    m_changes.append(Change{write.path, before.has_value(), after.has_value()});
+}
+
+// ---- DocumentStore --------------------------------------------------------------------
+
+DocumentStore::DocumentStore(QString databasePath, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+    , m_alive(std::make_shared<bool>(true))
+{
+    m_shared->path = std::move(databasePath);
+}
+
+DocumentStore::~DocumentStore()
+{
+    *m_alive = false;
+}
+
+DocumentStore &DocumentStore::shared()
+{
+    // Made once and kept for the whole run: listeners and pending writes never outlive it.
+    static DocumentStore *store = [] {
+        const QString dir = engine::dataDirectory();
+        QDir().mkpath(dir);
+        return new DocumentStore(dir + QStringLiteral("/documents.sqlite"));
+    }();
+    return *store;
+}
+
+void DocumentStore::setCallerProvider(CallerProvider provider)
+{
+    std::lock_guard lock(g_providerMutex);
+    g_provider = std::move(provider);
+}
+
+std::optional<Caller> DocumentStore::currentCaller()
+{
+    CallerProvider provider;
+    {
+        std::lock_guard lock(g_providerMutex);
+        provider = g_provider;
+    }
+    if (!provider)
+        return std::nullopt;
+    const std::optional<Caller> given = provider();
+    if (!given || given->uid.isEmpty())
+        return std::nullopt;
+    // Copied field by field: a session caller never carries the server's rights.
+    return Caller(given->uid, given->email, given->displayName, given->isAdmin);
+}
+
+QString DocumentStore::newId()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    id.reserve(20);
+    auto *random = QRandomGenerator::system();
+    for (int i = 0; i < 20; ++i)
+        id.append(QLatin1Char(alphabet[random->bounded(62)]));
+    return id;
+}
+
+QCoro::Task<DocumentSnapshot> DocumentStore::get(QString path, Caller caller)
+{
+    auto shared = m_shared;
+    auto job = [shared, path, caller]() -> DocumentSnapshot {
+        splitDocumentPath(path);
+        rules::checkRead(caller, path);
+        if (auto found = shared->database().get(path))
+            return *found;
+        return missing(path);
+    };
+    co_return co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<QuerySnapshot> DocumentStore::query(Query query, Caller caller)
+{
+    auto shared = m_shared;
+    auto job = [shared, query, caller] {
+        splitCollectionPath(query.collection);
+        rules::checkRead(caller, query.collection);
+        return shared->database().query(query);
+    };
+    QList<DocumentSnapshot> docs = co_await m_worker.run(std::move(job));
+    QuerySnapshot snapshot;
+    snapshot.changes = diff({}, docs);
+    snapshot.documents = std::move(docs);
+    co_return snapshot;
+}
+
+QCoro::Task<qint64> DocumentStore::count(Query query, Caller caller)
+{
+    auto shared = m_shared;
+    auto job = [shared, query, caller] {
+        splitCollectionPath(query.collection);
+        rules::checkRead(caller, query.collection);
+        return shared->database().count(query);
+    };
+    co_return co_await m_worker.run(std::move(job));
+}
+
+// These forward the transaction's task itself rather than awaiting it in a coroutine
+// of their own: fewer frames, and no temporaries in a co_await expression.
+namespace {
+std::function<void(Transaction &)> applyAll(QList<Write> writes)
+{
+    return [writes = std::move(writes)](Transaction &t) {
+        for (const Write &w : writes)
+            t.apply(w);
+    };
+}
+} // namespace
+
+QCoro::Task<> DocumentStore::set(QString path, QVariantMap data, Caller caller, bool merge)
+{
+    QList<Write> writes;
+    writes.append(Write::set(std::move(path), std::move(data), merge));
+    return transact(std::move(caller), applyAll(std::move(writes)));
+}
+
+QCoro::Task<QString> DocumentStore::add(QString collectionPath, QVariantMap data, Caller caller)
+{
+    QString path = documentPath(collectionPath, newId());
+    Write w = Write::set(path, std::move(data));
+    w.expectedUpdateTime = 0;
+    QList<Write> writes;
+    writes.append(std::move(w));
+    QCoro::Task<> task = transact(std::move(caller), applyAll(std::move(writes)));
+    return addedPath(std::move(task), std::move(path));
+}
+
+QCoro::Task<QString> DocumentStore::addedPath(QCoro::Task<> task, QString path)
+{
+    co_await std::move(task);
+    co_return path;
+}
+
+QCoro::Task<> DocumentStore::update(QString path, QVariantMap fields, Caller caller)
+{
+    QList<Write> writes;
+    writes.append(Write::update(std::move(path), std::move(fields)));
+    return transact(std::move(caller), applyAll(std::move(writes)));
+}
+
+QCoro::Task<> DocumentStore::remove(QString path, Caller caller)
+{
+    QList<Write> writes;
+    writes.append(Write::remove(std::move(path)));
+    return transact(std::move(caller), applyAll(std::move(writes)));
+}
+
+QCoro::Task<> DocumentStore::commit(QList<Write> writes, Caller caller)
+{
+    return transact(std::move(caller), applyAll(std::move(writes)));
+}
+
+QCoro::Task<> DocumentStore::runTransaction(Caller caller, std::function<void(Transaction &)> body)
+{
+    return transact(std::move(caller), std::move(body));
+}
+
+QCoro::Task<> DocumentStore::transact(Caller caller, std::function<void(Transaction &)> body)
+{
+    auto shared = m_shared;
+    auto alive = m_alive;
+    auto job = [shared, caller, body]() {
+        DocumentDatabase &db = shared->database();
+        Transaction transaction(db, caller, shared->nextTime());
+        db.begin();
+        try {
+            body(transaction);
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        return transaction.m_changes;
+    };
+    QList<Transaction::Change> changes = co_await m_worker.run(std::move(job));
+    if (*alive && !changes.isEmpty())
+        changed(changes);
+}
+
+QCoro::Task<int> DocumentStore::removeTree(QString documentPath)
+{
+    std::shared_ptr<int> removed = std::make_shared<int>(0);
+    std::function<void(Transaction &)> body = [documentPath, removed](Transaction &t) {
+        splitDocumentPath(documentPath);
+        for (const DocumentSnapshot &d : t.m_db.tree(documentPath)) {
+            t.remove(d.path);
+            ++*removed;
+        }
+    };
+    QCoro::Task<> task = transact(Caller::server(), std::move(body));
+    return removedCount(std::move(task), std::move(removed));
+}
+
+QCoro::Task<int> DocumentStore::removedCount(QCoro::Task<> task, std::shared_ptr<int> removed)
+{
+    co_await std::move(task);
+    co_return *removed;
+}
+
+QCoro::Task<> DocumentStore::bulkInsert(QList<std::pair<QString, QVariantMap>> documents)
+{
+    std::function<void(Transaction &)> body = [documents = std::move(documents)](Transaction &t) {
+        for (const auto &[path, data] : documents)
+            t.set(path, data);
+    };
+    return transact(Caller::server(), std::move(body));
+}
+
+// ---- Listeners ------------------------------------------------------------------------
+
+quint64 DocumentStore::listenDocument(QString path, Caller caller, DocumentCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_shared<Listener>();
+    listener->path = std::move(path);
+    listener->caller = std::move(caller);
+    listener->onDocument = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    const quint64 id = m_nextListener++;
+    m_listeners.insert(id, listener);
+    scheduleRefresh();
+    return id;
+}
+
+quint64 DocumentStore::listenQuery(Query query, Caller caller, QueryCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_shared<Listener>();
+    listener->isQuery = true;
+    listener->path = query.collection;
+    listener->query = std::move(query);
+    listener->caller = std::move(caller);
+    listener->onQuery = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    const quint64 id = m_nextListener++;
+    m_listeners.insert(id, listener);
+    scheduleRefresh();
+    return id;
+}
+
+void DocumentStore::setListenerLimit(quint64 id, int limit)
+{
+    auto it = m_listeners.find(id);
+    if (it == m_listeners.end() || !it.value()->isQuery)
+        return;
+    it.value()->query.limit = std::max(0, limit);
+    it.value()->dirty = true;
+    scheduleRefresh();
+}
+
+void DocumentStore::removeListener(quint64 id)
+{
+    m_listeners.remove(id);
+}
+
+void DocumentStore::changed(const QList<Transaction::Change> &changes)
+{
+    bool any = false;
+    for (const std::shared_ptr<Listener> &l : std::as_const(m_listeners)) {
+        for (const Transaction::Change &c : changes) {
+            if (l->isQuery ? parentCollection(c.path) == l->path : c.path == l->path) {
+                l->dirty = true;
+                any = true;
+                break;
+            }
+        }
+    }
+    if (any)
+        scheduleRefresh();
+}
+
+void DocumentStore::scheduleRefresh()
+{
+    // One refresh loop at a time: it picks up listeners marked while it runs.
+    if (!m_refreshing)
+        engine::startDetached(refreshListeners(), QStringLiteral("document listeners"));
+}
+
+QCoro::Task<> DocumentStore::refreshListeners()
+{
+    m_refreshing = true;
+    auto alive = m_alive;
+    auto shared = m_shared;
+    struct Job {
+        quint64 id;
+        bool isQuery;
+        QString path;
+        Query query;
+        Caller caller;
+    };
+    struct Result {
+        quint64 id;
+        std::optional<DocumentError> error;
+        QList<DocumentSnapshot> documents;
+        DocumentSnapshot document;
+    };
+    for (;;) {
+        QList<Job> jobs;
+        for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+            Listener &l = *it.value();
+            if (!l.dirty)
+                continue;
+            l.dirty = false;
+            jobs.append(Job{it.key(), l.isQuery, l.path, l.query, l.caller});
+        }
+        if (jobs.isEmpty())
+            break;
+        QList<Result> results;
+        try {
+            auto job = [shared, jobs] {
+                QList<Result> out;
+                for (const Job &job : jobs) {
+                    Result r{job.id, std::nullopt, {}, {}};
+                    try {
+                        if (job.isQuery) {
+                            splitCollectionPath(job.query.collection);
+                            rules::checkRead(job.caller, job.query.collection);
+                            r.documents = shared->database().query(job.query);
+                        } else {
+                            splitDocumentPath(job.path);
+                            rules::checkRead(job.caller, job.path);
+                            auto found = shared->database().get(job.path);
+                            r.document = found ? *found : missing(job.path);
+                        }
+                    } catch (const DocumentError &e) {
+                        r.error = e;
+                    }
+                    out.append(std::move(r));
+                }
+                return out;
+            };
+            results = co_await m_worker.run(std::move(job));
+        } catch (const std::exception &e) {
+            for (const Job &job : jobs)
+                results.append(Result{job.id, DocumentError(QStringLiteral("internal"), QString::fromUtf8(e.what())), {}, {}});
+        }
+        if (!*alive)
+            co_return;
+        for (Result &r : results) {
+            auto it = m_listeners.find(r.id);
+            if (it == m_listeners.end())
+                continue;
+            std::shared_ptr<Listener> l = it.value(); // callbacks may remove listeners
+            if (r.error) {
+                m_listeners.remove(r.id);
+                if (l->onError)
+                    l->onError(*r.error);
+            } else if (l->isQuery) {
+                QuerySnapshot snapshot;
+                snapshot.changes = diff(l->lastDocuments, r.documents);
+                if (l->delivered && snapshot.changes.isEmpty())
+                    continue;
+                snapshot.documents = std::move(r.documents);
+                l->lastDocuments = snapshot.documents;
+                l->delivered = true;
+                if (l->onQuery)
+                    l->onQuery(snapshot);
+            } else {
+                if (l->delivered && l->lastDocument == r.document)
+                    continue;
+                l->lastDocument = r.document;
+                l->delivered = true;
+                if (l->onDocument)
+                    l->onDocument(r.document);
+            }
+            if (!*alive)
+                co_return;
+        }
+    }
+    m_refreshing = false;
+}
+
+} // namespace backend::documents

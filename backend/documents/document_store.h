@@ -1,0 +1,124 @@
+// The embedded document store: documents at nested paths, ordered and paged queries,
+// batched writes and transactions (each one SQLite transaction on the store's worker),
+// and live listeners that fire on the UI thread after every change they can see.
+//
+// Every call names its caller. Client calls come with the signed-in session's caller and
+// go through the access rules; the back end's own code passes Caller::server().
+#pragma once
+
+#include "backend/documents/document_types.h"
+#include "backend/documents/document_value.h"
+#include "backend/documents/document_worker.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <qcoro/qcorotask.h>
+
+namespace backend::documents {
+
+class DocumentDatabase;
+
+// Reads and writes inside one transaction, on the worker thread. Writes are checked by
+// the rules as they are made and seen by later reads; a throw undoes them all.
+class Transaction {
+public:
+    DocumentSnapshot get(const QString &path);
+    QList<DocumentSnapshot> query(const Query &query);
+    void set(const QString &path, const QVariantMap &data, bool merge = false);
+    void update(const QString &path, const QVariantMap &fields);
+    void remove(const QString &path);
+    void apply(const Write &write);
+    const Caller &caller() const { return m_caller; }
+
+private:
+    friend class DocumentStore;
+    struct Change {
+        QString path;
+        bool existed = false;
+        bool exists = false;
+    };
+    Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime);
+    DocumentDatabase &m_db;
+    Caller m_caller;
+    qint64 m_serverTime;
+    QList<Change> m_changes;
+};
+
+class DocumentStore : public QObject {
+    Q_OBJECT
+public:
+    // The database is opened on the worker at first use.
+    explicit DocumentStore(QString databasePath, QObject *parent = nullptr);
+    ~DocumentStore() override;
+
+    // The process's store, at engine::dataDirectory() + "/documents.sqlite".
+    static DocumentStore &shared();
+
+    // Who the channel's calls come from; set by the accounts service. Default: nobody.
+    using CallerProvider = std::function<std::optional<Caller>()>;
+    static void setCallerProvider(CallerProvider provider);
+    // The provider's caller; never a server caller, whatever the provider returns.
+    static std::optional<Caller> currentCaller();
+
+    // A fresh document id (20 letters and digits).
+    static QString newId();
+
+    QCoro::Task<DocumentSnapshot> get(QString path, Caller caller);
+    QCoro::Task<QuerySnapshot> query(Query query, Caller caller);
+    QCoro::Task<qint64> count(Query query, Caller caller);
+
+    QCoro::Task<> set(QString path, QVariantMap data, Caller caller, bool merge = false);
+    // Adds a document with a new id; gives its path.
+    QCoro::Task<QString> add(QString collectionPath, QVariantMap data, Caller caller);
+    QCoro::Task<> update(QString path, QVariantMap fields, Caller caller);
+    QCoro::Task<> remove(QString path, Caller caller);
+    // All or nothing. A write with expectedUpdateTime fails the batch with "aborted"
+    // when the document changed since it was read.
+    QCoro::Task<> commit(QList<Write> writes, Caller caller);
+    // Runs `body` on the worker inside one transaction; a throw undoes every write.
+    QCoro::Task<> runTransaction(Caller caller, std::function<void(Transaction &)> body);
+
+    // Back end only: deletes a document and everything under it; gives how many went.
+    QCoro::Task<int> removeTree(QString documentPath);
+    // Back end only (seeding): writes many documents in one transaction.
+    QCoro::Task<> bulkInsert(QList<std::pair<QString, QVariantMap>> documents);
+
+    // Live listeners. The first call brings the current state; then one call after every
+    // change. An error (a refused read, a bad query) ends the listener.
+    using DocumentCallback = std::function<void(const DocumentSnapshot &)>;
+    using QueryCallback = std::function<void(const QuerySnapshot &)>;
+    using ErrorCallback = std::function<void(const DocumentError &)>;
+    quint64 listenDocument(QString path, Caller caller, DocumentCallback onSnapshot, ErrorCallback onError = {});
+    quint64 listenQuery(Query query, Caller caller, QueryCallback onSnapshot, ErrorCallback onError = {});
+    // Widens (or narrows) a query listener's limit; the next snapshot says what came in.
+    void setListenerLimit(quint64 listener, int limit);
+    void removeListener(quint64 listener);
+
+private:
+    struct Listener;
+    struct Shared;
+    struct Committed {
+        QList<Transaction::Change> changes;
+    };
+    static QCoro::Task<QString> addedPath(QCoro::Task<> task, QString path);
+    static QCoro::Task<int> removedCount(QCoro::Task<> task, std::shared_ptr<int> removed);
+    QCoro::Task<> transact(Caller caller, std::function<void(Transaction &)> body);
+    void changed(const QList<Transaction::Change> &changes);
+    void scheduleRefresh();
+    QCoro::Task<> refreshListeners();
+
+    std::shared_ptr<Shared> m_shared;
+    DocumentWorker m_worker;
+    QHash<quint64, std::shared_ptr<Listener>> m_listeners;
+    quint64 m_nextListener = 1;
+    bool m_refreshing = false;
+    std::shared_ptr<bool> m_alive;
+};
+
+} // namespace backend::documents
