@@ -1,0 +1,81 @@
+// lumivar-push: delivers a push message to the running program, as if its notification
+// had been opened: `lumivar-push [--data-dir DIR] [topic=T] [title=..] [body=..] key=value...`
+// (for example `lumivar-push type=3 questionId=abc`). With no program running, the
+// message waits and launches the next start instead.
+#include "backend/messaging/messaging_service.h"
+#include "backend/messaging/push_channel.h"
+#include "engine/data_directory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QSaveFile>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList words = app.arguments().mid(1);
+    QTextStream err(stderr);
+    if (words.isEmpty() || words.contains(QStringLiteral("--help"))) {
+        err << "usage: lumivar-push [--data-dir DIR] [topic=T] [title=TEXT] [body=TEXT] key=value...\n";
+        return words.isEmpty() ? 2 : 0;
+    }
+    const qsizetype dirFlag = words.indexOf(QStringLiteral("--data-dir"));
+    if (dirFlag >= 0) {
+        if (dirFlag + 1 >= words.size()) {
+            err << "lumivar-push: --data-dir needs a folder\n";
+            return 2;
+        }
+        qputenv("LUMIVAR_DATA_DIR", QFile::encodeName(words.at(dirFlag + 1)));
+        words.remove(dirFlag, 2);
+    }
+    const QString dataDirectory = engine::dataDirectory();
+
+    QVariantMap request;
+    try {
+        request = backend::messaging::requestFromArguments(words);
+        backend::messaging::MessagingService::messageFromRequest(request); // checked here too, for a clear error
+    } catch (const backend::messaging::MessagingError &error) {
+        err << "lumivar-push: " << error.what() << "\n";
+        return 2;
+    }
+    const QByteArray line = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact) + '\n';
+
+    QLocalSocket socket;
+    socket.connectToServer(backend::messaging::pushServerName(dataDirectory));
+    if (socket.waitForConnected(1000)) {
+        socket.write(line);
+        socket.flush();
+        QByteArray answer;
+        while (!answer.contains('\n') && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer = answer.trimmed();
+        if (answer == "ok") {
+            QTextStream(stdout) << "delivered\n";
+            return 0;
+        }
+        err << "lumivar-push: " << (answer.isEmpty() ? QByteArray("no answer from the program") : answer) << "\n";
+        return 1;
+    }
+
+    // Nobody runs over this data directory: the message launches the next start.
+    const QString pending = backend::messaging::pendingLaunchMessagePath(dataDirectory);
+    QSaveFile file(pending);
+    if (!engine::ensurePrivateDirectory(QFileInfo(pending).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
+        err << "lumivar-push: cannot write " << pending << "\n";
+        return 1;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(line);
+    if (!file.commit()) {
+        err << "lumivar-push: cannot write " << pending << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "no running program: the message will launch the next start\n";
+    return 0;
+}
