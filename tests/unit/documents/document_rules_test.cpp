@@ -1,0 +1,216 @@
+// The access rules as clients meet them through the store.
+#include "backend/documents/document_store.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace backend::documents;
+using testing_support::run;
+
+namespace {
+
+const Caller kAuthor(QStringLiteral("u1"), QStringLiteral("author@x.org"), QStringLiteral("Author"));
+const Caller kOther(QStringLiteral("u2"), QStringLiteral("other@x.org"), QStringLiteral("Other"));
+const Caller kAdmin(QStringLiteral("u3"), QStringLiteral("admin@x.org"), QStringLiteral("Admin"), true);
+const Caller kNobody;
+
+const QString kPost = QStringLiteral("questions/chechen/hattarsh/p1");
+const QString kComment = QStringLiteral("questions/chechen/hattarsh/p1/answers/c1");
+const QString kReply = QStringLiteral("questions/chechen/hattarsh/p1/answers/c1/responses/r1");
+
+QVariant i64(qint64 v) { return QVariant::fromValue(v); }
+
+class RulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QList<std::pair<QString, QVariantMap>> docs;
+        const QVariantMap entry{{QStringLiteral("authorEmail"), QStringLiteral("author@x.org")}, {QStringLiteral("content"), QStringLiteral("text")},
+                                {QStringLiteral("likes"), i64(3)}, {QStringLiteral("nbComments"), i64(0)}};
+        docs.append({kPost, entry});
+        docs.append({kComment, entry});
+        docs.append({kReply, entry});
+        docs.append({QStringLiteral("poems/pm"), {{QStringLiteral("isApproved"), false}, {QStringLiteral("authorEmail"), QStringLiteral("author@x.org")}}});
+        docs.append({QStringLiteral("cleanings/cl"), {{QStringLiteral("isReviewed"), false}, {QStringLiteral("russian"), QStringLiteral("r")}}});
+        docs.append({QStringLiteral("users/author@x.org"), {{QStringLiteral("nbPoems"), i64(0)}, {QStringLiteral("username"), QStringLiteral("Author")}}});
+        docs.append({QStringLiteral("reports/forum/reports/fr"), {{QStringLiteral("isReviewed"), false}, {QStringLiteral("authorEmail"), QStringLiteral("author@x.org")}}});
+        run(store->bulkInsert(docs));
+    }
+
+    QString outcome(const Write &write, const Caller &caller)
+    {
+        try {
+            run(store->commit({write}, caller));
+            return QStringLiteral("ok");
+        } catch (const DocumentError &e) {
+            return e.code();
+        }
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DocumentStore> store = std::make_unique<DocumentStore>(dir.filePath(QStringLiteral("documents.sqlite")));
+};
+
+struct RuleCase {
+    const char *name;
+    Write write;
+    Caller caller;
+    const char *expected; // "ok" or the error code
+};
+
+class RuleTableTest : public RulesTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(RuleTableTest, WriteIsAllowedOrRefused)
+{
+    const RuleCase &c = GetParam();
+    const DocumentSnapshot before = run(store->get(c.write.path, Caller::server()));
+    const QString got = outcome(c.write, c.caller);
+    EXPECT_EQ(got, QString::fromLatin1(c.expected));
+    if (got != QLatin1String("ok")) {
+        // A refused write leaves the document as it was.
+        EXPECT_EQ(run(store->get(c.write.path, Caller::server())), before);
+    }
+}
+
+QVariantMap fields(std::initializer_list<std::pair<const char *, QVariant>> list)
+{
+    QVariantMap m;
+    for (const auto &[k, v] : list)
+        m.insert(QString::fromLatin1(k), v);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleTableTest,
+    ::testing::Values(
+        // Deleting posts, comments and replies.
+        RuleCase{"PostDeletedByOtherRefused", Write::remove(kPost), kOther, "permission-denied"},
+        RuleCase{"PostDeletedByAuthor", Write::remove(kPost), kAuthor, "ok"},
+        RuleCase{"PostDeletedByAdmin", Write::remove(kPost), kAdmin, "ok"},
+        RuleCase{"PostDeletedByAuthorOtherCase", Write::remove(kPost), Caller(QStringLiteral("u1"), QStringLiteral("Author@X.org"), {}), "ok"},
+        RuleCase{"CommentDeletedByOtherRefused", Write::remove(kComment), kOther, "permission-denied"},
+        RuleCase{"ReplyDeletedByAdmin", Write::remove(kReply), kAdmin, "ok"},
+        RuleCase{"PostDeletedByNobodyRefused", Write::remove(kPost), kNobody, "permission-denied"},
+        // Likes.
+        RuleCase{"LikeByOther", Write::update(kPost, fields({{"likes", FieldValue::increment(qint64(1))}})), kOther, "ok"},
+        RuleCase{"UnlikeByOther", Write::update(kPost, fields({{"likes", FieldValue::increment(qint64(-1))}})), kOther, "ok"},
+        RuleCase{"LikeOfTwoRefused", Write::update(kPost, fields({{"likes", FieldValue::increment(qint64(2))}})), kOther, "permission-denied"},
+        RuleCase{"LikeSetToValueRefused", Write::update(kPost, fields({{"likes", i64(100)}})), kOther, "permission-denied"},
+        RuleCase{"ContentChangeByOtherRefused", Write::update(kPost, fields({{"content", QStringLiteral("mine now")}})), kOther, "permission-denied"},
+        RuleCase{"LikeWithCounterChangeRefused",
+                 Write::update(kPost, fields({{"likes", FieldValue::increment(qint64(1))}, {"nbComments", i64(9)}})), kAuthor, "permission-denied"},
+        RuleCase{"OverwriteOfPostRefused", Write::set(kPost, fields({{"content", QStringLiteral("x")}})), kAuthor, "permission-denied"},
+        // Reviews.
+        RuleCase{"PoemApprovedByUserRefused", Write::update(QStringLiteral("poems/pm"), fields({{"isApproved", true}})), kAuthor, "permission-denied"},
+        RuleCase{"PoemApprovedByAdmin", Write::update(QStringLiteral("poems/pm"), fields({{"isApproved", true}})), kAdmin, "ok"},
+        RuleCase{"PoemDeletedByUserRefused", Write::remove(QStringLiteral("poems/pm")), kAuthor, "permission-denied"},
+        RuleCase{"PoemDeletedByAdmin", Write::remove(QStringLiteral("poems/pm")), kAdmin, "ok"},
+        RuleCase{"PoemReviewChangingMoreRefused", Write::update(QStringLiteral("poems/pm"), fields({{"isApproved", true}, {"likes", i64(50)}})), kAdmin, "permission-denied"},
+        RuleCase{"CleaningReviewedByUserRefused", Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}})), kOther, "permission-denied"},
+        RuleCase{"CleaningReviewedByAdmin", Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}})), kAdmin, "ok"},
+        RuleCase{"CleaningDeletedByAdmin", Write::remove(QStringLiteral("cleanings/cl")), kAdmin, "ok"},
+        // User documents.
+        RuleCase{"OwnNameChange",
+                 Write::update(QStringLiteral("users/author@x.org"), fields({{"username", QStringLiteral("New")}, {"lastChangeOfName", timestampValue(qint64(5))}})),
+                 kAuthor, "ok"},
+        RuleCase{"OthersNameChangeRefused", Write::update(QStringLiteral("users/author@x.org"), fields({{"username", QStringLiteral("Hacked")}})), kOther, "permission-denied"},
+        RuleCase{"OwnCounterChangeRefused", Write::update(QStringLiteral("users/author@x.org"), fields({{"nbPoems", i64(99)}})), kAuthor, "permission-denied"},
+        RuleCase{"UserDocumentCreatedByClientRefused", Write::set(QStringLiteral("users/other@x.org"), fields({{"username", QStringLiteral("x")}})), kOther, "permission-denied"},
+        // Documents only the back end writes.
+        RuleCase{"FavouritesWrittenByClientRefused",
+                 Write::set(QStringLiteral("users/author@x.org/favourites/tarkun"), fields({{"ids", QVariantList{QStringLiteral("1")}}})), kAuthor, "permission-denied"},
+        RuleCase{"ForumMarkerRefused", Write::set(QStringLiteral("lastlyAddedQuestions/chechen"), fields({{"timestamp", FieldValue::serverTimestamp()}})), kAdmin, "permission-denied"},
+        RuleCase{"DailyRefused", Write::set(QStringLiteral("dailyNotifications/a"), fields({{"x", 1}})), kAdmin, "permission-denied"},
+        // New entries.
+        RuleCase{"NewPostByNobodyRefused", Write::set(QStringLiteral("questions/chechen/hattarsh/p2"), fields({{"content", QStringLiteral("hi")}})), kNobody, "permission-denied"},
+        RuleCase{"NewPostWithUnknownFieldRefused",
+                 Write::set(QStringLiteral("questions/chechen/hattarsh/p2"), fields({{"content", QStringLiteral("hi")}, {"isAdmin", true}})), kOther, "permission-denied"},
+        RuleCase{"NewUserReport", Write::set(QStringLiteral("reports/users/reports/r9"), fields({{"userEmail", QStringLiteral("a@x.org")}})), kOther, "ok"},
+        RuleCase{"ReportDeletedByUserRefused", Write::remove(QStringLiteral("reports/forum/reports/fr")), kAuthor, "permission-denied"},
+        RuleCase{"ReportReviewedByAdmin", Write::update(QStringLiteral("reports/forum/reports/fr"), fields({{"isReviewed", true}})), kAdmin, "ok"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RulesTest, NewEntriesTakeAuthorAndReviewFieldsFromTheSession)
+{
+    // The client claims another author, a head start in likes and an approval.
+    const QVariantMap post{{QStringLiteral("author"), QStringLiteral("Someone else")}, {QStringLiteral("authorEmail"), QStringLiteral("admin@x.org")},
+                           {QStringLiteral("content"), QStringLiteral("Hello")}, {QStringLiteral("likes"), i64(500)}, {QStringLiteral("nbComments"), i64(7)},
+                           {QStringLiteral("createdAt"), timestampValue(qint64(1))}, {QStringLiteral("language"), QStringLiteral("chechen")}};
+    run(store->set(QStringLiteral("questions/chechen/hattarsh/new"), post, kOther));
+    const DocumentSnapshot p = run(store->get(QStringLiteral("questions/chechen/hattarsh/new"), kOther));
+    EXPECT_EQ(p.data.value(QStringLiteral("author")).toString(), QStringLiteral("Other"));
+    EXPECT_EQ(p.data.value(QStringLiteral("authorEmail")).toString(), QStringLiteral("other@x.org"));
+    EXPECT_EQ(p.data.value(QStringLiteral("likes")).toLongLong(), 0);
+    EXPECT_EQ(p.data.value(QStringLiteral("nbComments")).toLongLong(), 0);
+    EXPECT_EQ(timestampMicros(p.data.value(QStringLiteral("createdAt"))), p.updateTime);
+
+    const QVariantMap poem{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("poemContent"), QStringLiteral("a\\nb")},
+                           {QStringLiteral("isApproved"), true}, {QStringLiteral("authorEmail"), QStringLiteral("admin@x.org")},
+                           {QStringLiteral("date"), timestampValue(qint64(9))}, {QStringLiteral("likes"), i64(3)}};
+    const QString poemPath = run(store->add(QStringLiteral("poems"), poem, kOther));
+    const QVariantMap stored = run(store->get(poemPath, kOther)).data;
+    EXPECT_FALSE(stored.value(QStringLiteral("isApproved")).toBool());
+    EXPECT_EQ(stored.value(QStringLiteral("authorEmail")).toString(), QStringLiteral("other@x.org"));
+    EXPECT_EQ(stored.value(QStringLiteral("publisherName")).toString(), QStringLiteral("Other"));
+    EXPECT_EQ(stored.value(QStringLiteral("likes")).toLongLong(), 0);
+
+    const QString cleaning = run(store->add(QStringLiteral("cleanings"), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")},
+                                                                            {QStringLiteral("isReviewed"), true}}, kOther));
+    EXPECT_FALSE(run(store->get(cleaning, kOther)).data.value(QStringLiteral("isReviewed")).toBool());
+
+    // A comment by a user without a display name keeps "author" empty.
+    const Caller noName(QStringLiteral("u9"), QStringLiteral("n@x.org"), QString());
+    const QString comment = run(store->add(kPost + QStringLiteral("/answers"), {{QStringLiteral("content"), QStringLiteral("c")}}, noName));
+    const QVariantMap c = run(store->get(comment, noName)).data;
+    EXPECT_TRUE(c.contains(QStringLiteral("author")));
+    EXPECT_TRUE(c.value(QStringLiteral("author")).isNull());
+    EXPECT_EQ(c.value(QStringLiteral("authorEmail")).toString(), QStringLiteral("n@x.org"));
+}
+
+TEST_F(RulesTest, PrivateCollectionsAreReadByTheirOwnersOnly)
+{
+    run(store->set(QStringLiteral("users/author@x.org/favourites/poems"), {{QStringLiteral("ids"), QVariantList{QStringLiteral("pm")}}}, Caller::server()));
+    struct Case {
+        QString path;
+        Caller caller;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("users/author@x.org/favourites/poems"), kAuthor, true},
+        {QStringLiteral("users/author@x.org/favourites/poems"), kOther, false},
+        {QStringLiteral("users/author@x.org/favourites/poems"), kAdmin, true},
+        {QStringLiteral("reports/users/reports/x"), kAuthor, false},
+        {QStringLiteral("reports/users/reports/x"), kAdmin, true},
+        {QStringLiteral("users/author@x.org"), kOther, true},
+    };
+    for (const Case &c : cases) {
+        bool allowed = true;
+        try {
+            run(store->get(c.path, c.caller));
+        } catch (const DocumentError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("permission-denied"));
+            allowed = false;
+        }
+        EXPECT_EQ(allowed, c.allowed) << c.path.toStdString() << " " << c.caller.email.toStdString();
+    }
+}
+
+TEST(CallerProvider, ASessionCallerNeverGetsServerRights)
+{
+    DocumentStore::setCallerProvider({});
+    EXPECT_FALSE(DocumentStore::currentCaller().has_value());
+    DocumentStore::setCallerProvider([] { return std::optional<Caller>(Caller::server()); });
+    EXPECT_FALSE(DocumentStore::currentCaller().has_value()); // a server caller has no session uid
+    DocumentStore::setCallerProvider([] {
+        Caller c = Caller::server();
+        c.uid = QStringLiteral("u");
+        return std::optional<Caller>(c);
+    });
+    ASSERT_TRUE(DocumentStore::currentCaller().has_value());
+    EXPECT_FALSE(DocumentStore::currentCaller()->isServer());
+    DocumentStore::setCallerProvider({});
+}
+
+} // namespace
