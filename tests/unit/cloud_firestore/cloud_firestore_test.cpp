@@ -1,0 +1,234 @@
+// The client over the real channels and plug-in, on a store in a temporary file.
+#include "backend/documents/document_store.h"
+#include "engine/messenger.h"
+#include "engine/plugin_registry.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace cloud_firestore;
+using backend::documents::Caller;
+using backend::documents::DocumentStore;
+using testing_support::run;
+using testing_support::waitUntil;
+
+namespace {
+
+std::optional<Caller> g_session;
+
+class ClientTest : public ::testing::Test {
+protected:
+    ClientTest()
+    {
+        plugins::FirestorePlugin::registerWithStore(registry.registrarForPlugin(QStringLiteral("FirestorePlugin")), &store);
+        g_session = Caller(QStringLiteral("u1"), QStringLiteral("ana@x.org"), QStringLiteral("Ana"));
+        DocumentStore::setCallerProvider([] { return g_session; });
+    }
+    ~ClientTest() override { DocumentStore::setCallerProvider({}); }
+
+    void seed(QList<std::pair<QString, QVariantMap>> docs) { run(store.bulkInsert(std::move(docs))); }
+
+    QString codeOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const FirebaseException &e) {
+            return e.code();
+        }
+        return QStringLiteral("none");
+    }
+
+    QTemporaryDir dir;
+    DocumentStore store{dir.filePath(QStringLiteral("documents.sqlite"))};
+    engine::BinaryMessenger messenger;
+    engine::BasicPluginRegistry registry{&messenger, nullptr};
+    FirebaseFirestore firestore{&messenger};
+};
+
+QVariant i64(qint64 v) { return QVariant::fromValue(v); }
+
+} // namespace
+
+TEST_F(ClientTest, WritesAndReadsWithTimestamps)
+{
+    const DocumentReference user = firestore.collection(QStringLiteral("users")).doc(QStringLiteral("ana@x.org"));
+    seed({{user.path(), {{QStringLiteral("nbPoems"), i64(2)}, {QStringLiteral("username"), QStringLiteral("Ana")}}}});
+    const Timestamp changed = Timestamp::fromMicrosecondsSinceEpoch(1765800000123456LL);
+    run(user.update({{QStringLiteral("username"), QStringLiteral("Ana B")}, {QStringLiteral("lastChangeOfName"), QVariant::fromValue(changed)}}));
+
+    const DocumentSnapshot read = run(user.get());
+    EXPECT_TRUE(read.exists());
+    EXPECT_EQ(read.id(), QStringLiteral("ana@x.org"));
+    EXPECT_EQ(read.get(QStringLiteral("username")).toString(), QStringLiteral("Ana B"));
+    ASSERT_EQ(read.get(QStringLiteral("lastChangeOfName")).metaType(), QMetaType::fromType<Timestamp>());
+    EXPECT_EQ(read.get(QStringLiteral("lastChangeOfName")).value<Timestamp>(), changed);
+    EXPECT_EQ(read.get(QStringLiteral("nbPoems")).toLongLong(), 2);
+    EXPECT_FALSE(run(firestore.doc(QStringLiteral("users/nobody@x.org")).get()).exists());
+}
+
+TEST_F(ClientTest, AddedDocumentsCarryTheSessionAndServerTime)
+{
+    const CollectionReference answers = firestore.collection(QStringLiteral("questions/chechen/hattarsh")).doc(QStringLiteral("p1")).collection(QStringLiteral("answers"));
+    const DocumentReference added = run(answers.add({{QStringLiteral("author"), QStringLiteral("Ana")}, {QStringLiteral("content"), QStringLiteral("Салам")},
+                                                     {QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}, {QStringLiteral("createdAt"), FieldValue::serverTimestamp()},
+                                                     {QStringLiteral("authorDeviceToken"), QVariant()}, {QStringLiteral("likes"), 0}}));
+    EXPECT_EQ(added.parent().path(), answers.path());
+    const DocumentSnapshot read = run(added.get());
+    EXPECT_EQ(read.get(QStringLiteral("content")).toString(), QStringLiteral("Салам"));
+    EXPECT_EQ(read.get(QStringLiteral("createdAt")).metaType(), QMetaType::fromType<Timestamp>());
+    EXPECT_EQ(read.get(QStringLiteral("createdAt")).value<Timestamp>().microsecondsSinceEpoch(), read.updateTime());
+}
+
+TEST_F(ClientTest, BadIdsAreRefusedBeforeAnyCall)
+{
+    const CollectionReference users = firestore.collection(QStringLiteral("users"));
+    const char *bad[] = {"a/b", "", ".", ".."};
+    for (const char *id : bad)
+        EXPECT_EQ(codeOf([&] { users.doc(QString::fromUtf8(id)); }), QStringLiteral("invalid-argument")) << id;
+    EXPECT_EQ(codeOf([&] { firestore.collection(QStringLiteral("users/a")); }), QStringLiteral("invalid-argument"));
+    EXPECT_EQ(codeOf([&] { firestore.doc(QStringLiteral("users/../poems/x")); }), QStringLiteral("invalid-argument"));
+    // The native half checks again: a path sent by hand is refused there too.
+    QVariantMap args{{QStringLiteral("path"), QStringLiteral("users/a/../b")}, {QStringLiteral("data"), QVariantMap{}}};
+    EXPECT_EQ(codeOf([&] { run(firestore.invoke(QStringLiteral("DocumentReference#set"), args)); }), QStringLiteral("invalid-argument"));
+}
+
+TEST_F(ClientTest, RefusedWritesAnswerPermissionDenied)
+{
+    const QString post = QStringLiteral("questions/chechen/hattarsh/p1");
+    seed({{post, {{QStringLiteral("authorEmail"), QStringLiteral("bob@x.org")}, {QStringLiteral("likes"), i64(0)}, {QStringLiteral("content"), QStringLiteral("x")}}}});
+    EXPECT_EQ(codeOf([&] { run(firestore.doc(post).delete_()); }), QStringLiteral("permission-denied"));
+    // A like goes through; nobody signed in gets nothing.
+    run(firestore.doc(post).update({{QStringLiteral("likes"), FieldValue::increment(1)}}));
+    g_session.reset();
+    EXPECT_EQ(codeOf([&] { run(firestore.doc(post).update({{QStringLiteral("likes"), FieldValue::increment(1)}})); }), QStringLiteral("permission-denied"));
+    g_session = Caller(QStringLiteral("u2"), QStringLiteral("bob@x.org"), QStringLiteral("Bob"));
+    EXPECT_EQ(run(firestore.doc(post).get()).get(QStringLiteral("likes")).toLongLong(), 1);
+    run(firestore.doc(post).delete_());
+    EXPECT_FALSE(run(firestore.doc(post).get()).exists());
+}
+
+TEST_F(ClientTest, PagesFollowTheLastDocumentOfTheEarlierPage)
+{
+    QList<std::pair<QString, QVariantMap>> docs;
+    for (int i = 0; i < 25; ++i) {
+        docs.append({QStringLiteral("poems/p%1").arg(i, 2, 10, QLatin1Char('0')),
+                     {{QStringLiteral("isApproved"), i != 3}, {QStringLiteral("likes"), i64(i % 2)}, {QStringLiteral("date"), backend::documents::timestampValue(qint64(i / 5))}}});
+    }
+    seed(docs);
+    const Query base = firestore.collection(QStringLiteral("poems")).where(QStringLiteral("isApproved"), true).orderBy(QStringLiteral("date"), true).limit(7);
+    QStringList ids;
+    std::optional<DocumentSnapshot> last;
+    for (int page = 0; page < 10; ++page) {
+        const QuerySnapshot snapshot = run((last ? base.startAfterDocument(*last) : base).get());
+        for (const DocumentSnapshot &d : snapshot.docs())
+            ids.append(d.id());
+        if (snapshot.size() < 7)
+            break;
+        last = snapshot.docs().last();
+    }
+    EXPECT_EQ(ids.size(), 24);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 24);
+    EXPECT_EQ(ids.first(), QStringLiteral("p24"));
+    EXPECT_FALSE(ids.contains(QStringLiteral("p03")));
+    EXPECT_EQ(run(firestore.collection(QStringLiteral("poems")).where(QStringLiteral("isApproved"), false).count()), 1);
+    // A cursor on values alone passes every document with that value.
+    const QuerySnapshot afterLikes = run(firestore.collection(QStringLiteral("poems")).orderBy(QStringLiteral("likes")).startAfter({0}).get());
+    EXPECT_EQ(afterLikes.size(), 12);
+}
+
+TEST_F(ClientTest, ABatchFailsWholeAndATransactionRetries)
+{
+    const DocumentReference user = firestore.doc(QStringLiteral("users/ana@x.org"));
+    seed({{user.path(), {{QStringLiteral("username"), QStringLiteral("Ana")}}}});
+    WriteBatch batch = firestore.batch();
+    batch.update(user, {{QStringLiteral("username"), QStringLiteral("New")}});
+    batch.set(firestore.doc(QStringLiteral("cleanings/c1")), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")}});
+    batch.delete_(firestore.doc(QStringLiteral("poems/none-of-mine")));
+    batch.update(firestore.doc(QStringLiteral("users/bob@x.org")), {{QStringLiteral("username"), QStringLiteral("x")}});
+    EXPECT_EQ(codeOf([&] { run(batch.commit()); }), QStringLiteral("not-found"));
+    EXPECT_EQ(run(user.get()).get(QStringLiteral("username")).toString(), QStringLiteral("Ana"));
+    EXPECT_FALSE(run(firestore.doc(QStringLiteral("cleanings/c1")).get()).exists());
+
+    // The document changes between the transaction's read and its commit the first time.
+    int attempts = 0;
+    const QVariant result = run(firestore.runTransaction([&](Transaction &t) -> QCoro::Task<QVariant> {
+        return [](Transaction &t, DocumentReference user, int *attempts, DocumentStore *store) -> QCoro::Task<QVariant> {
+            const DocumentSnapshot read = co_await t.get(user);
+            if (++*attempts == 1) {
+                QVariantMap change;
+                change.insert(QStringLiteral("username"), QStringLiteral("Meanwhile"));
+                QString path = user.path();
+                Caller server = Caller::server();
+                co_await store->update(std::move(path), std::move(change), std::move(server));
+            }
+            QVariantMap name;
+            name.insert(QStringLiteral("username"), read.get(QStringLiteral("username")).toString() + QStringLiteral("!"));
+            t.update(user, name);
+            co_return QVariant(*attempts);
+        }(t, user, &attempts, &store);
+    }));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(result.toInt(), 2);
+    EXPECT_EQ(run(user.get()).get(QStringLiteral("username")).toString(), QStringLiteral("Meanwhile!"));
+}
+
+TEST_F(ClientTest, ListenersSeeEveryChangeOnceAndCanBeWidened)
+{
+    QList<QuerySnapshot> seen;
+    std::unique_ptr<ListenerRegistration> listener = firestore.collection(QStringLiteral("cleanings"))
+                                                          .orderBy(QStringLiteral("date"), true)
+                                                          .limit(2)
+                                                          .snapshots([&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_TRUE(seen[0].isEmpty());
+
+    const DocumentReference a = run(firestore.collection(QStringLiteral("cleanings")).add({{QStringLiteral("russian"), QStringLiteral("r1")}, {QStringLiteral("chechen"), QStringLiteral("c1")}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    run(store.update(a.path(), {{QStringLiteral("isReviewed"), true}}, Caller::server()));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
+    seed({{QStringLiteral("cleanings/old1"), {{QStringLiteral("date"), backend::documents::timestampValue(qint64(1))}}},
+          {QStringLiteral("cleanings/old2"), {{QStringLiteral("date"), backend::documents::timestampValue(qint64(2))}}}});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    run(listener->setLimit(3));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 5; }));
+    run(store.remove(a.path(), Caller::server()));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 6; }));
+
+    auto changes = [&](int i) {
+        QStringList out;
+        for (const DocumentChange &c : seen[i].docChanges()) {
+            const char *type = c.type() == DocumentChange::Type::added ? "added" : c.type() == DocumentChange::Type::modified ? "modified" : "removed";
+            out.append(QString::fromLatin1(type) + QLatin1Char(' ') + (c.doc().id() == a.id() ? QStringLiteral("a") : c.doc().id()));
+        }
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(changes(1), QStringLiteral("added a"));
+    EXPECT_EQ(changes(2), QStringLiteral("modified a"));
+    EXPECT_EQ(changes(3), QStringLiteral("added old2"));          // the page holds two
+    EXPECT_EQ(changes(4), QStringLiteral("added old1"));          // widened to three
+    EXPECT_EQ(changes(5), QStringLiteral("removed a"));
+    EXPECT_EQ(seen[5].size(), 2);
+
+    listener.reset();
+    seed({{QStringLiteral("cleanings/old3"), {{QStringLiteral("date"), backend::documents::timestampValue(qint64(3))}}}});
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(seen.size(), 6);
+}
+
+TEST_F(ClientTest, ARefusedListenerReportsItsError)
+{
+    QString code;
+    auto listener = firestore.collection(QStringLiteral("users/bob@x.org/favourites"))
+                        .snapshots([](const QuerySnapshot &) {}, [&](const FirebaseException &e) { code = e.code(); });
+    ASSERT_TRUE(waitUntil([&] { return !code.isEmpty(); }));
+    EXPECT_EQ(code, QStringLiteral("permission-denied"));
+
+    QList<DocumentSnapshot> mine;
+    auto own = firestore.doc(QStringLiteral("users/ana@x.org/favourites/poems")).snapshots([&](const DocumentSnapshot &d) { mine.append(d); });
+    ASSERT_TRUE(waitUntil([&] { return mine.size() == 1; }));
+    EXPECT_FALSE(mine[0].exists());
+}
