@@ -2,6 +2,7 @@
 
 #include "backend/accounts/account_service.h"
 #include "backend/accounts/tokens.h"
+#include "backend/functions/functions_service.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
@@ -43,7 +44,8 @@ QCoro::Task<QVariant> reauthenticateWithProvider(AccountService *service, QStrin
         rawNonce = backend::accounts::randomToken(24);
         hashed = backend::accounts::sha256Hex(rawNonce);
     }
-    auto assertion = co_await chooseAccount(service, providerId, hashed, view.data());
+    QCoro::Task<std::optional<backend::accounts::IdentityAssertion>> choice = chooseAccount(service, providerId, hashed, view.data());
+    auto assertion = co_await std::move(choice);
     if (!assertion)
         throw engine::PlatformException(QStringLiteral("web-context-canceled"), QStringLiteral("The interaction was cancelled by the user."));
     Credential credential = makeCredential(providerId, *assertion, rawNonce);
@@ -54,8 +56,10 @@ QCoro::Task<QVariant> reauthenticateWithProvider(AccountService *service, QStrin
 QCoro::Task<QVariant> handle(AccountService *service, engine::MethodCall call, QPointer<QWidget> view)
 {
     const QString &m = call.method;
-    if (m == QLatin1String("currentUser"))
-        co_return userOrNull(co_await service->currentUser());
+    if (m == QLatin1String("currentUser")) {
+        const auto user = co_await service->currentUser();
+        co_return userOrNull(user);
+    }
     if (m == QLatin1String("signInWithCredential")) {
         Credential credential = credentialFrom(call);
         const auto user = co_await service->signInWithCredential(std::move(credential));
@@ -67,13 +71,18 @@ QCoro::Task<QVariant> handle(AccountService *service, engine::MethodCall call, Q
         co_return user.toMap();
     }
     if (m == QLatin1String("reauthenticateWithProvider"))
-        co_return co_await reauthenticateWithProvider(service, call.argument(QStringLiteral("providerId")).toString(), view);
+    {
+        QCoro::Task<QVariant> task = reauthenticateWithProvider(service, call.argument(QStringLiteral("providerId")).toString(), view);
+        QVariant user = co_await std::move(task);
+        co_return user;
+    }
     if (m == QLatin1String("getIdTokenResult")) {
         const auto result = co_await service->idToken();
         co_return result.toMap();
     }
     if (m == QLatin1String("updateDisplayName")) {
-        const auto user = co_await service->updateDisplayName(call.argument(QStringLiteral("displayName")).toString());
+        QCoro::Task<backend::accounts::User> task = service->updateDisplayName(call.argument(QStringLiteral("displayName")).toString());
+        const auto user = co_await std::move(task);
         co_return user.toMap();
     }
     if (m == QLatin1String("deleteUser")) {
@@ -132,11 +141,14 @@ private:
 
 void FirebaseAuthPlugin::registerWithRegistrar(engine::Registrar *registrar)
 {
+    backend::functions::installBackEnd(); // the store learns the signed-in caller
     AccountService *service = &AccountService::shared();
     QPointer<QWidget> view = registrar->view();
     engine::MethodChannel(channels::kFirebaseAuth, registrar->messenger()).setMethodCallHandler([service, view](engine::MethodCall call) -> QCoro::Task<QVariant> {
         try {
-            co_return co_await handle(service, std::move(call), view);
+            QCoro::Task<QVariant> task = handle(service, std::move(call), view);
+            QVariant result = co_await std::move(task);
+            co_return result;
         } catch (const AuthError &error) {
             throw engine::PlatformException(error.code(), error.message());
         }

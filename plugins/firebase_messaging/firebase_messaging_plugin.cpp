@@ -30,11 +30,13 @@ QCoro::Task<QVariant> handle(MessagingService *service, engine::MethodCall call)
         co_return settings(status);
     }
     if (m == QLatin1String("subscribeToTopic")) {
-        co_await service->subscribeToTopic(requireString(call, QStringLiteral("topic")));
+        QCoro::Task<> task = service->subscribeToTopic(requireString(call, QStringLiteral("topic")));
+        co_await std::move(task);
         co_return QVariant();
     }
     if (m == QLatin1String("unsubscribeFromTopic")) {
-        co_await service->unsubscribeFromTopic(requireString(call, QStringLiteral("topic")));
+        QCoro::Task<> task = service->unsubscribeFromTopic(requireString(call, QStringLiteral("topic")));
+        co_await std::move(task);
         co_return QVariant();
     }
     if (m == QLatin1String("getInitialMessage")) {
@@ -86,7 +88,9 @@ void FirebaseMessagingPlugin::registerWithRegistrar(engine::Registrar *registrar
     service->startPushServer();
     engine::MethodChannel(channels::kMessaging, registrar->messenger()).setMethodCallHandler([service](engine::MethodCall call) -> QCoro::Task<QVariant> {
         try {
-            co_return co_await handle(service, std::move(call));
+            QCoro::Task<QVariant> task = handle(service, std::move(call));
+            QVariant result = co_await std::move(task);
+            co_return result;
         } catch (const MessagingError &error) {
             throw engine::PlatformException(error.code(), error.message());
         }

@@ -39,7 +39,8 @@ QCoro::Task<QVariant> handle(StorageService *storage, engine::MethodCall call)
     }
     if (call.method == QLatin1String("putData")) {
         requireSignedIn();
-        const QVariantMap metadata = co_await storage->putData(path, call.argument(QStringLiteral("data")).toByteArray());
+        QCoro::Task<QVariantMap> task = storage->putData(path, call.argument(QStringLiteral("data")).toByteArray());
+        const QVariantMap metadata = co_await std::move(task);
         co_return uploadResult(metadata);
     }
     if (call.method == QLatin1String("getDownloadURL")) {
@@ -56,7 +57,9 @@ void FirebaseStoragePlugin::registerWithRegistrar(engine::Registrar *registrar)
     StorageService *storage = &StorageService::shared();
     engine::MethodChannel(channels::kStorage, registrar->messenger()).setMethodCallHandler([storage](engine::MethodCall call) -> QCoro::Task<QVariant> {
         try {
-            co_return co_await handle(storage, std::move(call));
+            QCoro::Task<QVariant> task = handle(storage, std::move(call));
+            QVariant result = co_await std::move(task);
+            co_return result;
         } catch (const StorageError &error) {
             throw engine::PlatformException(error.code(), error.message());
         }

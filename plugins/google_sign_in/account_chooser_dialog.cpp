@@ -150,7 +150,8 @@ QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *serv
         } else {
             dialog->setBusy(true);
             try {
-                const LocalAccount created = co_await service->createLocalAccount(dialog->newDisplayName(), dialog->newEmail());
+                QCoro::Task<LocalAccount> creation = service->createLocalAccount(dialog->newDisplayName(), dialog->newEmail());
+                const LocalAccount created = co_await std::move(creation);
                 accountId = created.id;
             } catch (const AuthError &error) {
                 if (dialog) {
@@ -162,7 +163,8 @@ QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *serv
         }
         if (accountId.isEmpty() || !dialog)
             continue;
-        IdentityAssertion assertion = co_await service->assertIdentity(accountId, providerId, nonce);
+        QCoro::Task<IdentityAssertion> assertionTask = service->assertIdentity(accountId, providerId, nonce);
+        IdentityAssertion assertion = co_await std::move(assertionTask);
         if (dialog)
             dialog->accept(); // closes and deletes it
         co_return assertion;

@@ -23,7 +23,9 @@ QVariantMap accountMap(const backend::accounts::IdentityAssertion &assertion)
 
 QCoro::Task<QVariant> authenticate(QPointer<QWidget> view)
 {
-    auto assertion = co_await chooseAccount(&AccountService::shared(), QString(backend::accounts::kGoogleProvider), QString(), view.data());
+    QCoro::Task<std::optional<backend::accounts::IdentityAssertion>> choice =
+        chooseAccount(&AccountService::shared(), QString(backend::accounts::kGoogleProvider), QString(), view.data());
+    auto assertion = co_await std::move(choice);
     if (!assertion)
         throw engine::PlatformException(QStringLiteral("canceled"), QStringLiteral("The user canceled the sign-in flow."));
     co_return accountMap(*assertion);
@@ -38,7 +40,11 @@ void GoogleSignInPlugin::registerWithRegistrar(engine::Registrar *registrar)
         if (call.method == QLatin1String("initialize"))
             co_return QVariant();
         if (call.method == QLatin1String("authenticate"))
-            co_return co_await authenticate(view);
+        {
+            QCoro::Task<QVariant> task = authenticate(view);
+            QVariant account = co_await std::move(task);
+            co_return account;
+        }
         // The local provider keeps no session of its own: signing out of it is immediate.
         if (call.method == QLatin1String("signOut") || call.method == QLatin1String("disconnect"))
             co_return QVariant();

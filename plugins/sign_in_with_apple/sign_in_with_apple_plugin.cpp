@@ -35,7 +35,9 @@ QVariantMap credentialMap(const backend::accounts::IdentityAssertion &assertion,
 
 QCoro::Task<QVariant> appleIdCredential(QString hashedNonce, QStringList scopes, QPointer<QWidget> view)
 {
-    auto assertion = co_await chooseAccount(&AccountService::shared(), QString(backend::accounts::kAppleProvider), hashedNonce, view.data());
+    QCoro::Task<std::optional<backend::accounts::IdentityAssertion>> choice =
+        chooseAccount(&AccountService::shared(), QString(backend::accounts::kAppleProvider), hashedNonce, view.data());
+    auto assertion = co_await std::move(choice);
     if (!assertion)
         throw engine::PlatformException(QStringLiteral("canceled"), QStringLiteral("The user canceled the authorization."));
     co_return credentialMap(*assertion, scopes);
@@ -52,7 +54,9 @@ void SignInWithApplePlugin::registerWithRegistrar(engine::Registrar *registrar)
         if (call.method == QLatin1String("getAppleIDCredential")) {
             const QString nonce = call.argument(QStringLiteral("nonce")).toString();
             const QStringList scopes = call.argument(QStringLiteral("scopes")).toStringList();
-            co_return co_await appleIdCredential(nonce, scopes, view);
+            QCoro::Task<QVariant> task = appleIdCredential(nonce, scopes, view);
+            QVariant credential = co_await std::move(task);
+            co_return credential;
         }
         throw engine::NotImplemented();
     });

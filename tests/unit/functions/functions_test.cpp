@@ -1,0 +1,291 @@
+#include "backend/accounts/account_service.h"
+#include "backend/accounts/backend_settings.h"
+#include "backend/documents/document_store.h"
+#include "backend/documents/document_value.h"
+#include "backend/functions/functions_service.h"
+#include "backend/functions/triggers.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using backend::accounts::AccountService;
+using backend::documents::Caller;
+using backend::documents::DocumentError;
+using backend::documents::DocumentSnapshot;
+using backend::documents::DocumentStore;
+using backend::functions::FunctionsError;
+using backend::functions::FunctionsService;
+using testing_support::run;
+
+namespace {
+
+const QString kRegion = QStringLiteral("europe-central2");
+const QString kPosts = QStringLiteral("questions/chechen/hattarsh");
+
+// A poem as the submission form writes it.
+QVariantMap poemDocument(const QString &title)
+{
+    return {{QStringLiteral("mediaLink"), QVariant()},           {QStringLiteral("author"), QStringLiteral("Ахмад")},
+            {QStringLiteral("title"), title},                    {QStringLiteral("socialLink"), QString()},
+            {QStringLiteral("isApproved"), false},               {QStringLiteral("reader"), QVariant()},
+            {QStringLiteral("publisherName"), QStringLiteral("Publisher")},
+            {QStringLiteral("poemContent"), QStringLiteral("Дош\\nДош")},
+            {QStringLiteral("authorEmail"), QString()},          {QStringLiteral("deviceToken"), QVariant()},
+            {QStringLiteral("likes"), 0},                        {QStringLiteral("category"), QVariant()},
+            {QStringLiteral("date"), backend::documents::timestampValue(QDateTime::currentDateTime())}};
+}
+
+class Functions : public ::testing::Test {
+protected:
+    Functions()
+        : m_store(m_dir.filePath(QStringLiteral("documents.sqlite")))
+        , m_accounts(m_dir.filePath(QStringLiteral("accounts")), backend::backendSettingsPath(m_dir.path()))
+        , m_functions(&m_store, &m_accounts)
+    {
+        QFile settings(backend::backendSettingsPath(m_dir.path()));
+        settings.open(QIODevice::WriteOnly);
+        settings.write(QJsonDocument(QJsonObject{{QStringLiteral("administrators"), QJsonArray{QStringLiteral("admin@example.org")}}}).toJson());
+    }
+
+    // Signs in through the accounts service and gives the caller the store would see.
+    Caller signIn(const QString &name, const QString &email)
+    {
+        const auto account = run(m_accounts.createLocalAccount(name, email));
+        const auto assertion = run(m_accounts.assertIdentity(account.id, QString(backend::accounts::kGoogleProvider), QString()));
+        backend::accounts::Credential credential{QString(backend::accounts::kGoogleProvider), assertion.idToken, {}, {}};
+        run(m_accounts.signInWithCredential(credential));
+        return backend::functions::callerOf(*m_accounts.caller());
+    }
+
+    QVariant call(const QString &name, const QVariantMap &data, const std::optional<Caller> &caller, const QString &region = kRegion)
+    {
+        return run(m_functions.call(region, name, data, caller));
+    }
+
+    QString callError(const QString &name, const QVariantMap &data, const std::optional<Caller> &caller, const QString &region = kRegion)
+    {
+        try {
+            call(name, data, caller, region);
+        } catch (const FunctionsError &e) {
+            return e.code();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+    DocumentSnapshot get(const QString &path) { return run(m_store.get(path, Caller::server())); }
+    qint64 number(const QString &path, const QString &field) { return get(path).data.value(field).toLongLong(); }
+
+    QTemporaryDir m_dir;
+    DocumentStore m_store;
+    AccountService m_accounts;
+    FunctionsService m_functions;
+};
+
+TEST_F(Functions, FavouritesChangeOnlyTheCallersOwnWhateverTheEmailInThePayload)
+{
+    const Caller aminat = signIn(QStringLiteral("Aminat"), QStringLiteral("aminat@example.org"));
+    struct Case {
+        qint64 type;
+        const char *document;
+    };
+    const Case cases[] = {{1, "tarkun"}, {2, "dunhaver"}, {3, "expressions"}, {4, "proverbs"}, {5, "poems"}, {6, "custom_words"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.document);
+        const QVariantMap payload{{QStringLiteral("userEmail"), QStringLiteral("victim@example.org")},
+                                  {QStringLiteral("typeOfFavourite"), c.type},
+                                  {QStringLiteral("id"), QStringLiteral("42")}};
+        call(QStringLiteral("saveUserFavourite"), payload, aminat);
+        call(QStringLiteral("saveUserFavourite"), payload, aminat); // saved once only
+        const QString mine = QStringLiteral("users/aminat@example.org/favourites/") + QString::fromLatin1(c.document);
+        EXPECT_EQ(get(mine).data.value(QStringLiteral("ids")).toList(), QVariantList{QStringLiteral("42")});
+        EXPECT_FALSE(get(QStringLiteral("users/victim@example.org/favourites/") + QString::fromLatin1(c.document)).exists);
+        call(QStringLiteral("unSaveUserFavourite"), payload, aminat);
+        EXPECT_TRUE(get(mine).data.value(QStringLiteral("ids")).toList().isEmpty());
+    }
+
+    struct Bad {
+        const char *name;
+        QVariantMap payload;
+        std::optional<Caller> caller;
+        const char *code;
+    };
+    const Bad bad[] = {
+        {"type 0", {{QStringLiteral("typeOfFavourite"), 0}, {QStringLiteral("id"), QStringLiteral("1")}}, aminat, "invalid-argument"},
+        {"type 7", {{QStringLiteral("typeOfFavourite"), 7}, {QStringLiteral("id"), QStringLiteral("1")}}, aminat, "invalid-argument"},
+        {"type as text", {{QStringLiteral("typeOfFavourite"), QStringLiteral("5")}, {QStringLiteral("id"), QStringLiteral("1")}}, aminat, "invalid-argument"},
+        {"type 1.5", {{QStringLiteral("typeOfFavourite"), 1.5}, {QStringLiteral("id"), QStringLiteral("1")}}, aminat, "invalid-argument"},
+        {"no id", {{QStringLiteral("typeOfFavourite"), 5}}, aminat, "invalid-argument"},
+        {"nobody signed in", {{QStringLiteral("typeOfFavourite"), 5}, {QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt, "unauthenticated"},
+    };
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(callError(QStringLiteral("saveUserFavourite"), b.payload, b.caller), QString::fromLatin1(b.code));
+    }
+}
+
+TEST_F(Functions, FunctionsAnswerByNameAndRegion)
+{
+    const Caller caller = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
+    EXPECT_EQ(callError(QStringLiteral("saveUserFavourite"), {}, caller, QStringLiteral("us-central1")), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(QStringLiteral("noSuchFunction"), {}, caller), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller, QStringLiteral("europe-west1")), QStringLiteral("unavailable"));
+
+    call(QStringLiteral("updateUserLocale"), {{QStringLiteral("userEmail"), QStringLiteral("other@example.org")}, {QStringLiteral("locale"), QStringLiteral("fr")}}, caller);
+    EXPECT_EQ(get(QStringLiteral("users/iman@example.org")).data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
+    EXPECT_FALSE(get(QStringLiteral("users/other@example.org")).exists);
+
+    // Only the caller's own refresh token can be revoked.
+    const QString token = run(m_accounts.currentRefreshToken());
+    EXPECT_FALSE(call(QStringLiteral("revokeToken"), {{QStringLiteral("refresh_token"), QStringLiteral("guess")}}, caller).toBool());
+    EXPECT_TRUE(call(QStringLiteral("revokeToken"), {{QStringLiteral("refresh_token"), token}}, caller).toBool());
+    EXPECT_FALSE(run(m_accounts.currentUser()).has_value());
+}
+
+TEST_F(Functions, PoemLikesCountUpAndDownButNotBelowZero)
+{
+    const Caller caller = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
+    run(m_store.set(QStringLiteral("poems/p1"), {{QStringLiteral("title"), QStringLiteral("Ловзар")}, {QStringLiteral("likes"), 0}}, Caller::server()));
+    const QVariantMap poem{{QStringLiteral("poemId"), QStringLiteral("p1")}};
+    call(QStringLiteral("onIncrementPoemLikes"), poem, caller);
+    call(QStringLiteral("onIncrementPoemLikes"), poem, caller);
+    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
+    EXPECT_EQ(number(QStringLiteral("poems/p1"), QStringLiteral("likes")), 1);
+    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
+    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
+    EXPECT_EQ(number(QStringLiteral("poems/p1"), QStringLiteral("likes")), 0);
+    EXPECT_EQ(callError(QStringLiteral("onIncrementPoemLikes"), {{QStringLiteral("poemId"), QStringLiteral("missing")}}, caller), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(QStringLiteral("onIncrementPoemLikes"), {{QStringLiteral("poemId"), QStringLiteral("p1/../x")}}, caller), QStringLiteral("invalid-argument"));
+}
+
+TEST_F(Functions, OnlyAnAdministratorsSessionApprovesAPoem)
+{
+    const Caller author = signIn(QStringLiteral("Author"), QStringLiteral("author@example.org"));
+    const QString path = run(m_store.add(QStringLiteral("poems"), poemDocument(QStringLiteral("Ловзар")), author));
+    EXPECT_FALSE(get(path).data.value(QStringLiteral("isApproved")).toBool());
+
+    struct Case {
+        const char *name;
+        const char *email;
+        bool allowed;
+    };
+    const Case cases[] = {{"the poem's author", "author@example.org", false}, {"another user", "user@example.org", false}, {"an administrator", "admin@example.org", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Caller caller;
+        const auto existing = run(m_accounts.localAccounts());
+        auto it = std::find_if(existing.begin(), existing.end(), [&](const auto &a) { return a.email == QString::fromLatin1(c.email); });
+        if (it == existing.end()) {
+            caller = signIn(QString::fromLatin1(c.name), QString::fromLatin1(c.email));
+        } else {
+            const auto assertion = run(m_accounts.assertIdentity(it->id, QString(backend::accounts::kGoogleProvider), QString()));
+            backend::accounts::Credential credential{QString(backend::accounts::kGoogleProvider), assertion.idToken, {}, {}};
+            run(m_accounts.signInWithCredential(credential));
+            caller = backend::functions::callerOf(*m_accounts.caller());
+        }
+        QString code = QStringLiteral("(no error)");
+        try {
+            run(m_store.update(path, {{QStringLiteral("isApproved"), true}}, caller));
+        } catch (const DocumentError &e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.allowed ? QStringLiteral("(no error)") : QStringLiteral("permission-denied"));
+        EXPECT_EQ(get(path).data.value(QStringLiteral("isApproved")).toBool(), c.allowed);
+    }
+}
+
+class Triggers : public Functions {
+protected:
+    Triggers() { backend::functions::startTriggers(&m_store, &m_accounts); }
+
+    bool eventually(const QString &path, const QString &field, qint64 expected)
+    {
+        return testing_support::waitUntil([&] { return number(path, field) == expected; });
+    }
+};
+
+TEST_F(Triggers, CountersFollowPostsCommentsRepliesAndPoems)
+{
+    const Caller zelim = signIn(QStringLiteral("Zelimkhan"), QStringLiteral("zelim@example.org"));
+    const QString zelimDoc = QStringLiteral("users/zelim@example.org");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return get(zelimDoc).exists; }));
+    EXPECT_EQ(get(zelimDoc).data.value(QStringLiteral("nbQuestions")).toLongLong(), 0);
+    EXPECT_TRUE(backend::documents::isTimestamp(get(zelimDoc).data.value(QStringLiteral("memberSince"))));
+
+    const QString post = kPosts + QStringLiteral("/post1");
+    const QVariantMap postData{{QStringLiteral("content"), QStringLiteral("Хьо мичахь ву?")}, {QStringLiteral("language"), QStringLiteral("chechen")},
+                               {QStringLiteral("likes"), 0}, {QStringLiteral("createdAt"), backend::documents::FieldValue::serverTimestamp()}};
+    run(m_store.set(post, postData, zelim));
+    EXPECT_TRUE(eventually(zelimDoc, QStringLiteral("nbQuestions"), 1));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return get(QStringLiteral("lastlyAddedQuestions/chechen")).exists; }));
+    EXPECT_TRUE(backend::documents::isTimestamp(get(QStringLiteral("lastlyAddedQuestions/chechen")).data.value(QStringLiteral("timestamp"))));
+
+    const Caller malika = signIn(QStringLiteral("Malika"), QStringLiteral("malika@example.org"));
+    const QString malikaDoc = QStringLiteral("users/malika@example.org");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return get(malikaDoc).exists; }));
+    const QVariantMap text{{QStringLiteral("content"), QStringLiteral("Цхьаъ")}, {QStringLiteral("likes"), 0}};
+    // The comment collection's listener starts with the post: wait until the post is counted.
+    const QString comment = run(m_store.add(post + QStringLiteral("/answers"), text, malika));
+    EXPECT_TRUE(eventually(post, QStringLiteral("nbComments"), 1));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbComments"), 1));
+
+    QVariantMap replyData = text;
+    replyData.insert(QStringLiteral("responseToEmail"), QStringLiteral("malika@example.org"));
+    const QString reply = run(m_store.add(comment + QStringLiteral("/responses"), replyData, malika));
+    EXPECT_TRUE(eventually(comment, QStringLiteral("nbReplies"), 1));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbComments"), 2));
+
+    const QVariantMap ids{{QStringLiteral("postId"), QStringLiteral("post1")},
+                          {QStringLiteral("commentId"), backend::documents::lastSegment(comment)},
+                          {QStringLiteral("subCommentId"), backend::documents::lastSegment(reply)}};
+    // Somebody else's reply is not the caller's to delete.
+    EXPECT_EQ(callError(QStringLiteral("deleteSubComment"), ids, zelim), QStringLiteral("permission-denied"));
+    call(QStringLiteral("deleteSubComment"), ids, malika);
+    EXPECT_FALSE(get(reply).exists);
+    EXPECT_TRUE(eventually(comment, QStringLiteral("nbReplies"), 0));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbComments"), 1));
+
+    // The administrator deletes the whole post with its comments.
+    const Caller admin = signIn(QStringLiteral("Admin"), QStringLiteral("admin@example.org"));
+    ASSERT_TRUE(admin.isAdmin);
+    EXPECT_EQ(callError(QStringLiteral("deletePost"), ids, malika), QStringLiteral("permission-denied"));
+    call(QStringLiteral("deletePost"), ids, admin);
+    EXPECT_FALSE(get(post).exists);
+    EXPECT_FALSE(get(comment).exists);
+    EXPECT_TRUE(eventually(zelimDoc, QStringLiteral("nbQuestions"), 0));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbComments"), 0));
+    EXPECT_EQ(callError(QStringLiteral("deletePost"), ids, admin), QStringLiteral("not-found"));
+
+    // Poems count once approved, and stop counting when deleted.
+    const QString poem = run(m_store.add(QStringLiteral("poems"), poemDocument(QStringLiteral("Ловзар")), malika));
+    run(m_store.update(poem, {{QStringLiteral("isApproved"), true}}, admin));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbPoems"), 1));
+    run(m_store.remove(poem, admin));
+    EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbPoems"), 0));
+}
+
+TEST_F(Triggers, TheUserDocumentIsMadeOnceAndKeepsItsCounters)
+{
+    signIn(QStringLiteral("Khava"), QStringLiteral("khava@example.org"));
+    const QString doc = QStringLiteral("users/khava@example.org");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return get(doc).exists; }));
+    EXPECT_EQ(get(doc).data.value(QStringLiteral("username")).toString(), QStringLiteral("Khava"));
+    run(m_store.update(doc, {{QStringLiteral("nbQuestions"), 3}}, Caller::server()));
+    run(m_accounts.deleteCurrentUser());
+    // The same address made again as a new account keeps the document as it was.
+    const auto accounts = run(m_accounts.localAccounts());
+    const auto assertion = run(m_accounts.assertIdentity(accounts.first().id, QString(backend::accounts::kGoogleProvider), QString()));
+    backend::accounts::Credential credential{QString(backend::accounts::kGoogleProvider), assertion.idToken, {}, {}};
+    run(m_accounts.signInWithCredential(credential));
+    QCoreApplication::processEvents();
+    run(m_store.get(doc, Caller::server())); // queued behind the trigger's transaction
+    EXPECT_EQ(number(doc, QStringLiteral("nbQuestions")), 3);
+}
+
+} // namespace
