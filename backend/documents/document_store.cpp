@@ -5,6 +5,7 @@
 #include "engine/data_directory.h"
 #include "engine/task_helpers.h"
 
+#include <QCborValue>
 #include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
@@ -49,6 +50,14 @@ struct DocumentStore::Listener {
 };
 
 namespace {
+
+// Like the hosted store: one document holds at most 1 MiB.
+constexpr qsizetype kMaxDocumentBytes = 1024 * 1024;
+
+qsizetype encodedSize(const QVariantMap &data)
+{
+    return QCborValue::fromVariant(data).toCbor().size();
+}
 
 std::mutex g_providerMutex;
 DocumentStore::CallerProvider g_provider;
@@ -145,6 +154,8 @@ void Transaction::apply(const Write &write)
     }
     std::optional<QVariantMap> after = applyWrite(write, before ? std::optional<QVariantMap>(before->data) : std::nullopt, m_serverTime);
     rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
+    if (after && encodedSize(*after) > kMaxDocumentBytes)
+        throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
     if (after)
         m_db.put(write.path, *after, before ? before->createTime : m_serverTime, m_serverTime, before);
     else if (before)

@@ -138,6 +138,15 @@ TEST_F(StoreTest, ServerTimestampIsTheCommitTime)
     EXPECT_GE(d.updateTime, before);
 }
 
+TEST_F(StoreTest, ADocumentOverOneMebibyteIsRefused)
+{
+    put(QStringLiteral("c/big"), {{QStringLiteral("text"), QString(400 * 1024, QLatin1Char('a'))}});
+    // Growing it past the limit fails and keeps the stored version.
+    EXPECT_EQ(codeOf([&] { run(store->update(QStringLiteral("c/big"), {{QStringLiteral("more"), QByteArray(700 * 1024, 'b')}}, server)); }),
+              QStringLiteral("invalid-argument"));
+    EXPECT_FALSE(data(QStringLiteral("c/big")).contains(QStringLiteral("more")));
+}
+
 TEST_F(StoreTest, AddMakesDistinctIds)
 {
     QSet<QString> ids;
