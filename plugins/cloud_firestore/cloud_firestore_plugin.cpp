@@ -120,35 +120,40 @@ public:
     }
 
 private:
+    // Every argument is a named local before it meets co_await (GCC 12 may destroy the
+    // temporaries of a co_await expression twice).
     QCoro::Task<QVariant> dispatch(engine::MethodCall call)
     {
         const QVariantMap args = call.argumentsMap();
         const QString &m = call.method;
-        if (m == QLatin1String("DocumentReference#get")) {
-            DocumentSnapshot d = co_await m_store->get(stringArgument(args, QStringLiteral("path")), sessionCaller());
+        Caller caller = sessionCaller();
+        if (m == QLatin1String("DocumentReference#get") || m == QLatin1String("Transaction#get")) {
+            QString path = stringArgument(args, QStringLiteral("path"));
+            DocumentSnapshot d = co_await m_store->get(std::move(path), std::move(caller));
             co_return d.toMap();
         }
         if (m == QLatin1String("DocumentReference#set")) {
             QString path = stringArgument(args, QStringLiteral("path"));
             QVariantMap data = mapArgument(args, QStringLiteral("data"));
             const bool merge = args.value(QStringLiteral("merge")).toBool();
-            co_await m_store->set(std::move(path), std::move(data), sessionCaller(), merge);
+            co_await m_store->set(std::move(path), std::move(data), std::move(caller), merge);
             co_return QVariant();
         }
         if (m == QLatin1String("DocumentReference#update")) {
             QString path = stringArgument(args, QStringLiteral("path"));
             QVariantMap data = mapArgument(args, QStringLiteral("data"));
-            co_await m_store->update(std::move(path), std::move(data), sessionCaller());
+            co_await m_store->update(std::move(path), std::move(data), std::move(caller));
             co_return QVariant();
         }
         if (m == QLatin1String("DocumentReference#delete")) {
-            co_await m_store->remove(stringArgument(args, QStringLiteral("path")), sessionCaller());
+            QString path = stringArgument(args, QStringLiteral("path"));
+            co_await m_store->remove(std::move(path), std::move(caller));
             co_return QVariant();
         }
         if (m == QLatin1String("CollectionReference#add")) {
             QString collection = stringArgument(args, QStringLiteral("path"));
             QVariantMap data = mapArgument(args, QStringLiteral("data"));
-            const QString path = co_await m_store->add(std::move(collection), std::move(data), sessionCaller());
+            const QString path = co_await m_store->add(std::move(collection), std::move(data), std::move(caller));
             QVariantMap result;
             result.insert(QStringLiteral("path"), path);
             result.insert(QStringLiteral("id"), backend::documents::lastSegment(path));
@@ -156,12 +161,12 @@ private:
         }
         if (m == QLatin1String("Query#get")) {
             Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
-            QuerySnapshot q = co_await m_store->query(std::move(query), sessionCaller());
+            QuerySnapshot q = co_await m_store->query(std::move(query), std::move(caller));
             co_return q.toMap();
         }
         if (m == QLatin1String("Query#count")) {
             Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
-            const qint64 n = co_await m_store->count(std::move(query), sessionCaller());
+            const qint64 n = co_await m_store->count(std::move(query), std::move(caller));
             co_return QVariant::fromValue(n);
         }
         if (m == QLatin1String("Query#widen")) {
@@ -172,12 +177,9 @@ private:
             co_return QVariant();
         }
         if (m == QLatin1String("WriteBatch#commit")) {
-            co_await m_store->commit(writesArgument(args), sessionCaller());
+            QList<Write> writes = writesArgument(args);
+            co_await m_store->commit(std::move(writes), std::move(caller));
             co_return QVariant();
-        }
-        if (m == QLatin1String("Transaction#get")) {
-            DocumentSnapshot d = co_await m_store->get(stringArgument(args, QStringLiteral("path")), sessionCaller());
-            co_return d.toMap();
         }
         if (m == QLatin1String("Transaction#commit")) {
             // Documents read by the transaction must be as they were read; writes follow.
@@ -197,7 +199,7 @@ private:
                 for (const Write &w : writes)
                     t.apply(w);
             };
-            co_await m_store->runTransaction(sessionCaller(), std::move(body));
+            co_await m_store->runTransaction(std::move(caller), std::move(body));
             co_return QVariant();
         }
         throw engine::NotImplemented();

@@ -6,6 +6,7 @@
 #include "plugins/channel_names.h"
 
 #include <QDebug>
+#include <atomic>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
@@ -586,7 +587,9 @@ WriteBatch FirebaseFirestore::batch()
 
 QString FirebaseFirestore::nextHandle()
 {
-    return QStringLiteral("listener-%1").arg(m_nextHandle++);
+    // Unique in the process, so that instances sharing a messenger never mix listeners up.
+    static std::atomic<quint64> next{1};
+    return QStringLiteral("listener-%1").arg(next++);
 }
 
 QCoro::Task<QVariant> FirebaseFirestore::invoke(QString method, QVariantMap arguments)

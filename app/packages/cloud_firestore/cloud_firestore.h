@@ -286,7 +286,6 @@ public:
 
 private:
     engine::BinaryMessenger *m_messenger;
-    quint64 m_nextHandle = 1;
 };
 
 // Channel encoding of values: Timestamp to and from the tagged map.
