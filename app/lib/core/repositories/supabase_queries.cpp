@@ -1,0 +1,382 @@
+#include "lib/core/repositories/supabase_queries.h"
+
+#include "lib/core/supabase/supabase_config.h"
+#include "lib/models/row_values.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTarkunColumns = QStringLiteral("id, word, word1, translate, translate1");
+const QString kDunhaverColumns = QStringLiteral("id, word, translation, example, plural, pronunciation");
+const QString kCustomColumns = QStringLiteral("id, word, translation");
+const QString kProverbColumns = QStringLiteral("id, kic, translation_ru, translation_fr, translation_en");
+
+supabase::SupabaseClient &client()
+{
+    supabase::SupabaseClient *c = SupabaseConfig::client();
+    if (!c)
+        throw supabase::SupabaseException("the dictionary database client is not initialised");
+    return *c;
+}
+
+QVariantMap rowAt(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        throw models::EntryFormatException("a row is not an object");
+    return value.toMap();
+}
+
+template<typename T>
+QList<std::shared_ptr<T>> mapRows(const QVariantList &rows)
+{
+    QList<std::shared_ptr<T>> out;
+    out.reserve(rows.size());
+    for (const QVariant &row : rows)
+        out.append(T::fromSupabase(rowAt(row)));
+    return out;
+}
+
+QVariantList rowsOf(const QVariant &result)
+{
+    if (result.isNull())
+        return {};
+    if (result.typeId() != QMetaType::QVariantList)
+        throw supabase::SupabaseException("the procedure did not answer with a list of rows");
+    return result.toList();
+}
+
+template<typename T>
+QCoro::Task<QList<std::shared_ptr<T>>> readRows(supabase::QueryBuilder query)
+{
+    const QVariantList rows = co_await query.execute();
+    co_return mapRows<T>(rows);
+}
+
+QCoro::Task<QVariantList> callSearch(QString procedure, QString term)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("search_term"), term);
+    const QVariant result = co_await client().rpc(std::move(procedure), std::move(params));
+    co_return rowsOf(result);
+}
+
+template<typename T>
+QCoro::Task<QList<std::shared_ptr<T>>> search(QString procedure, QString term)
+{
+    const QVariantList rows = co_await callSearch(std::move(procedure), std::move(term));
+    co_return mapRows<T>(rows);
+}
+
+// Saved id texts as whole numbers, 0 for a text that is not one.
+QVariantList savedIds(const QStringList &ids)
+{
+    QVariantList out;
+    for (const QString &id : ids) {
+        bool ok = false;
+        const qint64 number = id.toLongLong(&ok);
+        out.append(ok ? number : qint64(0));
+    }
+    return out;
+}
+
+template<typename T>
+QCoro::Task<QList<std::shared_ptr<T>>> readSaved(QString table, QString columns, QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return QList<std::shared_ptr<T>>();
+    auto query = client().from(table);
+    query.select(columns).inFilter(QStringLiteral("id"), savedIds(ids));
+    const QVariantList rows = co_await query.execute();
+    QList<std::shared_ptr<T>> entries = mapRows<T>(rows);
+    for (const auto &entry : entries)
+        entry->setIsSaved(true);
+    co_return entries;
+}
+
+QString removed(QString text, const QString &characters)
+{
+    for (QChar c : characters)
+        text.remove(c);
+    return text;
+}
+
+// The similar searches build their entries field by field; they always show as not saved.
+std::shared_ptr<TarkunWord> similarTarkun(const QVariantMap &row)
+{
+    TarkunWord::Fields f;
+    f.id = models::rowId(row);
+    f.word = models::textOrEmpty(row, QStringLiteral("word"));
+    f.word1 = models::textOrEmpty(row, QStringLiteral("word1"));
+    f.translation = models::textOrEmpty(row, QStringLiteral("translate"));
+    f.translation1 = models::optionalText(row, QStringLiteral("translate1"));
+    f.tagIndex = models::letterTag(models::optionalText(row, QStringLiteral("word1")));
+    f.isSaved = false;
+    return std::make_shared<TarkunWord>(std::move(f));
+}
+
+std::shared_ptr<DunhaverWord> similarDunhaver(const QVariantMap &row)
+{
+    DunhaverWord::Fields f;
+    f.id = models::rowId(row);
+    f.word = models::textOrEmpty(row, QStringLiteral("word"));
+    f.translation = models::textOrEmpty(row, QStringLiteral("translation"));
+    f.example = models::optionalText(row, QStringLiteral("example"));
+    f.plural = models::optionalText(row, QStringLiteral("plural"));
+    models::optionalText(row, QStringLiteral("pronunciation"));
+    f.tagIndex = models::letterTag(models::optionalText(row, QStringLiteral("word")));
+    f.isSaved = false;
+    return std::make_shared<DunhaverWord>(std::move(f));
+}
+
+std::shared_ptr<CustomWord> similarCustom(const QVariantMap &row)
+{
+    auto entry = std::make_shared<CustomWord>();
+    entry->setId(models::rowId(row));
+    entry->setWord(models::textOrEmpty(row, QStringLiteral("word")));
+    entry->setTranslation(models::textOrEmpty(row, QStringLiteral("translation")));
+    entry->setTagIndex(models::letterTag(models::optionalText(row, QStringLiteral("word"))));
+    entry->setIsSaved(false);
+    return entry;
+}
+
+} // namespace
+
+QString SupabaseQueries::withoutPunctuation(QString term)
+{
+    return removed(std::move(term), QStringLiteral(".,"));
+}
+
+QString SupabaseQueries::tarkunExactTerm(QString term)
+{
+    term = withoutPunctuation(std::move(term));
+    if (term.contains(QLatin1Char('-'))) {
+        term[0] = term.at(0).toLower();
+        term.replace(QChar(0x04CF), QChar(0x04C0));
+    }
+    return term;
+}
+
+QString SupabaseQueries::dunhaverExactTerm(QString term)
+{
+    term = withoutPunctuation(std::move(term));
+    if (term.contains(QLatin1Char('-'))) {
+        term[0] = term.at(0).toUpper();
+        term.replace(QChar(0x04CF), QChar(0x04C0));
+    }
+    return term;
+}
+
+QString SupabaseQueries::tarkunSimilarTerm(QString term)
+{
+    return removed(std::move(term), QStringLiteral("-"));
+}
+
+QString SupabaseQueries::otherSimilarTerm(QString term)
+{
+    return withoutPunctuation(removed(std::move(term), QStringLiteral("-")));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Proverb>> SupabaseQueries::getProverbs(qint64 offset)
+{
+    auto query = client().from(QStringLiteral("kicanash"));
+    query.select(kProverbColumns).order(QStringLiteral("kic"), true, false).range(offset, offset + 39);
+    co_return co_await readRows<Proverb>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Proverb>> SupabaseQueries::getProverbsByLetter(QString letter, qint64 offset)
+{
+    auto query = client().from(QStringLiteral("kicanash"));
+    query.select().ilike(QStringLiteral("kic"), letter + QLatin1Char('%')).order(QStringLiteral("kic"), true, false).range(offset, offset + 79);
+    co_return co_await readRows<Proverb>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Expression>> SupabaseQueries::getExpressions(qint64 offset)
+{
+    auto query = client().from(QStringLiteral("orlevant_alarsh"));
+    query.select().order(QStringLiteral("word"), true, false).range(offset, offset + 79);
+    co_return co_await readRows<Expression>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Expression>> SupabaseQueries::getExpressionsByLetter(QString letter, qint64 offset)
+{
+    auto query = client().from(QStringLiteral("orlevant_alarsh"));
+    query.select().ilike(QStringLiteral("word"), letter + QLatin1Char('%')).order(QStringLiteral("word"), true, false).range(offset, offset + 79);
+    co_return co_await readRows<Expression>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::getCustomWords()
+{
+    auto query = client().from(QStringLiteral("custom_words"));
+    query.select(kCustomColumns).order(QStringLiteral("word"), true, false);
+    co_return co_await readRows<CustomWord>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::getTarkunWords(qint64 offset, qint64 count)
+{
+    auto query = client().from(QStringLiteral("tarkun_dozazo"));
+    query.select(kTarkunColumns).order(QStringLiteral("word1"), true, false).range(offset, offset + count - 1);
+    co_return co_await readRows<TarkunWord>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::getTarkunWordsByLetter(QString letter, qint64 offset)
+{
+    auto query = client().from(QStringLiteral("tarkun_dozazo"));
+    query.select(kTarkunColumns).ilike(QStringLiteral("word1"), letter + QLatin1Char('%')).order(QStringLiteral("word1"), true, false).range(offset, offset + 99);
+    co_return co_await readRows<TarkunWord>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::getDunhaverWords(qint64 offset, qint64 count)
+{
+    auto query = client().from(QStringLiteral("dunhaver_dozazo"));
+    query.select(kDunhaverColumns).order(QStringLiteral("word"), true, false).range(offset, offset + count - 1);
+    co_return co_await readRows<DunhaverWord>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::getDunhaverWordsByLetter(QString letter, qint64 offset)
+{
+    auto query = client().from(QStringLiteral("dunhaver_dozazo"));
+    query.select(kDunhaverColumns).ilike(QStringLiteral("word"), letter + QLatin1Char('%')).order(QStringLiteral("word"), true, false).range(offset, offset + 99);
+    co_return co_await readRows<DunhaverWord>(std::move(query));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::getTarkunSavedWords(QStringList ids)
+{
+    return readSaved<TarkunWord>(QStringLiteral("tarkun_dozazo"), kTarkunColumns, std::move(ids));
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::getDunhaverSavedWords(QStringList ids)
+{
+    return readSaved<DunhaverWord>(QStringLiteral("dunhaver_dozazo"), kDunhaverColumns, std::move(ids));
+}
+
+QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::getCustomSavedWords(QStringList ids)
+{
+    return readSaved<CustomWord>(QStringLiteral("custom_words"), kCustomColumns, std::move(ids));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Expression>> SupabaseQueries::getSavedExpressions(QStringList ids)
+{
+    return readSaved<Expression>(QStringLiteral("orlevant_alarsh"), QStringLiteral("*"), std::move(ids));
+}
+
+QCoro::Task<SupabaseQueries::Entries<Proverb>> SupabaseQueries::getSavedProverbs(QStringList ids)
+{
+    return readSaved<Proverb>(QStringLiteral("kicanash"), kProverbColumns, std::move(ids));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunWord(QString term)
+{
+    return search<TarkunWord>(QStringLiteral("search_tarkun_word"), tarkunExactTerm(std::move(term)));
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverWord(QString term)
+{
+    return search<DunhaverWord>(QStringLiteral("search_dunhaver_word"), dunhaverExactTerm(std::move(term)));
+}
+
+QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomWord(QString term)
+{
+    return search<CustomWord>(QStringLiteral("search_custom_word"), withoutPunctuation(std::move(term)));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunWordBetweenTranslations(QString term)
+{
+    return search<TarkunWord>(QStringLiteral("search_tarkun_translations"), std::move(term));
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverWordBetweenTranslations(QString term)
+{
+    return search<DunhaverWord>(QStringLiteral("search_dunhaver_translations"), withoutPunctuation(std::move(term)));
+}
+
+QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomWordBetweenTranslations(QString term)
+{
+    return search<CustomWord>(QStringLiteral("search_custom_translations"), withoutPunctuation(std::move(term)));
+}
+
+QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunSimilarWords(QString term)
+{
+    const QVariantList rows = co_await callSearch(QStringLiteral("search_tarkun_similar"), tarkunSimilarTerm(std::move(term)));
+    Entries<TarkunWord> out;
+    for (const QVariant &row : rows)
+        out.append(similarTarkun(rowAt(row)));
+    co_return out;
+}
+
+QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverSimilarWords(QString term)
+{
+    const QVariantList rows = co_await callSearch(QStringLiteral("search_dunhaver_similar"), otherSimilarTerm(std::move(term)));
+    Entries<DunhaverWord> out;
+    for (const QVariant &row : rows)
+        out.append(similarDunhaver(rowAt(row)));
+    co_return out;
+}
+
+QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomSimilarWords(QString term)
+{
+    const QVariantList rows = co_await callSearch(QStringLiteral("search_custom_similar"), otherSimilarTerm(std::move(term)));
+    Entries<CustomWord> out;
+    for (const QVariant &row : rows)
+        out.append(similarCustom(rowAt(row)));
+    co_return out;
+}
+
+QCoro::Task<QList<Verse>> SupabaseQueries::searchQuranicVerses(QString term)
+{
+    const QVariantList rows = co_await callSearch(QStringLiteral("search_quran"), term.trimmed());
+    QList<Verse> verses;
+    for (const QVariant &value : rows) {
+        const QVariantMap row = rowAt(value);
+        verses.append(Verse{models::requiredText(row, QStringLiteral("text")), models::optionalText(row, QStringLiteral("reference"))});
+    }
+    co_return verses;
+}
+
+QCoro::Task<QList<DictEntry>> SupabaseQueries::searchByRussianLabel(QString label)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("label"), label);
+    const QVariant result = co_await client().rpc(QStringLiteral("search_by_russian_label"), std::move(params));
+    QList<DictEntry> entries;
+    for (const QVariant &value : rowsOf(result)) {
+        const QVariantMap row = rowAt(value);
+        DictEntry entry;
+        entry.id = models::rowId(row);
+        entry.ru = models::textOrEmpty(row, QStringLiteral("translation"));
+        entry.che = models::textOrEmpty(row, QStringLiteral("word"));
+        entry.relevanceScore = 0;
+        entry.matchedLabel = label;
+        entries.append(entry);
+    }
+    co_return entries;
+}
+
+QCoro::Task<QList<DictEntry>> SupabaseQueries::searchCandidates(QList<VisionLabel> labels)
+{
+    QList<qint64> order; // ids in the order they were first added
+    QHash<qint64, DictEntry> candidates;
+    for (const VisionLabel &label : labels) {
+        const QList<DictEntry> found = co_await searchByRussianLabel(label.text);
+        const QString labelText = label.text.toLower();
+        for (const DictEntry &entry : found) {
+            const double score = label.score * (entry.ru.toLower().contains(labelText) ? 1.0 : 0.5);
+            auto it = candidates.find(entry.id);
+            if (it != candidates.end() && !(score > it->relevanceScore))
+                continue;
+            DictEntry candidate = entry;
+            candidate.relevanceScore = score;
+            candidate.matchedLabel = label.text;
+            if (it == candidates.end())
+                order.append(entry.id);
+            candidates.insert(entry.id, candidate);
+        }
+    }
+    QList<DictEntry> ranked;
+    for (qint64 id : std::as_const(order))
+        ranked.append(candidates.value(id));
+    std::stable_sort(ranked.begin(), ranked.end(), [](const DictEntry &a, const DictEntry &b) { return a.relevanceScore > b.relevanceScore; });
+    co_return ranked.mid(0, 20);
+}

@@ -1,0 +1,1 @@
+#include "lib/models/change_notifier.h"

@@ -1,0 +1,45 @@
+// A word kept by the application's editors (table "custom_words").
+#pragma once
+
+#include "lib/models/abstract_word.h"
+#include "lib/models/change_notifier.h"
+#include "lib/models/dictionary_type.h"
+
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class CustomWord : public ChangeNotifier, public Word, public ISuspensionBean {
+    Q_OBJECT
+public:
+    CustomWord() = default;
+
+    // Throws models::EntryFormatException for a row that cannot be an entry.
+    static std::shared_ptr<CustomWord> fromSupabase(const QVariantMap &row);
+
+    qint64 id() const override { return m_id; }
+    QString word() const override { return m_word; }
+    // The word without markup tags and carets.
+    QString getPureWord() const override;
+
+    const QString &translation() const { return m_translation; }
+    const std::optional<QString> &tagIndex() const { return m_tagIndex; }
+    bool isSaved() const { return m_isSaved; }
+
+    // Its builders set the five fields one by one.
+    void setId(qint64 id) { m_id = id; }
+    void setWord(QString word) { m_word = std::move(word); }
+    void setTranslation(QString translation) { m_translation = std::move(translation); }
+    void setTagIndex(std::optional<QString> tag) { m_tagIndex = std::move(tag); }
+    void setIsSaved(bool saved) { m_isSaved = saved; }
+    void changeIsSaved(bool saved);
+
+private:
+    static bool isInFavourites(const QString &id);
+    qint64 m_id = 0;
+    QString m_word;
+    QString m_translation;
+    std::optional<QString> m_tagIndex;
+    bool m_isSaved = false;
+};

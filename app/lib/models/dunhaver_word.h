@@ -1,0 +1,48 @@
+// An entry of the second word dictionary (table "dunhaver_dozazo").
+#pragma once
+
+#include "lib/models/abstract_word.h"
+#include "lib/models/change_notifier.h"
+#include "lib/models/dictionary_type.h"
+
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class DunhaverWord : public ChangeNotifier, public Word, public ISuspensionBean {
+    Q_OBJECT
+public:
+    struct Fields {
+        std::optional<QString> example;
+        qint64 id = 0;
+        bool isSaved = false;
+        std::optional<QString> plural;
+        std::optional<QString> tagIndex;
+        QString translation;
+        QString word;
+    };
+    explicit DunhaverWord(Fields fields);
+
+    // Throws models::EntryFormatException for a row that cannot be an entry.
+    static std::shared_ptr<DunhaverWord> fromSupabase(const QVariantMap &row);
+
+    qint64 id() const override { return m_f.id; }
+    QString word() const override { return m_f.word; }
+    // word without tags, carets, the digits 1 to 9, parenthesised parts and white space.
+    QString getPureWord() const override;
+
+    const QString &translation() const { return m_f.translation; }
+    const std::optional<QString> &plural() const { return m_f.plural; }
+    const std::optional<QString> &example() const { return m_f.example; }
+    const std::optional<QString> &tagIndex() const { return m_f.tagIndex; }
+    bool isExpanded() const { return m_isExpanded; }
+    bool isSaved() const { return m_f.isSaved; }
+    void setIsSaved(bool saved) { m_f.isSaved = saved; }
+    void changeIsSaved(bool saved);
+
+private:
+    static bool isInFavourites(const QString &id);
+    Fields m_f;
+    bool m_isExpanded = false;
+};

@@ -1,0 +1,3 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/vision_label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dict_entry.cpp)

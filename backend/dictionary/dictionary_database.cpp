@@ -1,0 +1,728 @@
+#include "backend/dictionary/dictionary_database.h"
+
+#include "backend/dictionary/matching.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace backend::dictionary {
+
+namespace {
+
+struct TableSpec {
+    QString name;
+    QStringList columns;     // public columns, "id" first
+    QString orderColumn;     // the column lists are ordered by
+    QString keyColumn;       // headword of the search key; empty: not searched by headword
+    QString keyFallback;     // used when keyColumn is null
+    QStringList textColumns; // joined into the search text; empty: no text search
+};
+
+const std::vector<TableSpec> &specs()
+{
+    static const std::vector<TableSpec> all = {
+        {"tarkun_dozazo", {"id", "word", "word1", "translate", "translate1"}, "word1", "word1", "word", {"translate", "translate1"}},
+        {"dunhaver_dozazo", {"id", "word", "translation", "example", "plural", "pronunciation"}, "word", "word", {}, {"translation"}},
+        {"custom_words", {"id", "word", "translation"}, "word", "word", {}, {"translation"}},
+        {"orlevant_alarsh",
+         {"id", "word", "translation", "example", "synonym", "example2", "translation2", "translation3", "translation_fr",
+          "translation_en", "translation_fr2", "translation_en2", "translation_fr3", "translation_en3", "antonym", "example3",
+          "synonym2", "translation4", "example4"},
+         "word", {}, {}, {}},
+        {"kicanash", {"id", "kic", "translation_ru", "translation_fr", "translation_en"}, "kic", {}, {}, {}},
+        {"quran_verses", {"id", "sura", "verse", "reference", "text"}, "id", {}, {}, {"text"}},
+    };
+    return all;
+}
+
+const TableSpec &specOf(const QString &table)
+{
+    for (const TableSpec &spec : specs()) {
+        if (spec.name == table)
+            return spec;
+    }
+    throw DictionaryError(QStringLiteral("relation \"public.%1\" does not exist").arg(table).toStdString());
+}
+
+bool isWordTable(const TableSpec &spec)
+{
+    return !spec.keyColumn.isEmpty();
+}
+bool hasTextSearch(const TableSpec &spec)
+{
+    return !spec.textColumns.isEmpty();
+}
+bool isIntegerColumn(const TableSpec &spec, const QString &column)
+{
+    return column == QLatin1String("id") || (spec.name == QLatin1String("quran_verses") && column != QLatin1String("reference") && column != QLatin1String("text"));
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString columnList(const TableSpec &spec, const QStringList &columns, const QString &qualifier = {})
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << (qualifier.isEmpty() ? quoted(c) : qualifier + QLatin1Char('.') + quoted(c));
+    return parts.join(QStringLiteral(", "));
+    Q_UNUSED(spec);
+}
+
+QStringList parseColumns(const TableSpec &spec, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("*"))
+        return spec.columns;
+    QStringList out;
+    for (const QString &part : trimmed.split(QLatin1Char(','))) {
+        const QString column = part.trimmed();
+        if (!spec.columns.contains(column))
+            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, column).toStdString());
+        out << column;
+    }
+    return out;
+}
+
+// The upper bound of the keys that begin with `prefix`.
+QString prefixEnd(const QString &prefix)
+{
+    QString end = prefix;
+    end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
+    return end;
+}
+
+// "ab%" with no other wildcard or escape: the prefix "ab"; otherwise empty.
+QString plainPrefix(const QString &pattern)
+{
+    if (pattern.size() < 2 || !pattern.endsWith(QLatin1Char('%')))
+        return {};
+    const QString head = pattern.chopped(1);
+    if (head.contains(QLatin1Char('%')) || head.contains(QLatin1Char('_')) || head.contains(QLatin1Char('\\')))
+        return {};
+    if (head.back().isHighSurrogate() || head.back().unicode() == 0xFFFF)
+        return {};
+    return head;
+}
+
+QString ftsPhrase(const QString &column, const QString &term)
+{
+    QString phrase = term;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return column + QStringLiteral(" : \"") + phrase + QLatin1Char('"');
+}
+
+void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(values[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+// A prepared statement that resets itself when it goes out of scope, so cached
+// statements can be reused.
+struct DictionaryDatabase::Statement {
+    sqlite3_stmt *handle;
+    explicit Statement(sqlite3_stmt *h)
+        : handle(h)
+    {
+    }
+    ~Statement()
+    {
+        sqlite3_reset(handle);
+        sqlite3_clear_bindings(handle);
+    }
+    void bind(int index, const QVariant &value)
+    {
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(handle, index);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+            rc = sqlite3_bind_int64(handle, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(handle, index, value.toDouble());
+            break;
+        default: {
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(handle, index);
+                break;
+            }
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+};
+
+DictionaryDatabase::DictionaryDatabase(const QString &path)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DictionaryError("cannot open the dictionary database: " + message);
+    }
+    sqlite3_create_function(m_db, "lumivar_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &lowerFunction, nullptr, nullptr);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    createSchema();
+}
+
+DictionaryDatabase::~DictionaryDatabase()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    sqlite3_close(m_db);
+}
+
+QStringList DictionaryDatabase::columnsOf(const QString &table)
+{
+    for (const TableSpec &spec : specs()) {
+        if (spec.name == table)
+            return spec.columns;
+    }
+    return {};
+}
+
+QStringList DictionaryDatabase::tables()
+{
+    QStringList out;
+    for (const TableSpec &spec : specs())
+        out << spec.name;
+    return out;
+}
+
+void DictionaryDatabase::exec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw DictionaryError("dictionary database: " + message);
+    }
+}
+
+sqlite3_stmt *DictionaryDatabase::prepare(const QString &sql)
+{
+    // Statements are kept for the life of the connection, keyed by their text.
+    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd())
+        return it.value();
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    m_statements.insert(sql, statement);
+    return statement;
+}
+
+QVariantList DictionaryDatabase::collect(sqlite3_stmt *statement)
+{
+    QVariantList rows;
+    const int count = sqlite3_column_count(statement);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantMap row;
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                row.insert(names[i], qint64(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.insert(names[i], sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                row.insert(names[i], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i)));
+                break;
+            case SQLITE_BLOB:
+                row.insert(names[i], QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i)));
+                break;
+            default:
+                row.insert(names[i], QVariant());
+            }
+        }
+        rows.append(row);
+    }
+    if (rc != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    return rows;
+}
+
+void DictionaryDatabase::createSchema()
+{
+    QString sql = QStringLiteral("BEGIN;");
+    for (const TableSpec &spec : specs()) {
+        QStringList defs;
+        for (const QString &c : spec.columns)
+            defs << quoted(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY") : isIntegerColumn(spec, c) ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
+        // Kept by reindex(): the rank in list order and the lower-cased order column.
+        defs << QStringLiteral("ord INTEGER") << QStringLiteral("lower_key TEXT");
+        if (isWordTable(spec))
+            defs << QStringLiteral("search_key TEXT");
+        if (hasTextSearch(spec))
+            defs << QStringLiteral("search_text TEXT");
+        sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(spec.name, defs.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ord ON %1(ord);").arg(spec.name);
+        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_lower ON %1(lower_key, ord);").arg(spec.name);
+        QStringList ftsColumns;
+        if (isWordTable(spec)) {
+            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(spec.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(spec.name);
+            ftsColumns << QStringLiteral("search_key");
+        }
+        if (hasTextSearch(spec))
+            ftsColumns << QStringLiteral("search_text");
+        if (!ftsColumns.isEmpty())
+            sql += QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1_fts USING fts5(%2, content='%1', content_rowid='id', tokenize='trigram');")
+                       .arg(spec.name, ftsColumns.join(QStringLiteral(", ")));
+    }
+    sql += QStringLiteral("COMMIT;");
+    exec(sql.toUtf8().constData());
+}
+
+void DictionaryDatabase::begin()
+{
+    exec("BEGIN IMMEDIATE");
+}
+void DictionaryDatabase::commit()
+{
+    exec("COMMIT");
+}
+void DictionaryDatabase::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        exec("ROLLBACK");
+}
+
+void DictionaryDatabase::insertRow(const QString &table, const QVariantMap &row)
+{
+    const TableSpec &spec = specOf(table);
+    QStringList columns;
+    QVariantList values;
+    if (!row.contains(QStringLiteral("id")))
+        throw DictionaryError("column \"id\": missing");
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const QString &column = it.key();
+        if (!spec.columns.contains(column))
+            throw DictionaryError(QStringLiteral("column \"%1\": no such column in %2").arg(column, table).toStdString());
+        QVariant value = it.value();
+        if (isIntegerColumn(spec, column)) {
+            bool ok = false;
+            qint64 number = 0;
+            const int type = value.typeId();
+            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong) {
+                number = value.toLongLong(&ok);
+            } else if (type == QMetaType::Double) {
+                const double d = value.toDouble();
+                ok = d == double(qint64(d));
+                number = qint64(d);
+            } else if (type == QMetaType::QString) {
+                number = value.toString().trimmed().toLongLong(&ok);
+            }
+            if (!ok)
+                throw DictionaryError(QStringLiteral("column \"%1\": not a whole number").arg(column).toStdString());
+            value = number;
+        } else if (!value.isNull() && value.typeId() != QMetaType::QString) {
+            throw DictionaryError(QStringLiteral("column \"%1\": not a text").arg(column).toStdString());
+        }
+        columns << quoted(column);
+        values << value;
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    Statement statement(prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
+    if (sqlite3_step(statement.handle) != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+}
+
+void DictionaryDatabase::reindex()
+{
+    const bool ownTransaction = sqlite3_get_autocommit(m_db);
+    if (ownTransaction)
+        begin();
+    try {
+        for (const TableSpec &spec : specs())
+            reindexTable(spec.name);
+        if (ownTransaction)
+            commit();
+    } catch (...) {
+        if (ownTransaction)
+            rollback();
+        throw;
+    }
+}
+
+void DictionaryDatabase::reindexTable(const QString &table)
+{
+    const TableSpec &spec = specOf(table);
+    exec(QStringLiteral("UPDATE %1 SET ord = r.n FROM (SELECT id, row_number() OVER (ORDER BY %2 IS NULL, %2, id) - 1 AS n FROM %1) AS r WHERE %1.id = r.id")
+             .arg(table, quoted(spec.orderColumn))
+             .toUtf8()
+             .constData());
+
+    QStringList read{QStringLiteral("id"), spec.orderColumn};
+    if (isWordTable(spec))
+        read << spec.keyColumn << (spec.keyFallback.isEmpty() ? spec.keyColumn : spec.keyFallback);
+    read << spec.textColumns;
+    struct Derived {
+        qint64 id;
+        QString lower, key, text;
+    };
+    std::vector<Derived> derived;
+    {
+        Statement rows(prepare(QStringLiteral("SELECT %1 FROM %2").arg(columnList(spec, read), table)));
+        while (sqlite3_step(rows.handle) == SQLITE_ROW) {
+            auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, i)), sqlite3_column_bytes(rows.handle, i));
+            };
+            Derived d{sqlite3_column_int64(rows.handle, 0), text(1).toLower(), {}, {}};
+            int next = 2;
+            if (isWordTable(spec)) {
+                const bool keyNull = sqlite3_column_type(rows.handle, 2) == SQLITE_NULL;
+                d.key = headwordKey(keyNull ? text(3) : text(2));
+                next = 4;
+            }
+            QStringList parts;
+            for (; next < int(read.size()); ++next)
+                parts << text(next);
+            d.text = translationText(parts.join(QLatin1Char(' ')));
+            derived.push_back(std::move(d));
+        }
+    }
+    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(spec) ? QStringLiteral(", search_key = ?3") : QString())
+        + (hasTextSearch(spec) ? QStringLiteral(", search_text = ?4") : QString());
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1").arg(table, set);
+    for (const Derived &d : derived) {
+        Statement statement(prepare(update));
+        statement.bind(1, d.id);
+        statement.bind(2, d.lower);
+        if (isWordTable(spec))
+            statement.bind(3, d.key);
+        if (hasTextSearch(spec))
+            statement.bind(4, d.text);
+        if (sqlite3_step(statement.handle) != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+    if (isWordTable(spec)) {
+        exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
+        const QString insert = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, entry_id) VALUES (?1, ?2)").arg(table);
+        for (const Derived &d : derived) {
+            if (d.key.isEmpty())
+                continue;
+            // Very long keys (phrases) are indexed by themselves only.
+            const QStringList variants = d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
+            for (const QString &variant : variants) {
+                Statement statement(prepare(insert));
+                statement.bind(1, variant);
+                statement.bind(2, d.id);
+                if (sqlite3_step(statement.handle) != SQLITE_DONE)
+                    throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            }
+        }
+    }
+    if (isWordTable(spec) || hasTextSearch(spec))
+        exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
+}
+
+bool DictionaryDatabase::isEmpty()
+{
+    for (const TableSpec &spec : specs()) {
+        if (rowCount(spec.name) > 0)
+            return false;
+    }
+    return true;
+}
+
+qint64 DictionaryDatabase::rowCount(const QString &table)
+{
+    specOf(table);
+    Statement statement(prepare(QStringLiteral("SELECT count(*) FROM %1").arg(table)));
+    sqlite3_step(statement.handle);
+    return sqlite3_column_int64(statement.handle, 0);
+}
+
+QVariantList DictionaryDatabase::select(const TableQuery &query)
+{
+    const TableSpec &spec = specOf(query.table);
+    const QStringList columns = parseColumns(spec, query.columns);
+    if (query.range && (query.range->first < 0 || query.range->second < query.range->first))
+        return {};
+
+    QStringList where;
+    QVariantList binds;
+    for (const TableFilter &filter : query.filters) {
+        if (!spec.columns.contains(filter.column))
+            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, filter.column).toStdString());
+        if (filter.kind == TableFilter::Kind::In) {
+            if (filter.values.isEmpty()) {
+                where << QStringLiteral("0");
+                continue;
+            }
+            QStringList marks;
+            for (const QVariant &v : filter.values) {
+                marks << QStringLiteral("?");
+                binds << v;
+            }
+            where << quoted(filter.column) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            continue;
+        }
+        const QString pattern = filter.pattern.toLower();
+        const QString prefix = plainPrefix(pattern);
+        if (filter.column == spec.orderColumn && !prefix.isEmpty()) {
+            where << QStringLiteral("lower_key >= ? AND lower_key < ?");
+            binds << prefix << prefixEnd(prefix);
+        } else {
+            where << QStringLiteral("lumivar_lower(%1) LIKE ? ESCAPE '\\'").arg(quoted(filter.column));
+            binds << pattern;
+        }
+    }
+
+    const bool listOrder = query.orders.size() == 1 && query.orders[0].column == spec.orderColumn && query.orders[0].ascending && !query.orders[0].nullsFirst;
+    QString orderBy;
+    if (listOrder || query.orders.empty()) {
+        orderBy = listOrder ? QStringLiteral("ord") : QStringLiteral("id");
+    } else {
+        QStringList parts;
+        for (const TableOrder &order : query.orders) {
+            if (!spec.columns.contains(order.column))
+                throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, order.column).toStdString());
+            parts << QStringLiteral("(%1 IS NULL) %2").arg(quoted(order.column), order.nullsFirst ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+            parts << quoted(order.column) + (order.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        }
+        parts << QStringLiteral("id"); // the tie-breaker that keeps pages apart
+        orderBy = parts.join(QStringLiteral(", "));
+    }
+
+    QString limit;
+    if (query.range) {
+        const qint64 from = query.range->first;
+        const qint64 count = query.range->second - query.range->first + 1;
+        if (listOrder && query.filters.empty()) {
+            // Deep pages in list order are read by rank, not by skipping rows.
+            where << QStringLiteral("ord >= ? AND ord < ?");
+            binds << from << from + count;
+            limit = QStringLiteral(" LIMIT ?");
+            binds << count;
+        } else {
+            limit = QStringLiteral(" LIMIT ? OFFSET ?");
+            binds << count << from;
+        }
+    } else {
+        limit = QStringLiteral(" LIMIT 1000"); // the server's row cap
+    }
+
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(spec, columns), spec.name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderBy + limit;
+    Statement statement(prepare(sql));
+    for (int i = 0; i < binds.size(); ++i)
+        statement.bind(i + 1, binds[i]);
+    return collect(statement.handle);
+}
+
+QVariantList DictionaryDatabase::call(const QString &procedure, const QVariantMap &arguments)
+{
+    const QString argumentName = procedure == QLatin1String("search_by_russian_label") ? QStringLiteral("label") : QStringLiteral("search_term");
+    auto argument = [&]() -> QString {
+        const QVariant value = arguments.value(argumentName);
+        if (value.typeId() != QMetaType::QString)
+            throw DictionaryError(QStringLiteral("function %1 needs the argument \"%2\" as a text").arg(procedure, argumentName).toStdString());
+        return value.toString();
+    };
+    static const QHash<QString, QString> sources = {
+        {"tarkun", "tarkun_dozazo"}, {"dunhaver", "dunhaver_dozazo"}, {"custom", "custom_words"}};
+    static const QRegularExpression shape(QStringLiteral("^search_(tarkun|dunhaver|custom)_(word|translations|similar)$"));
+    const QRegularExpressionMatch match = shape.match(procedure);
+    if (match.hasMatch()) {
+        const QString table = sources.value(match.captured(1));
+        const QString kind = match.captured(2);
+        const QString term = argument();
+        if (kind == QLatin1String("word"))
+            return searchExact(table, term);
+        if (kind == QLatin1String("translations"))
+            return searchTranslations(table, term, kTranslationCap);
+        return searchSimilar(table, term);
+    }
+    if (procedure == QLatin1String("search_quran"))
+        return searchVerses(argument());
+    if (procedure == QLatin1String("search_by_russian_label"))
+        return searchByRussianLabel(argument());
+    throw DictionaryError(QStringLiteral("Could not find the function public.%1").arg(procedure).toStdString());
+}
+
+QVariantList DictionaryDatabase::searchExact(const QString &table, const QString &rawTerm)
+{
+    const QString term = searchTerm(rawTerm);
+    if (term.isEmpty())
+        return {};
+    const TableSpec &spec = specOf(table);
+    const QString columns = columnList(spec, spec.columns, table);
+    QVariantList rows;
+    {
+        Statement equal(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(columns, table)));
+        equal.bind(1, term);
+        equal.bind(2, kExactCap);
+        rows = collect(equal.handle);
+    }
+    if (rows.size() < kExactCap && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate()) {
+        Statement prefix(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key > ?1 AND search_key < ?2 ORDER BY search_key, ord LIMIT ?3").arg(columns, table)));
+        prefix.bind(1, term);
+        prefix.bind(2, prefixEnd(term));
+        prefix.bind(3, kExactCap - rows.size());
+        rows += collect(prefix.handle);
+    }
+    if (rows.size() < kExactCap) {
+        const qsizetype wanted = kExactCap - rows.size();
+        if (term.size() >= 3) {
+            Statement inner(prepare(QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 AND instr(%2.search_key, ?2) > 1 ORDER BY f.rowid LIMIT ?3").arg(columns, table)));
+            inner.bind(1, ftsPhrase(QStringLiteral("search_key"), term));
+            inner.bind(2, term);
+            inner.bind(3, wanted);
+            rows += collect(inner.handle);
+        } else {
+            Statement inner(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_key, ?1) > 1 ORDER BY id LIMIT ?2").arg(columns, table)));
+            inner.bind(1, term);
+            inner.bind(2, wanted);
+            rows += collect(inner.handle);
+        }
+    }
+    return rows;
+}
+
+QVariantList DictionaryDatabase::searchTranslations(const QString &table, const QString &rawTerm, int cap)
+{
+    const QString term = searchTerm(rawTerm);
+    if (term.isEmpty())
+        return {};
+    const TableSpec &spec = specOf(table);
+    const QString columns = columnList(spec, spec.columns, table);
+    if (term.size() >= 3) {
+        Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2").arg(columns, table)));
+        statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
+        statement.bind(2, cap);
+        return collect(statement.handle);
+    }
+    Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(columns, table)));
+    statement.bind(1, term);
+    statement.bind(2, cap);
+    return collect(statement.handle);
+}
+
+QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QString &rawTerm)
+{
+    const QString term = searchTerm(rawTerm);
+    if (term.isEmpty())
+        return {};
+    const int limit = maxDistance(term);
+    QSet<qint64> candidates;
+    for (const QString &variant : deletionVariants(term, limit)) {
+        Statement lookup(prepare(QStringLiteral("SELECT entry_id FROM %1_del WHERE variant = ?1").arg(table)));
+        lookup.bind(1, variant);
+        while (sqlite3_step(lookup.handle) == SQLITE_ROW)
+            candidates.insert(sqlite3_column_int64(lookup.handle, 0));
+    }
+    struct Hit {
+        int distance;
+        qint64 ord;
+        qint64 id;
+    };
+    std::vector<Hit> hits;
+    for (qint64 id : std::as_const(candidates)) {
+        Statement key(prepare(QStringLiteral("SELECT search_key, ord FROM %1 WHERE id = ?1").arg(table)));
+        key.bind(1, id);
+        if (sqlite3_step(key.handle) != SQLITE_ROW)
+            continue;
+        const QString candidate = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(key.handle, 0)), sqlite3_column_bytes(key.handle, 0));
+        const int distance = editDistance(term, candidate, limit);
+        if (distance <= limit)
+            hits.push_back({distance, sqlite3_column_int64(key.handle, 1), id});
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.distance, a.ord, a.id) < std::tie(b.distance, b.ord, b.id); });
+    if (hits.size() > size_t(kSimilarCap))
+        hits.resize(kSimilarCap);
+    QList<qint64> ids;
+    for (const Hit &hit : hits)
+        ids << hit.id;
+    return rowsByIds(table, columnList(specOf(table), specOf(table).columns), ids);
+}
+
+QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
+{
+    QVariantList rows;
+    for (qint64 id : ids) {
+        Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columns, table)));
+        statement.bind(1, id);
+        rows += collect(statement.handle);
+    }
+    return rows;
+}
+
+QVariantList DictionaryDatabase::searchVerses(const QString &rawTerm)
+{
+    const QString term = searchTerm(rawTerm);
+    if (term.isEmpty())
+        return {};
+    if (term.size() >= 3) {
+        Statement statement(prepare(QStringLiteral("SELECT v.text, v.reference FROM quran_verses_fts f JOIN quran_verses v ON v.id = f.rowid WHERE quran_verses_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2")));
+        statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
+        statement.bind(2, kVerseCap);
+        return collect(statement.handle);
+    }
+    Statement statement(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2")));
+    statement.bind(1, term);
+    statement.bind(2, kVerseCap);
+    return collect(statement.handle);
+}
+
+QVariantList DictionaryDatabase::searchByRussianLabel(const QString &label)
+{
+    const QString term = searchTerm(label);
+    if (term.isEmpty())
+        return {};
+    const QVariantList found = searchTranslations(QStringLiteral("tarkun_dozazo"), term, kLabelCap * 10);
+    QVariantList whole, partial;
+    for (const QVariant &value : found) {
+        const QVariantMap row = value.toMap();
+        QVariantMap out;
+        out.insert(QStringLiteral("id"), row.value(QStringLiteral("id")));
+        out.insert(QStringLiteral("translation"), row.value(QStringLiteral("translate")));
+        out.insert(QStringLiteral("word"), row.value(QStringLiteral("word")));
+        (holdsWholeWord(translationText(row.value(QStringLiteral("translate")).toString()), term) ? whole : partial).append(out);
+    }
+    whole += partial;
+    return whole.mid(0, kLabelCap);
+}
+
+} // namespace backend::dictionary

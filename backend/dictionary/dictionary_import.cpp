@@ -1,0 +1,225 @@
+#include "backend/dictionary/dictionary_import.h"
+
+#include "backend/dictionary/dictionary_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace backend::dictionary {
+
+ImportError::ImportError(const QString &file, qint64 line, const QString &column, const QString &problem)
+    : std::runtime_error((column.isEmpty() ? QStringLiteral("%1: line %2: %3").arg(file).arg(line).arg(problem)
+                                           : QStringLiteral("%1: line %2, column \"%3\": %4").arg(file).arg(line).arg(column, problem))
+                             .toStdString())
+    , m_line(line)
+    , m_column(column)
+{
+}
+
+namespace {
+
+struct ParsedRow {
+    qint64 line;
+    QVariantMap values;
+};
+
+// RFC 4180: quoted fields may hold separators, doubled quotes and line breaks. An empty
+// unquoted field is null; a quoted empty field is an empty text.
+std::vector<ParsedRow> parseCsv(const QString &file, const QString &text)
+{
+    std::vector<std::pair<qint64, QVariantList>> records;
+    QVariantList record;
+    QString field;
+    bool quoted = false, inQuotes = false, fieldStarted = false;
+    qint64 line = 1, recordLine = 1;
+    auto endField = [&] {
+        record.append(quoted || !field.isEmpty() ? QVariant(field) : QVariant());
+        field.clear();
+        quoted = false;
+        fieldStarted = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        if (!(record.size() == 1 && record.front().isNull()))
+            records.emplace_back(recordLine, record);
+        record.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    field.append(c);
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++line;
+                field.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            if (fieldStarted && !quoted)
+                throw ImportError(file, line, {}, QStringLiteral("a quote inside an unquoted field"));
+            quoted = inQuotes = fieldStarted = true;
+        } else if (c == QLatin1Char(',')) {
+            endField();
+        } else if (c == QLatin1Char('\r')) {
+            continue;
+        } else if (c == QLatin1Char('\n')) {
+            endRecord();
+            ++line;
+            recordLine = line;
+        } else {
+            if (quoted)
+                throw ImportError(file, line, {}, QStringLiteral("text after a closing quote"));
+            field.append(c);
+            fieldStarted = true;
+        }
+    }
+    if (inQuotes)
+        throw ImportError(file, recordLine, {}, QStringLiteral("a quoted field is not closed"));
+    if (fieldStarted || !record.isEmpty())
+        endRecord();
+    if (records.empty())
+        throw ImportError(file, 1, {}, QStringLiteral("no header line"));
+
+    QStringList header;
+    for (const QVariant &name : records.front().second)
+        header << name.toString().trimmed();
+    std::vector<ParsedRow> rows;
+    for (size_t r = 1; r < records.size(); ++r) {
+        const auto &[recordLineNumber, fields] = records[r];
+        if (fields.size() != header.size())
+            throw ImportError(file, recordLineNumber, {}, QStringLiteral("%1 fields where the header has %2").arg(fields.size()).arg(header.size()));
+        ParsedRow row{recordLineNumber, {}};
+        for (int i = 0; i < header.size(); ++i)
+            row.values.insert(header[i], fields[i]);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The line on which each element of the top-level array begins.
+QList<qint64> elementLines(const QByteArray &json)
+{
+    QList<qint64> lines;
+    qint64 line = 1;
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : json) {
+        if (c == '\n')
+            ++line;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            if (depth == 1)
+                lines << line;
+        } else if (c == '{' || c == '[') {
+            if (depth == 1)
+                lines << line;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (depth == 1 && c != ',' && !QChar(c).isSpace()) {
+            if (lines.isEmpty() || lines.back() != line)
+                lines << line;
+        }
+    }
+    return lines;
+}
+
+std::vector<ParsedRow> parseJson(const QString &file, const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const qint64 line = bytes.left(error.offset).count('\n') + 1;
+        throw ImportError(file, line, {}, error.errorString());
+    }
+    if (!document.isArray())
+        throw ImportError(file, 1, {}, QStringLiteral("not a list of rows"));
+    const QList<qint64> lines = elementLines(bytes);
+    std::vector<ParsedRow> rows;
+    const QJsonArray array = document.array();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const qint64 line = i < lines.size() ? lines[i] : 0;
+        if (!array[i].isObject())
+            throw ImportError(file, line, {}, QStringLiteral("a row that is not an object"));
+        rows.push_back({line, array[i].toObject().toVariantMap()});
+    }
+    return rows;
+}
+
+} // namespace
+
+qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress)
+{
+    db.begin();
+    qint64 written = 0;
+    try {
+        for (const ImportSource &source : sources) {
+            const QFileInfo info(source.path);
+            const QString table = source.table.isEmpty() ? info.completeBaseName() : source.table;
+            if (DictionaryDatabase::columnsOf(table).isEmpty() || table == QLatin1String("quran_verses"))
+                throw ImportError(source.path, 0, {}, QStringLiteral("\"%1\" is not a dictionary table").arg(table));
+            QFile file(source.path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ImportError(source.path, 0, {}, file.errorString());
+            const QByteArray bytes = file.readAll();
+            const QString suffix = info.suffix().toLower();
+            std::vector<ParsedRow> rows;
+            if (suffix == QLatin1String("csv"))
+                rows = parseCsv(source.path, QString::fromUtf8(bytes));
+            else if (suffix == QLatin1String("json"))
+                rows = parseJson(source.path, bytes);
+            else
+                throw ImportError(source.path, 0, {}, QStringLiteral("neither .csv nor .json"));
+            const qint64 total = qint64(rows.size());
+            for (qint64 i = 0; i < total; ++i) {
+                const ParsedRow &row = rows[size_t(i)];
+                try {
+                    db.insertRow(table, row.values);
+                } catch (const DictionaryError &e) {
+                    // "column "x": problem" from the database; name the line too.
+                    const QString message = QString::fromUtf8(e.what());
+                    static const QRegularExpression shape(QStringLiteral("^column \"([^\"]*)\": (.*)$"));
+                    const auto match = shape.match(message);
+                    if (match.hasMatch())
+                        throw ImportError(source.path, row.line, match.captured(1), match.captured(2));
+                    throw ImportError(source.path, row.line, {}, message);
+                }
+                if (progress && (i + 1) % 5000 == 0)
+                    progress(source.path, i + 1, total);
+            }
+            if (progress)
+                progress(source.path, total, total);
+            written += total;
+        }
+        db.reindex();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return written;
+}
+
+} // namespace backend::dictionary

@@ -1,0 +1,37 @@
+// Loading CSV or JSON exports of the dictionary tables into the embedded database.
+// A whole import is one transaction: a bad row stops it and nothing is written.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace backend::dictionary {
+
+class DictionaryDatabase;
+
+class ImportError : public std::runtime_error {
+public:
+    ImportError(const QString &file, qint64 line, const QString &column, const QString &problem);
+    qint64 line() const { return m_line; }
+    const QString &column() const { return m_column; }
+
+private:
+    qint64 m_line;
+    QString m_column;
+};
+
+struct ImportSource {
+    QString path;
+    QString table; // empty: the file's base name ("kicanash.csv" -> "kicanash")
+};
+
+// Called now and then with the rows read so far and the rows of the file.
+using ImportProgress = std::function<void(const QString &file, qint64 done, qint64 total)>;
+
+// Imports every source into the database in one transaction; the rows written.
+// Throws ImportError (the file, its line and column named) and writes nothing then.
+qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
+
+} // namespace backend::dictionary

@@ -1,0 +1,85 @@
+#include "backend/dictionary/dictionary_service.h"
+
+#include "backend/seed/dictionary/dictionary_seed.h"
+#include "engine/data_directory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace backend::dictionary {
+
+QString versesFilePath()
+{
+    const QString configured = qEnvironmentVariable("LUMIVAR_QURAN_JSON");
+    if (!configured.isEmpty())
+        return configured;
+    return QStringLiteral("/var/cache/lumivar/npm/node_modules/quran-json/dist/quran_ru.json");
+}
+
+std::shared_ptr<DictionaryService> DictionaryService::open(const QString &path)
+{
+    const QString absolute = QFileInfo(path).isAbsolute() ? path : QDir(engine::dataDirectory()).filePath(path);
+    const QString key = QFileInfo(absolute).absoluteFilePath();
+    static QMutex mutex;
+    static QHash<QString, std::weak_ptr<DictionaryService>> services;
+    QMutexLocker lock(&mutex);
+    if (auto existing = services.value(key).lock())
+        return existing;
+    auto service = std::make_shared<DictionaryService>(key);
+    services.insert(key, service);
+    return service;
+}
+
+DictionaryService::DictionaryService(QString absolutePath)
+    : m_path(std::move(absolutePath))
+{
+}
+
+DictionaryService::~DictionaryService()
+{
+    // The connection belongs to the worker thread: close it there.
+    m_worker.runBlocking([this] { m_db.reset(); });
+}
+
+DictionaryDatabase &DictionaryService::database()
+{
+    if (!m_db) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        auto db = std::make_unique<DictionaryDatabase>(m_path);
+        if (db->isEmpty()) {
+            db->begin();
+            try {
+                seed::loadDictionarySeed(*db);
+                const qint64 verses = seed::loadVerses(*db, versesFilePath());
+                if (verses == 0)
+                    qWarning().noquote() << "dictionary: no verses loaded; the verse file" << versesFilePath() << "is missing";
+                db->reindex();
+                db->commit();
+            } catch (...) {
+                db->rollback();
+                throw;
+            }
+        }
+        m_db = std::move(db);
+    }
+    return *m_db;
+}
+
+QCoro::Task<QVariantList> DictionaryService::select(TableQuery query)
+{
+    auto job = [query = std::move(query)](DictionaryDatabase &db) { return db.select(query); };
+    co_return co_await withDatabase(std::move(job));
+}
+
+QCoro::Task<QVariantList> DictionaryService::call(QString procedure, QVariantMap arguments)
+{
+    auto job = [procedure = std::move(procedure), arguments = std::move(arguments)](DictionaryDatabase &db) {
+        return db.call(procedure, arguments);
+    };
+    co_return co_await withDatabase(std::move(job));
+}
+
+} // namespace backend::dictionary

@@ -1,0 +1,75 @@
+// The embedded dictionary database as a service: its SQLite work runs on its own
+// worker thread and results come back as tasks. A new database is filled with the
+// shipped sample dictionaries (and the verses, when their file is installed).
+#pragma once
+
+#include "backend/dictionary/dictionary_database.h"
+#include "backend/worker.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <memory>
+
+namespace backend::dictionary {
+
+class DictionaryService {
+public:
+    // One service per database file in this process; a relative path lies in the data
+    // directory.
+    static std::shared_ptr<DictionaryService> open(const QString &path);
+
+    explicit DictionaryService(QString absolutePath);
+    ~DictionaryService();
+
+    const QString &path() const { return m_path; }
+
+    QCoro::Task<QVariantList> select(TableQuery query);
+    QCoro::Task<QVariantList> call(QString procedure, QVariantMap arguments);
+
+    // Runs the job on the worker with the open database (opened and seeded on first use).
+    template<typename F>
+    auto withDatabase(F job) -> QCoro::Task<std::invoke_result_t<F, DictionaryDatabase &>>
+    {
+        using R = std::invoke_result_t<F, DictionaryDatabase &>;
+        struct Outcome {
+            std::optional<R> value;
+            std::exception_ptr error;
+        };
+        auto onDatabase = [this, job = std::move(job)]() mutable {
+            auto outcome = std::make_shared<Outcome>();
+            try {
+                outcome->value.emplace(job(database()));
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            return outcome;
+        };
+        // The job runs on the worker; a pool thread waits for it so that this
+        // coroutine only awaits a plain future.
+        auto hop = [this, onDatabase = std::move(onDatabase)]() mutable { return m_worker.runBlocking(std::move(onDatabase)); };
+        QFuture<std::shared_ptr<Outcome>> future = QtConcurrent::run(std::move(hop));
+        std::shared_ptr<Outcome> outcome = co_await future;
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        co_return std::move(*outcome->value);
+    }
+
+private:
+    DictionaryDatabase &database();
+
+    QString m_path;
+    std::unique_ptr<DictionaryDatabase> m_db; // touched on the worker only
+    Worker m_worker;
+};
+
+// Where the verse file is looked for: "LUMIVAR_QURAN_JSON", else the install cache.
+QString versesFilePath();
+
+} // namespace backend::dictionary

@@ -1,0 +1,70 @@
+// How the dictionary searches match: every rule that decides what a search term finds
+// lives here, so the procedures and the indexes they read agree on one folding.
+//
+//  - Folding: Unicode lower case, then every way of writing the palochka (Ӏ, ӏ, Latin I
+//    or i, l, the digit 1, Ukrainian І or і) becomes "ӏ" (U+04CF). Runs of white space
+//    become one blank; the ends are trimmed.
+//  - A headword's search key is its folded pure form: markup tags and carets removed,
+//    parenthesised parts removed, a homonym number at the end of a word removed.
+//  - A translation's search text is the translation with tags and entities replaced by
+//    blanks, then folded.
+//  - A term is folded like a key, cut to kMaxTermLength characters; a term that is empty
+//    after folding finds nothing.
+//  - exact: keys holding the term; equal keys first, then keys beginning with the term,
+//    then the rest; at most kExactCap rows. Ties keep the list order (headword, id).
+//  - translations: search texts holding the term, in list order; at most
+//    kTranslationCap rows.
+//  - similar: keys within maxDistance(term) edits (Levenshtein) of the term, nearest
+//    first, then list order; at most kSimilarCap rows. Candidates come from a deletion
+//    index: each key and its one-letter deletions are stored; the term, its one-letter
+//    and (for long terms) two-letter deletions are looked up there and the true distance
+//    decides. So every key within one edit is found, and keys two edits away that this
+//    deletion scheme reaches (two letters missing or extra, a changed and a missing
+//    letter, a swap).
+//  - verses: verse texts holding the term, in book order; at most kVerseCap rows.
+//  - Russian label: first-dictionary translations holding the label, those where it
+//    stands as a whole word first; at most kLabelCap rows.
+// Terms of three or more characters use the trigram index; shorter ones are matched by
+// a capped scan (keys: by the key index for equal and prefix matches).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace backend::dictionary {
+
+inline constexpr int kMaxTermLength = 64;
+inline constexpr int kExactCap = 50;
+inline constexpr int kTranslationCap = 100;
+inline constexpr int kSimilarCap = 30;
+inline constexpr int kVerseCap = 50;
+inline constexpr int kLabelCap = 20;
+
+// Case and palochka folding of any text (terms, keys, translations).
+QString fold(const QString &text);
+
+// The search key of a headword.
+QString headwordKey(const QString &headword);
+
+// The search text of a translation that may hold HTML.
+QString translationText(const QString &html);
+
+// Tags and entities replaced by blanks.
+QString stripMarkup(const QString &html);
+
+// The folded, cut term; empty when the term finds nothing.
+QString searchTerm(const QString &term);
+
+// The largest edit distance a similar word may have from the term.
+int maxDistance(const QString &term);
+
+// Levenshtein distance, or limit + 1 as soon as it is known to exceed limit.
+int editDistance(const QString &a, const QString &b, int limit);
+
+// The text itself and every text made by deleting up to `depth` characters.
+QStringList deletionVariants(const QString &text, int depth);
+
+// Whether `word` occurs in `text` bounded by non-letters.
+bool holdsWholeWord(const QString &text, const QString &word);
+
+} // namespace backend::dictionary

@@ -1,0 +1,153 @@
+// The search procedures and deep page reads on synthetic dictionaries of 10k, 100k and
+// 500k entries per source ("LUMIVAR_BENCH_SIZES" picks others), beside a plain LIKE
+// scan of the same table. Each figure is one call on the calling thread, as the worker
+// runs it.
+#include "synthetic_dictionary.h"
+
+#include "backend/dictionary/dictionary_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <random>
+
+using backend::dictionary::DictionaryDatabase;
+
+namespace {
+
+struct Prepared {
+    bench::SyntheticDictionary data;
+    std::unique_ptr<DictionaryDatabase> db;
+    sqlite3 *raw = nullptr; // for the LIKE-scan baseline
+};
+
+QString benchFolder()
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+Prepared &prepared(int entries)
+{
+    static std::map<int, Prepared> all;
+    auto it = all.find(entries);
+    if (it == all.end()) {
+        Prepared p;
+        p.data = bench::syntheticDictionary(benchFolder(), entries);
+        p.db = std::make_unique<DictionaryDatabase>(p.data.path);
+        sqlite3_open_v2(p.data.path.toUtf8().constData(), &p.raw, SQLITE_OPEN_READONLY, nullptr);
+        it = all.emplace(entries, std::move(p)).first;
+    }
+    return it->second;
+}
+
+// Terms drawn from the data, the same for every procedure.
+QStringList terms(const Prepared &p, int kind)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, int(p.data.headwords.size()) - 1);
+    QStringList out;
+    for (int i = 0; i < 64; ++i) {
+        QString word = p.data.headwords[pick(random)];
+        if (kind == 1) { // a word of the translations
+            word = p.data.translationWords[pick(random) % p.data.translationWords.size()];
+        } else if (kind == 2 && word.size() > 3) { // a misspelling: one letter changed
+            word[word.size() / 2] = QChar(u'о');
+        }
+        out << word;
+    }
+    return out;
+}
+
+void runProcedure(benchmark::State &state, int entries, QString procedure, int kind)
+{
+    Prepared &p = prepared(entries);
+    const QStringList list = terms(p, kind);
+    qsizetype i = 0, rows = 0;
+    for (auto _ : state) {
+        QVariantMap args{{QStringLiteral("search_term"), list[i++ % list.size()]}};
+        rows += p.db->call(procedure, args).size();
+    }
+    state.counters["rows/call"] = double(rows) / double(state.iterations());
+}
+
+void runPage(benchmark::State &state, int entries, qint64 offset)
+{
+    Prepared &p = prepared(entries);
+    backend::dictionary::TableQuery query;
+    query.table = QStringLiteral("tarkun_dozazo");
+    query.columns = QStringLiteral("id, word, word1, translate, translate1");
+    query.orders.push_back({QStringLiteral("word1"), true, false});
+    query.range = std::make_pair(offset, offset + 99);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.db->select(query));
+}
+
+// What a procedure would cost as one LIKE over the whole table.
+void runLikeScan(benchmark::State &state, int entries, int kind)
+{
+    Prepared &p = prepared(entries);
+    const QStringList list = terms(p, kind);
+    sqlite3_stmt *statement = nullptr;
+    const char *sql = kind == 1 ? "SELECT id, word, translation FROM dunhaver_dozazo WHERE translation LIKE ?1 ORDER BY id LIMIT 100"
+                                : "SELECT id, word, translation FROM dunhaver_dozazo WHERE word LIKE ?1 ORDER BY id LIMIT 50";
+    sqlite3_prepare_v2(p.raw, sql, -1, &statement, nullptr);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QByteArray pattern = ("%" + list[i++ % list.size()] + "%").toUtf8();
+        sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes = {10000, 100000, 500000};
+    if (qEnvironmentVariableIsSet("LUMIVAR_BENCH_SIZES")) {
+        sizes.clear();
+        for (const QString &s : qEnvironmentVariable("LUMIVAR_BENCH_SIZES").split(QLatin1Char(',')))
+            sizes << s.toInt();
+    }
+    for (int n : sizes) {
+        const QString suffix = QStringLiteral("/%1").arg(n);
+        struct Proc {
+            const char *name;
+            int kind;
+        } procedures[] = {
+            {"search_tarkun_word", 0}, {"search_dunhaver_word", 0}, {"search_custom_word", 0},
+            {"search_tarkun_translations", 1}, {"search_dunhaver_translations", 1}, {"search_custom_translations", 1},
+            {"search_tarkun_similar", 2}, {"search_dunhaver_similar", 2}, {"search_custom_similar", 2},
+        };
+        for (const Proc &proc : procedures) {
+            benchmark::RegisterBenchmark((QString::fromLatin1(proc.name) + suffix).toUtf8().constData(),
+                                         [n, name = QString::fromLatin1(proc.name), kind = proc.kind](benchmark::State &s) { runProcedure(s, n, name, kind); })
+                ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        }
+        for (qint64 offset : {qint64(0), qint64(n * 9 / 10)}) {
+            benchmark::RegisterBenchmark(QStringLiteral("page_tarkun_offset_%1%2").arg(offset).arg(suffix).toUtf8().constData(),
+                                         [n, offset](benchmark::State &s) { runPage(s, n, offset); })
+                ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        }
+        benchmark::RegisterBenchmark(("like_scan_headwords" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLikeScan(s, n, 0); })
+            ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("like_scan_translations" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLikeScan(s, n, 1); })
+            ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The folding and distance rules that every dictionary search relies on.
+#include "backend/dictionary/matching.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace backend::dictionary;
+
+namespace {
+
+struct FoldCase {
+    const char *input;
+    const char *expected;
+};
+
+TEST(Matching, FoldsCaseSpacesAndEveryPalochkaSpelling)
+{
+    const FoldCase cases[] = {
+        {"кӀант", "кӏант"},   // capital palochka
+        {"кӏант", "кӏант"},   // small palochka
+        {"кIант", "кӏант"},   // Latin capital I
+        {"кlант", "кӏант"},   // Latin small l
+        {"к1ант", "кӏант"},   // digit one
+        {"кІант", "кӏант"},   // Ukrainian І
+        {"КӀАНТ", "кӏант"},   // Cyrillic upper case
+        {"  Ваша   йиша ", "ваша йиша"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const FoldCase &c : cases)
+        EXPECT_EQ(fold(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+}
+
+TEST(Matching, HeadwordKeysDropMarkupParenthesesAndHomonymNumbers)
+{
+    const FoldCase cases[] = {
+        {"<b>ва^ша</b>", "ваша"},
+        {"ваха (яха, даха, баха)", "ваха"},
+        {"деза2", "деза"},
+        {"йо1", "йо"},        // a number closing the word
+        {"1аж", "ӏаж"},       // a 1 opening the word is a palochka
+        {"Маршалла ду хьоьга", "маршалла ду хьоьга"},
+    };
+    for (const FoldCase &c : cases)
+        EXPECT_EQ(headwordKey(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+}
+
+TEST(Matching, TranslationTextHasNoTagsOrEntities)
+{
+    EXPECT_EQ(translationText(QStringLiteral("<i>сущ.</i> <b>Сын</b>&nbsp;мой")), QStringLiteral("сущ. сын мой"));
+}
+
+TEST(Matching, TermsAreFoldedAndCut)
+{
+    EXPECT_EQ(searchTerm(QStringLiteral("  КIа ")), QString::fromUtf8("кӏа"));
+    EXPECT_TRUE(searchTerm(QStringLiteral(" \t ")).isEmpty());
+    EXPECT_EQ(searchTerm(QString(500, QLatin1Char('a'))).size(), kMaxTermLength);
+}
+
+TEST(Matching, EditDistanceIsLevenshteinWithAnEarlyStop)
+{
+    struct Case {
+        const char *a, *b;
+        int limit, expected;
+    } cases[] = {
+        {"говр", "говр", 2, 0}, {"говр", "ковр", 2, 1}, {"говр", "гов", 2, 1},
+        {"говр", "говраш", 2, 2}, {"говр", "гуьйре", 2, 3}, {"", "аб", 2, 2},
+        {"аб", "ба", 2, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(editDistance(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.limit), c.expected) << c.a << " / " << c.b;
+}
+
+TEST(Matching, DeletionVariantsAreDistinctAndIncludeTheText)
+{
+    const QStringList one = deletionVariants(QStringLiteral("аба"), 1);
+    EXPECT_EQ(one, (QStringList{"аба", "ба", "аа", "аб"}));
+    const QStringList two = deletionVariants(QStringLiteral("абв"), 2);
+    EXPECT_EQ(QSet<QString>(two.begin(), two.end()), (QSet<QString>{"абв", "бв", "ав", "аб", "в", "б", "а"}));
+}
+
+TEST(Matching, WholeWordsAreBoundedByNonLetters)
+{
+    EXPECT_TRUE(holdsWholeWord(QStringLiteral("сущ. собака; пёс"), QStringLiteral("собака")));
+    EXPECT_FALSE(holdsWholeWord(QStringLiteral("собаковод"), QStringLiteral("собака")));
+    EXPECT_FALSE(holdsWholeWord(QStringLiteral("anything"), QString()));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The same queries on the embedded database through the "local:" address.
+#include "lib/core/repositories/supabase_queries.h"
+#include "packages/supabase/supabase_client.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { client = supabase::SupabaseClient::initialize(QStringLiteral("local:local-test.sqlite"), QStringLiteral("anon")); }
+    void TearDown() override { supabase::SupabaseClient::install(nullptr); }
+    supabase::SupabaseClient *client = nullptr;
+};
+
+TEST_F(LocalTransportTest, PagesOfTheSeededDictionaryFollowEachOther)
+{
+    EXPECT_TRUE(client->isLocal());
+    const auto first = testing_support::run(SupabaseQueries::getTarkunWords(0, 30));
+    const auto second = testing_support::run(SupabaseQueries::getTarkunWords(30, 30));
+    ASSERT_EQ(first.size(), 30);
+    ASSERT_EQ(second.size(), 30);
+    QList<TarkunWord *> all;
+    for (const auto &w : first + second)
+        all << w.get();
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](TarkunWord *a, TarkunWord *b) { return a->word1() < b->word1(); }));
+    EXPECT_NE(first.back()->id(), second.front()->id());
+}
+
+TEST_F(LocalTransportTest, SearchesAndLetterReadsRunOnTheEmbeddedDatabase)
+{
+    const auto exact = testing_support::run(SupabaseQueries::searchTarkunWord(QStringLiteral("ВАША")));
+    ASSERT_FALSE(exact.isEmpty());
+    EXPECT_EQ(exact[0]->word(), QStringLiteral("ваша"));
+
+    const auto similar = testing_support::run(SupabaseQueries::searchDunhaverSimilarWords(QStringLiteral("баркала")));
+    ASSERT_FALSE(similar.isEmpty());
+    EXPECT_EQ(similar[0]->word(), QStringLiteral("баркалла"));
+
+    const auto byLetter = testing_support::run(SupabaseQueries::getTarkunWordsByLetter(QString::fromUtf8("ӏ"), 0));
+    ASSERT_FALSE(byLetter.isEmpty());
+    for (const auto &w : byLetter)
+        EXPECT_TRUE(w->word1().toLower().startsWith(QString::fromUtf8("ӏ"))) << qPrintable(w->word1());
+
+    const auto saved = testing_support::run(SupabaseQueries::getTarkunSavedWords({QString::number(exact[0]->id())}));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0]->isSaved());
+
+    const auto candidates = testing_support::run(SupabaseQueries::searchCandidates({{QStringLiteral("собака"), 0.9, std::nullopt}}));
+    ASSERT_FALSE(candidates.isEmpty());
+    EXPECT_EQ(candidates[0].che, QString::fromUtf8("жӀаьла"));
+}
+
+TEST_F(LocalTransportTest, DatabaseRefusalsArriveAsClientFailures)
+{
+    QVariantMap params{{QStringLiteral("search_term"), QStringLiteral("x")}};
+    EXPECT_THROW(testing_support::run(client->rpc(QStringLiteral("search_nothing"), params)), supabase::SupabaseException);
+    auto query = client->from(QStringLiteral("no_such_table"));
+    EXPECT_THROW(testing_support::run(query.execute()), supabase::SupabaseException);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// lumivar-import [--database FILE] [--table NAME] FILE...
+// Loads CSV or JSON exports of the dictionary tables into the embedded database (by
+// default "dictionary.sqlite" in the data directory), all files in one transaction.
+#include "backend/dictionary/dictionary_database.h"
+#include "backend/dictionary/dictionary_import.h"
+#include "engine/data_directory.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads CSV or JSON exports of the dictionary tables into the embedded database."));
+    parser.addHelpOption();
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The database file (relative: in the data directory)."), QStringLiteral("file"), QStringLiteral("dictionary.sqlite"));
+    const QCommandLineOption table(QStringLiteral("table"), QStringLiteral("The table of every file (default: each file's base name)."), QStringLiteral("name"));
+    parser.addOption(database);
+    parser.addOption(table);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("CSV or JSON files, one table each."), QStringLiteral("FILE..."));
+    parser.process(app);
+    if (parser.positionalArguments().isEmpty())
+        parser.showHelp(2);
+
+    QList<backend::dictionary::ImportSource> sources;
+    for (const QString &file : parser.positionalArguments())
+        sources.append({file, parser.value(table)});
+    const QString dbPath = QFileInfo(parser.value(database)).isAbsolute() ? parser.value(database) : QDir(engine::dataDirectory()).filePath(parser.value(database));
+    try {
+        backend::dictionary::DictionaryDatabase db(dbPath);
+        const qint64 written = backend::dictionary::importSources(db, sources, [](const QString &file, qint64 done, qint64 total) {
+            std::fprintf(stderr, "\r%s: %lld / %lld rows", qPrintable(QFileInfo(file).fileName()), static_cast<long long>(done), static_cast<long long>(total));
+            if (done == total)
+                std::fprintf(stderr, "\n");
+        });
+        std::printf("%lld rows imported into %s\n", static_cast<long long>(written), qPrintable(dbPath));
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "\nlumivar-import: %s\nnothing was imported\n", e.what());
+        return 1;
+    }
+}
