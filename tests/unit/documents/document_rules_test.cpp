@@ -60,6 +60,8 @@ struct RuleCase {
     const char *expected; // "ok" or the error code
 };
 
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.name; }
+
 class RuleTableTest : public RulesTest, public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(RuleTableTest, WriteIsAllowedOrRefused)

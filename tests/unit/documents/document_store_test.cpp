@@ -96,6 +96,8 @@ struct TransformCase {
     QVariant expected; // invalid: the field is gone
 };
 
+void PrintTo(const TransformCase &c, std::ostream *os) { *os << c.name; }
+
 class TransformTest : public StoreTest, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(TransformTest, ResolvesAgainstTheStoredValue)
@@ -193,6 +195,8 @@ struct PagingCase {
     bool descending;
     int pageSize;
 };
+
+void PrintTo(const PagingCase &c, std::ostream *os) { *os << c.name; }
 
 class PagingTest : public StoreTest, public ::testing::WithParamInterface<PagingCase> {};
 
