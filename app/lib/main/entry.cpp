@@ -1,17 +1,8 @@
-// The entry point the engine resolves and calls. For now it shows the first root view.
-#include "engine/engine.h"
-#include "engine/view_controller.h"
-
-#include <QLabel>
+// The entry point the engine resolves and calls with no arguments.
+#include "engine/task_helpers.h"
+#include "lib/main/app_main.h"
 
 extern "C" __attribute__((visibility("default"))) void lumivar_app_main()
 {
-    auto *controller = engine::Engine::instance()->viewController();
-    if (!controller)
-        return;
-    auto *label = new QLabel(QStringLiteral("Lumivar"));
-    label->setObjectName(QStringLiteral("appRoot"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    controller->setRootView(label);
+    engine::startDetached(app::startApp(), QStringLiteral("start-up"));
 }

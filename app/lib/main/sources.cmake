@@ -1,1 +1,9 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/main.h
+  ${CMAKE_CURRENT_LIST_DIR}/startup.cpp)
+list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/my_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/root_holders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup_error_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_main.cpp)
 list(APPEND APP_ENTRY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/entry.cpp)

@@ -1,0 +1,25 @@
+#include "lib/core/app_settings.h"
+
+#include "engine/engine.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+AppSettings AppSettings::fromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppSettingsException("assets/settings.json not found");
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    AppSettings s{o.value(QStringLiteral("contactEmail")).toString(), o.value(QStringLiteral("websiteUrl")).toString()};
+    if (s.contactEmail.isEmpty() || s.websiteUrl.isEmpty())
+        throw AppSettingsException("assets/settings.json needs \"contactEmail\" and \"websiteUrl\"");
+    return s;
+}
+
+const AppSettings &AppSettings::get()
+{
+    static const AppSettings settings = fromFile(engine::Engine::instance()->assetPath(QStringLiteral("settings.json")));
+    return settings;
+}

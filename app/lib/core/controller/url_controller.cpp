@@ -1,0 +1,39 @@
+#include "lib/core/controller/url_controller.h"
+
+#include "engine/method_channel.h"
+#include "lib/core/app_settings.h"
+#include "plugins/channel_names.h"
+
+#include <QUrl>
+
+namespace {
+QCoro::Task<bool> ask(QString method, QString url)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("url"), url);
+    const engine::MethodChannel channel(channels::kUrlLauncher);
+    const QVariant reply = co_await channel.invokeMethod(std::move(method), std::move(args));
+    co_return reply.toBool();
+}
+} // namespace
+
+QCoro::Task<> launchURL(QString url)
+{
+    const QString uri = QUrl(url).toString(QUrl::FullyEncoded);
+    const bool can = co_await ask(QStringLiteral("canLaunch"), uri);
+    if (!can)
+        throw LaunchException("cannot launch url");
+    co_await ask(QStringLiteral("launch"), uri);
+}
+
+QCoro::Task<> launchEmail()
+{
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(AppSettings::get().contactEmail);
+    const QString uri = mail.toString(QUrl::FullyEncoded);
+    const bool can = co_await ask(QStringLiteral("canLaunch"), uri);
+    if (!can)
+        throw LaunchException(("Could not launch " + uri).toStdString());
+    co_await ask(QStringLiteral("launch"), uri);
+}

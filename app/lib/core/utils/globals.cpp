@@ -1,0 +1,68 @@
+#include "lib/core/utils/globals.h"
+
+#include "lib/core/preference_keys.h"
+#include "lib/main/main.h"
+#include "packages/localization/localization.h"
+#include "packages/preferences/shared_preferences.h"
+
+GlobalKey<router::RootNavigator> &Globals::navKey()
+{
+    static GlobalKey<router::RootNavigator> key;
+    return key;
+}
+
+GlobalKey<ScaffoldMessenger> &Globals::scaffoldMessengerKey()
+{
+    static GlobalKey<ScaffoldMessenger> key;
+    return key;
+}
+
+BoolNotifier &Globals::showBadge()
+{
+    static BoolNotifier *badge = new BoolNotifier(false);
+    return *badge;
+}
+
+UserFavourites &Globals::userFavourites()
+{
+    static UserFavourites favourites = UserFavourites::empty();
+    return favourites;
+}
+
+QString Globals::_getLocale()
+{
+    if (locator.isRegistered<preferences::SharedPreferences>()) {
+        const std::optional<QString> saved = locator.get<preferences::SharedPreferences>()->getString(prefkeys::kLocale);
+        if (saved && !saved->isEmpty())
+            return *saved;
+    }
+    if (!scaffoldMessengerKey().currentObject())
+        return QStringLiteral("en");
+    return localization::Localization::instance()->currentLocale();
+}
+
+QString Globals::pickExpressionTranslation(const QString &locale, const std::optional<QString> &russian,
+                                           const std::optional<QString> &english, const std::optional<QString> &french)
+{
+    const std::optional<QString> *first = &russian;
+    const std::optional<QString> *second = &english;
+    if (locale == QLatin1String("en"))
+        first = &english, second = &russian;
+    else if (locale == QLatin1String("fr"))
+        first = &french, second = &russian;
+    if (*first)
+        return **first;
+    if (*second)
+        return **second;
+    return QString(QLatin1String(""));
+}
+
+std::optional<QString> Globals::pickProverbTranslation(const QString &locale, const std::optional<QString> &russian,
+                                                       const std::optional<QString> &english, const std::optional<QString> &french)
+{
+    if (locale == QLatin1String("en"))
+        return english;
+    if (locale == QLatin1String("fr"))
+        return french;
+    return russian;
+}

@@ -1,0 +1,126 @@
+#include "lib/core/utils/scaffold_messenger.h"
+
+#include "lib/core/constants.h"
+#include "lib/core/utils/globals.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+QString rgba(QColor c, double opacity)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+} // namespace
+
+ScaffoldMessenger::ScaffoldMessenger(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("scaffoldMessenger"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(Utils::kSnackBarMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, &ScaffoldMessenger::hideCurrentSnackBar);
+    Globals::scaffoldMessengerKey().attach(this);
+}
+
+ScaffoldMessenger::~ScaffoldMessenger() = default;
+
+void ScaffoldMessenger::setContent(QWidget *content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        m_layout->addWidget(content);
+    if (m_snack)
+        m_snack->raise();
+}
+
+QColor ScaffoldMessenger::accentFor(_SnackType type, const QPalette &palette, const QColor &error)
+{
+    switch (type) {
+    case _SnackType::error:
+        return error;
+    case _SnackType::success:
+        return palette.color(QPalette::Highlight);
+    case _SnackType::info:
+        break;
+    }
+    const QColor text = palette.color(QPalette::WindowText);
+    return text.isValid() ? text : QColor(Qt::white);
+}
+
+void ScaffoldMessenger::showAppSnackBar(const QString &text, _SnackType type)
+{
+    hideCurrentSnackBar(); // the new one follows at once
+
+    const QVariant themed = property("errorColor");
+    const QColor error = themed.isValid() ? themed.value<QColor>() : QColor(0xB3, 0x26, 0x1E);
+    const QColor accent = accentFor(type, palette(), error);
+    const double opacity = type == _SnackType::info ? 0.08 : 0.12;
+    QColor textColour = palette().color(QPalette::WindowText);
+    if (!textColour.isValid())
+        textColour = Qt::white;
+
+    auto *snack = new QFrame(this);
+    snack->setObjectName(QStringLiteral("snackBar"));
+    snack->setProperty("snackType", int(type));
+    snack->setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                             .arg(rgba(accent, opacity), rgba(accent, 0.15)));
+    auto *row = new QHBoxLayout(snack);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(10);
+
+    auto *icon = new QLabel(snack);
+    const QStyle::StandardPixmap pixmap = type == _SnackType::error     ? QStyle::SP_MessageBoxCritical
+                                          : type == _SnackType::success ? QStyle::SP_DialogApplyButton
+                                                                        : QStyle::SP_MessageBoxInformation;
+    icon->setPixmap(style()->standardIcon(pixmap).pixmap(20, 20));
+    icon->setFixedSize(20, 20);
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto *label = new QLabel(snack);
+    label->setObjectName(QStringLiteral("snackBarText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent; border: none;").arg(textColour.name()));
+    row->addWidget(label, 1);
+
+    m_snack = snack;
+    placeSnackBar();
+    snack->show();
+    snack->raise();
+    m_timer.start();
+}
+
+void ScaffoldMessenger::hideCurrentSnackBar()
+{
+    m_timer.stop();
+    if (m_snack) {
+        m_snack->hide();
+        m_snack->deleteLater();
+        m_snack = nullptr;
+    }
+}
+
+void ScaffoldMessenger::placeSnackBar()
+{
+    if (!m_snack)
+        return;
+    // Floating: kPagePadding on the sides, 12 below.
+    const int width = qMax(0, this->width() - kPagePadding.left() - kPagePadding.right());
+    const int height = m_snack->heightForWidth(width) > 0 ? m_snack->heightForWidth(width) : m_snack->sizeHint().height();
+    m_snack->setGeometry(kPagePadding.left(), this->height() - 12 - height, width, height);
+}
+
+void ScaffoldMessenger::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSnackBar();
+}

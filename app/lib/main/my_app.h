@@ -1,0 +1,48 @@
+// The root of the view tree: the provider of the root state holders, then MyApp with
+// the Escape handler and the router application (snack-bar host over the root
+// navigator).
+#pragma once
+
+#include "packages/bloc/provider_registry.h"
+
+#include <QWidget>
+
+namespace bloc { class BlocProvider; }
+namespace router { class RootNavigator; class RouteTable; }
+class ScaffoldMessenger;
+
+// Provides the root holders in their lookup order, each made at its first lookup.
+void provideRootHolders(bloc::ProviderRegistry &registry);
+
+// Builds the root and puts it into the engine's view; the root view is returned.
+bloc::BlocProvider *_launchApp();
+// The same root without the engine (for tests).
+bloc::BlocProvider *buildRoot();
+
+// Pops the root navigator's top route.
+struct _PopIntent {};
+
+// Escape (no modifier) pops the root navigator when it can; otherwise nothing happens.
+class _DesktopEscapeHandler : public QWidget {
+    Q_OBJECT
+public:
+    explicit _DesktopEscapeHandler(QWidget *routerApp, QWidget *parent = nullptr);
+    QWidget *routerApp() const { return m_routerApp; }
+    static void invoke(const _PopIntent &intent);
+
+private:
+    QWidget *m_routerApp;
+};
+
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget *parent = nullptr);
+
+    ScaffoldMessenger *scaffoldMessenger() const { return m_messenger; }
+    router::RootNavigator *navigator() const { return m_navigator; }
+
+private:
+    ScaffoldMessenger *m_messenger;
+    router::RootNavigator *m_navigator;
+};
