@@ -34,24 +34,29 @@ public:
         using R = std::invoke_result_t<F>;
         auto error = std::make_shared<std::exception_ptr>();
         if constexpr (std::is_void_v<R>) {
-            co_await QtConcurrent::run(&m_pool, [job = std::move(job), error]() mutable {
+            // Named first: a temporary inside a co_await expression is destroyed twice by GCC 12.
+            auto wrapped = [job = std::move(job), error]() mutable {
                 try {
                     job();
                 } catch (...) {
                     *error = std::current_exception();
                 }
-            });
+            };
+            QFuture<void> future = QtConcurrent::run(&m_pool, std::move(wrapped));
+            co_await future;
             if (*error)
                 std::rethrow_exception(*error);
         } else {
             auto result = std::make_shared<std::optional<R>>();
-            co_await QtConcurrent::run(&m_pool, [job = std::move(job), error, result]() mutable {
+            auto wrapped = [job = std::move(job), error, result]() mutable {
                 try {
                     result->emplace(job());
                 } catch (...) {
                     *error = std::current_exception();
                 }
-            });
+            };
+            QFuture<void> future = QtConcurrent::run(&m_pool, std::move(wrapped));
+            co_await future;
             if (*error)
                 std::rethrow_exception(*error);
             co_return std::move(**result);
