@@ -12,8 +12,11 @@ BlocProvider::BlocProvider(ProviderRegistry registry, QWidget *parent)
 
 void BlocProvider::setChild(QWidget *child)
 {
-    if (m_child)
+    if (m_child) {
+        m_layout->removeWidget(m_child);
+        m_child->hide();
         m_child->deleteLater();
+    }
     m_child = child;
     if (child)
         m_layout->addWidget(child);

@@ -89,8 +89,12 @@ public:
 private:
     void rebuild(const State &state)
     {
-        if (m_content)
+        if (m_content) {
+            // Out of sight at once; deleted once control returns to the event loop.
+            m_layout->removeWidget(m_content);
+            m_content->hide();
             m_content->deleteLater();
+        }
         m_content = m_builder(state);
         if (m_content)
             m_layout->addWidget(m_content);

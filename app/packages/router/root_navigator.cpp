@@ -1,6 +1,7 @@
 #include "packages/router/root_navigator.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -68,7 +69,18 @@ RootNavigator::RootNavigator(QWidget *parent)
     layout->addWidget(m_pages);
 }
 
-RootNavigator::~RootNavigator() = default;
+RootNavigator::~RootNavigator()
+{
+    // Whoever waits for a route hears that it is gone (with no result).
+    const std::vector<Route *> routes = m_routes;
+    m_routes.clear();
+    for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        // Kept until the awaiters resumed, after this navigator is gone.
+        (*it)->setParent(nullptr);
+        (*it)->finish(QVariant());
+        (*it)->deleteLater();
+    }
+}
 
 Route *RootNavigator::push(RouteKind kind, QWidget *content, const QString &name)
 {

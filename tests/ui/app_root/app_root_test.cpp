@@ -187,26 +187,31 @@ TEST_F(StartupFailure, AFailingStepShowsOnePlainWindowNamingTheStepAndWhy)
     struct Case {
         const char *what;
         std::optional<QByteArray> env;
+        bool withTranslations;
         const char *step;
-        const char *reason;
+        const char *reasonStart;
         const char *screenshot;
     };
+    const QByteArray complete = QByteArrayLiteral("SUPABASE_URL=local:dictionary.sqlite\nSUPABASE_ANON_KEY=local-anon-key\n");
     const Case cases[] = {
-        {"no .env", std::nullopt, "Step 3 of 8 failed: environment file", "assets/.env not found", "startup_error"},
-        {"no address", QByteArrayLiteral("SUPABASE_ANON_KEY=local-anon-key\n"), "Step 4 of 8 failed: dictionary database client",
+        {"no .env", std::nullopt, true, "Step 3 of 8 failed: environment file", "assets/.env not found", "startup_error"},
+        {"no address", QByteArrayLiteral("SUPABASE_ANON_KEY=local-anon-key\n"), true, "Step 4 of 8 failed: dictionary database client",
          "SUPABASE_URL missing in .env", nullptr},
+        {"no translation files", complete, false, "Step 7 of 8 failed: localization", "assets/translations/", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         qunsetenv("SUPABASE_URL");
         qunsetenv("SUPABASE_ANON_KEY");
-        const QString envPath = QDir(assets.path()).filePath(QStringLiteral(".env"));
-        QFile::remove(envPath);
+        const QDir dir(assets.path());
+        QFile::remove(dir.filePath(QStringLiteral(".env")));
         if (c.env) {
-            QFile f(envPath);
+            QFile f(dir.filePath(QStringLiteral(".env")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(*c.env);
         }
+        if (!c.withTranslations)
+            QDir(dir.filePath(QStringLiteral("translations"))).removeRecursively();
         controller->setRootView(nullptr);
         EXPECT_NO_THROW(run(app::startApp()));
         QWidget *view = controller->rootView();
@@ -215,12 +220,31 @@ TEST_F(StartupFailure, AFailingStepShowsOnePlainWindowNamingTheStepAndWhy)
         const QStringList texts = visibleTexts(view);
         EXPECT_TRUE(texts.contains(QStringLiteral("Lumivar could not start"))) << qPrintable(texts.join(u'|'));
         EXPECT_TRUE(texts.contains(QString::fromLatin1(c.step))) << qPrintable(texts.join(u'|'));
-        EXPECT_TRUE(texts.contains(QString::fromLatin1(c.reason))) << qPrintable(texts.join(u'|'));
+        auto *reason = view->findChild<QLabel *>(QStringLiteral("startupErrorReason"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->text().startsWith(QString::fromLatin1(c.reasonStart))) << qPrintable(reason->text());
         for (QLabel *label : view->findChildren<QLabel *>())
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
         if (c.screenshot)
             saveScreenshot(controller.get(), QString::fromLatin1(c.screenshot));
     }
+}
+
+TEST(RootNavigatorAlone, AnAwaitedRouteEndsWhenTheNavigatorGoes)
+{
+    auto *nav = new router::RootNavigator;
+    nav->pushPage(new QLabel(QStringLiteral("root")));
+    EXPECT_FALSE(nav->pop()); // the first route stays
+    QPointer<router::Route> route = nav->showBottomSheet(new QLabel(QStringLiteral("sheet")));
+    std::optional<QVariant> answer;
+    auto awaiter = [](QPointer<router::Route> r, std::optional<QVariant> *out) -> QCoro::Task<> {
+        *out = co_await router::Route::popped(r);
+    };
+    auto task = awaiter(route, &answer);
+    EXPECT_FALSE(answer.has_value());
+    delete nav;
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->isValid());
 }
 
 TEST_F(AppRoot, ANewSnackBarReplacesTheShownOneAndShowsPlainText)

@@ -32,8 +32,11 @@ ScaffoldMessenger::~ScaffoldMessenger() = default;
 
 void ScaffoldMessenger::setContent(QWidget *content)
 {
-    if (m_content)
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_content = content;
     if (content)
         m_layout->addWidget(content);
