@@ -179,6 +179,33 @@ struct DictionaryDatabase::Statement {
     }
 };
 
+// One read transaction around a whole request: its statements then share one lock
+// and one look at the write-ahead log instead of taking them each.
+class DictionaryDatabase::ReadScope {
+public:
+    explicit ReadScope(DictionaryDatabase &db)
+        : m_db(db)
+        , m_own(sqlite3_get_autocommit(db.m_db))
+    {
+        if (m_own)
+            step(QStringLiteral("BEGIN"));
+    }
+    ~ReadScope()
+    {
+        if (m_own && !sqlite3_get_autocommit(m_db.m_db))
+            step(QStringLiteral("COMMIT"));
+    }
+
+private:
+    void step(const QString &sql)
+    {
+        Statement statement(m_db.prepare(sql));
+        sqlite3_step(statement.handle);
+    }
+    DictionaryDatabase &m_db;
+    bool m_own;
+};
+
 DictionaryDatabase::DictionaryDatabase(const QString &path)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -190,6 +217,9 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
     sqlite3_create_function(m_db, "lumivar_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &lowerFunction, nullptr, nullptr);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // Searches jump around the indexes: read them through a map, not a small cache.
+    exec("PRAGMA mmap_size=1073741824");
+    exec("PRAGMA cache_size=-32768");
     exec("PRAGMA foreign_keys=ON");
     createSchema();
 }
@@ -295,8 +325,8 @@ void DictionaryDatabase::createSchema()
         QStringList ftsColumns;
         if (isWordTable(spec)) {
             sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(spec.name);
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(spec.name);
-            ftsColumns << QStringLiteral("search_key");
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, key TEXT NOT NULL, ord INTEGER, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(spec.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(spec.name);
         }
         if (hasTextSearch(spec))
             ftsColumns << QStringLiteral("search_text");
@@ -391,12 +421,13 @@ void DictionaryDatabase::reindexTable(const QString &table)
              .toUtf8()
              .constData());
 
-    QStringList read{QStringLiteral("id"), spec.orderColumn};
+    QStringList read{QStringLiteral("id"), QStringLiteral("ord"), spec.orderColumn};
     if (isWordTable(spec))
         read << spec.keyColumn << (spec.keyFallback.isEmpty() ? spec.keyColumn : spec.keyFallback);
     read << spec.textColumns;
     struct Derived {
         qint64 id;
+        qint64 ord;
         QString lower, key, text;
     };
     std::vector<Derived> derived;
@@ -406,12 +437,12 @@ void DictionaryDatabase::reindexTable(const QString &table)
             auto text = [&](int i) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, i)), sqlite3_column_bytes(rows.handle, i));
             };
-            Derived d{sqlite3_column_int64(rows.handle, 0), text(1).toLower(), {}, {}};
-            int next = 2;
+            Derived d{sqlite3_column_int64(rows.handle, 0), sqlite3_column_int64(rows.handle, 1), text(2).toLower(), {}, {}};
+            int next = 3;
             if (isWordTable(spec)) {
-                const bool keyNull = sqlite3_column_type(rows.handle, 2) == SQLITE_NULL;
-                d.key = headwordKey(keyNull ? text(3) : text(2));
-                next = 4;
+                const bool keyNull = sqlite3_column_type(rows.handle, 3) == SQLITE_NULL;
+                d.key = headwordKey(keyNull ? text(4) : text(3));
+                next = 5;
             }
             QStringList parts;
             for (; next < int(read.size()); ++next)
@@ -436,22 +467,38 @@ void DictionaryDatabase::reindexTable(const QString &table)
     }
     if (isWordTable(spec)) {
         exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
-        const QString insert = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, entry_id) VALUES (?1, ?2)").arg(table);
+        exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
+        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, entry_id, key, ord) VALUES (?1, ?2, ?3, ?4)").arg(table);
+        const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
+        auto step = [this](Statement &statement) {
+            if (sqlite3_step(statement.handle) != SQLITE_DONE)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        };
         for (const Derived &d : derived) {
             if (d.key.isEmpty())
                 continue;
             // Very long keys (phrases) are indexed by themselves only.
             const QStringList variants = d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
             for (const QString &variant : variants) {
-                Statement statement(prepare(insert));
+                Statement statement(prepare(insertVariant));
                 statement.bind(1, variant);
                 statement.bind(2, d.id);
-                if (sqlite3_step(statement.handle) != SQLITE_DONE)
-                    throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+                statement.bind(3, d.key);
+                statement.bind(4, d.ord);
+                step(statement);
+            }
+            // Every suffix but the whole key: the keys holding a term past their start.
+            for (qsizetype i = 1; i < d.key.size() && i <= 64; ++i) {
+                if (d.key.at(i).isLowSurrogate())
+                    continue;
+                Statement statement(prepare(insertSuffix));
+                statement.bind(1, d.key.mid(i));
+                statement.bind(2, d.id);
+                step(statement);
             }
         }
     }
-    if (isWordTable(spec) || hasTextSearch(spec))
+    if (hasTextSearch(spec))
         exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
 }
 
@@ -476,6 +523,7 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
 {
     const TableSpec &spec = specOf(query.table);
     const QStringList columns = parseColumns(spec, query.columns);
+    ReadScope scope(*this);
     if (query.range && (query.range->first < 0 || query.range->second < query.range->first))
         return {};
 
@@ -565,6 +613,7 @@ QVariantList DictionaryDatabase::call(const QString &procedure, const QVariantMa
         {"tarkun", "tarkun_dozazo"}, {"dunhaver", "dunhaver_dozazo"}, {"custom", "custom_words"}};
     static const QRegularExpression shape(QStringLiteral("^search_(tarkun|dunhaver|custom)_(word|translations|similar)$"));
     const QRegularExpressionMatch match = shape.match(procedure);
+    ReadScope scope(*this);
     if (match.hasMatch()) {
         const QString table = sources.value(match.captured(1));
         const QString kind = match.captured(2);
@@ -603,20 +652,23 @@ QVariantList DictionaryDatabase::searchExact(const QString &table, const QString
         prefix.bind(3, kExactCap - rows.size());
         rows += collect(prefix.handle);
     }
-    if (rows.size() < kExactCap) {
-        const qsizetype wanted = kExactCap - rows.size();
-        if (term.size() >= 3) {
-            Statement inner(prepare(QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 AND instr(%2.search_key, ?2) > 1 ORDER BY f.rowid LIMIT ?3").arg(columns, table)));
-            inner.bind(1, ftsPhrase(QStringLiteral("search_key"), term));
-            inner.bind(2, term);
-            inner.bind(3, wanted);
-            rows += collect(inner.handle);
-        } else {
-            Statement inner(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_key, ?1) > 1 ORDER BY id LIMIT ?2").arg(columns, table)));
-            inner.bind(1, term);
-            inner.bind(2, wanted);
-            rows += collect(inner.handle);
+    if (rows.size() < kExactCap && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate()) {
+        // Keys holding the term past their start, found by their suffixes.
+        QSet<qint64> seen;
+        for (const QVariant &row : std::as_const(rows))
+            seen.insert(row.toMap().value(QStringLiteral("id")).toLongLong());
+        QList<qint64> inner;
+        Statement suffixes(prepare(QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table)));
+        suffixes.bind(1, term);
+        suffixes.bind(2, prefixEnd(term));
+        while (rows.size() + inner.size() < kExactCap && sqlite3_step(suffixes.handle) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(suffixes.handle, 0);
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                inner << id;
+            }
         }
+        rows += rowsByIds(table, columns, inner);
     }
     return rows;
 }
@@ -646,28 +698,26 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
     if (term.isEmpty())
         return {};
     const int limit = maxDistance(term);
-    QSet<qint64> candidates;
-    for (const QString &variant : deletionVariants(term, limit)) {
-        Statement lookup(prepare(QStringLiteral("SELECT entry_id FROM %1_del WHERE variant = ?1").arg(table)));
-        lookup.bind(1, variant);
-        while (sqlite3_step(lookup.handle) == SQLITE_ROW)
-            candidates.insert(sqlite3_column_int64(lookup.handle, 0));
-    }
     struct Hit {
         int distance;
         qint64 ord;
         qint64 id;
     };
     std::vector<Hit> hits;
-    for (qint64 id : std::as_const(candidates)) {
-        Statement key(prepare(QStringLiteral("SELECT search_key, ord FROM %1 WHERE id = ?1").arg(table)));
-        key.bind(1, id);
-        if (sqlite3_step(key.handle) != SQLITE_ROW)
-            continue;
-        const QString candidate = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(key.handle, 0)), sqlite3_column_bytes(key.handle, 0));
-        const int distance = editDistance(term, candidate, limit);
-        if (distance <= limit)
-            hits.push_back({distance, sqlite3_column_int64(key.handle, 1), id});
+    QSet<qint64> candidates;
+    for (const QString &variant : deletionVariants(term, limit)) {
+        Statement lookup(prepare(QStringLiteral("SELECT entry_id, key, ord FROM %1_del WHERE variant = ?1").arg(table)));
+        lookup.bind(1, variant);
+        while (sqlite3_step(lookup.handle) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(lookup.handle, 0);
+            if (candidates.contains(id))
+                continue;
+            candidates.insert(id);
+            const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 1)), sqlite3_column_bytes(lookup.handle, 1));
+            const int distance = editDistance(term, key, limit);
+            if (distance <= limit)
+                hits.push_back({distance, sqlite3_column_int64(lookup.handle, 2), id});
+        }
     }
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.distance, a.ord, a.id) < std::tie(b.distance, b.ord, b.id); });
     if (hits.size() > size_t(kSimilarCap))

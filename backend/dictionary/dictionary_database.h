@@ -47,6 +47,7 @@ public:
 
 private:
     struct Statement;
+    class ReadScope;
     void exec(const char *sql);
     sqlite3_stmt *prepare(const QString &sql);
     QVariantList collect(sqlite3_stmt *statement);

@@ -10,10 +10,10 @@
 //    blanks, then folded.
 //  - A term is folded like a key, cut to kMaxTermLength characters; a term that is empty
 //    after folding finds nothing.
-//  - exact: keys holding the term; equal keys first, then keys beginning with the term,
-//    then the rest; at most kExactCap rows. Ties keep the list order (headword, id).
-//  - translations: search texts holding the term, in list order; at most
-//    kTranslationCap rows.
+//  - exact: keys holding the term; equal keys first (in list order: headword, id), then
+//    keys beginning with the term (by key), then the rest (by what follows the term in
+//    the key); at most kExactCap rows.
+//  - translations: search texts holding the term, by id; at most kTranslationCap rows.
 //  - similar: keys within maxDistance(term) edits (Levenshtein) of the term, nearest
 //    first, then list order; at most kSimilarCap rows. Candidates come from a deletion
 //    index: each key and its one-letter deletions are stored; the term, its one-letter
@@ -24,8 +24,9 @@
 //  - verses: verse texts holding the term, in book order; at most kVerseCap rows.
 //  - Russian label: first-dictionary translations holding the label, those where it
 //    stands as a whole word first; at most kLabelCap rows.
-// Terms of three or more characters use the trigram index; shorter ones are matched by
-// a capped scan (keys: by the key index for equal and prefix matches).
+// Headword searches use B-tree indexes only (the keys, their suffixes, their deletion
+// variants), whatever the term's length. Translation and verse searches use the
+// trigram index for terms of three or more characters and a capped scan below that.
 #pragma once
 
 #include <QString>
@@ -35,7 +36,7 @@ namespace backend::dictionary {
 
 inline constexpr int kMaxTermLength = 64;
 inline constexpr int kExactCap = 50;
-inline constexpr int kTranslationCap = 100;
+inline constexpr int kTranslationCap = 50;
 inline constexpr int kSimilarCap = 30;
 inline constexpr int kVerseCap = 50;
 inline constexpr int kLabelCap = 20;

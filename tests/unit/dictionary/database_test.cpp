@@ -83,9 +83,10 @@ TEST_F(DictionaryDatabaseTest, ExactSearchFoldsEveryPalochkaSpellingAndCyrillicC
 TEST_F(DictionaryDatabaseTest, ExactSearchPutsEqualThenPrefixThenInnerMatches)
 {
     EXPECT_EQ(call(QStringLiteral("search_tarkun_word"), QString::fromUtf8("кӀант")), (QList<qint64>{1, 2, 3}));
-    // Short terms go by the key index and a capped scan.
+    // Short terms go by the same indexes.
     EXPECT_EQ(call(QStringLiteral("search_tarkun_word"), QString::fromUtf8("кӀ")), (QList<qint64>{1, 2, 3}));
-    EXPECT_EQ(call(QStringLiteral("search_tarkun_word"), QString::fromUtf8("ант")), (QList<qint64>{1, 2, 3}));
+    // Inner matches come in the order of what follows the term: "ант" ends two keys.
+    EXPECT_EQ(call(QStringLiteral("search_tarkun_word"), QString::fromUtf8("ант")), (QList<qint64>{1, 3, 2}));
 }
 
 TEST_F(DictionaryDatabaseTest, EmptyBlankAndHostileTermsFindNothing)
