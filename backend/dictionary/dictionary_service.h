@@ -12,9 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <functional>
-#include <optional>
 #include <memory>
 
 namespace backend::dictionary {
@@ -37,28 +35,8 @@ public:
     template<typename F>
     auto withDatabase(F job) -> QCoro::Task<std::invoke_result_t<F, DictionaryDatabase &>>
     {
-        using R = std::invoke_result_t<F, DictionaryDatabase &>;
-        struct Outcome {
-            std::optional<R> value;
-            std::exception_ptr error;
-        };
-        auto onDatabase = [this, job = std::move(job)]() mutable {
-            auto outcome = std::make_shared<Outcome>();
-            try {
-                outcome->value.emplace(job(database()));
-            } catch (...) {
-                outcome->error = std::current_exception();
-            }
-            return outcome;
-        };
-        // The job runs on the worker; a pool thread waits for it so that this
-        // coroutine only awaits a plain future.
-        auto hop = [this, onDatabase = std::move(onDatabase)]() mutable { return m_worker.runBlocking(std::move(onDatabase)); };
-        QFuture<std::shared_ptr<Outcome>> future = QtConcurrent::run(std::move(hop));
-        std::shared_ptr<Outcome> outcome = co_await future;
-        if (outcome->error)
-            std::rethrow_exception(outcome->error);
-        co_return std::move(*outcome->value);
+        auto onDatabase = [this, job = std::move(job)]() mutable { return job(database()); };
+        co_return co_await m_worker.run(std::move(onDatabase));
     }
 
 private:
