@@ -12,7 +12,9 @@
 //   };
 //
 // Event may be a std::variant of event types (on<E> picks one alternative) or a
-// single type (on<Event>).
+// single type (on<Event>). A holder that may be destroyed while a handler waits (one
+// that is not a root holder) lets its handlers check a QPointer to itself after each
+// co_await; emitting after close() does nothing.
 #pragma once
 
 #include "packages/bloc/cubit.h"
