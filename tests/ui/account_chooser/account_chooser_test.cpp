@@ -1,0 +1,189 @@
+#include "backend/accounts/tokens.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
+#include "plugins/channel_names.h"
+#include "plugins/firebase_auth/firebase_auth_plugin.h"
+#include "plugins/google_sign_in/account_chooser_dialog.h"
+#include "plugins/google_sign_in/google_sign_in_plugin.h"
+#include "plugins/sign_in_with_apple/sign_in_with_apple_plugin.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using engine::MethodChannel;
+using engine::PlatformException;
+using plugins::AccountChooserDialog;
+using testing_support::run;
+
+namespace {
+
+// Types like a keyboard, also letters beyond ASCII (which QTest::keyClicks cannot send).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class AccountChooser : public ::testing::Test {
+protected:
+    AccountChooser()
+    {
+        m_view.resize(900, 600);
+        m_view.show();
+        plugins::GoogleSignInPlugin::registerWithRegistrar(m_registry.registrarForPlugin(QStringLiteral("GoogleSignInPlugin")));
+        plugins::SignInWithApplePlugin::registerWithRegistrar(m_registry.registrarForPlugin(QStringLiteral("SignInWithApplePlugin")));
+        plugins::FirebaseAuthPlugin::registerWithRegistrar(m_registry.registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
+    }
+
+    static AccountChooserDialog *openDialog()
+    {
+        AccountChooserDialog *found = nullptr;
+        testing_support::waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<AccountChooserDialog *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    template<typename T>
+    static T *child(QWidget *dialog, const char *name)
+    {
+        return dialog->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static void create(AccountChooserDialog *dialog, const QString &name, const QString &email)
+    {
+        typeText(child<QLineEdit>(dialog, "displayNameField"), name);
+        typeText(child<QLineEdit>(dialog, "emailField"), email);
+        QTest::mouseClick(child<QPushButton>(dialog, "createButton"), Qt::LeftButton);
+    }
+
+    QCoro::Task<QVariant> invoke(QLatin1StringView channel, const QString &method, const QVariant &args = {})
+    {
+        return MethodChannel(channel, &m_messenger).invokeMethod(method, args);
+    }
+
+    QWidget m_view;
+    engine::BinaryMessenger m_messenger;
+    engine::BasicPluginRegistry m_registry{&m_messenger, &m_view};
+};
+
+TEST_F(AccountChooser, GoogleSignInCreatesPicksAndCancels)
+{
+    // First time: no accounts yet; a wrong address is refused in the dialog itself.
+    auto first = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    AccountChooserDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(child<QListWidget>(dialog, "accountList")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(dialog, "createButton")->isEnabled());
+    create(dialog, QStringLiteral("Зелимхан Дудаев"), QStringLiteral("zelim.example.org"));
+    QLabel *error = child<QLabel>(dialog, "errorLabel");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("Enter a valid e-mail address."));
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    testing_support::saveScreenshot(dialog, QStringLiteral("account_chooser_error"));
+
+    child<QLineEdit>(dialog, "emailField")->clear();
+    typeText(child<QLineEdit>(dialog, "emailField"), QStringLiteral("zelim@example.org"));
+    QTest::mouseClick(child<QPushButton>(dialog, "createButton"), Qt::LeftButton);
+    const QVariantMap account = run(std::move(first)).toMap();
+    EXPECT_EQ(account.value(QStringLiteral("email")).toString(), QStringLiteral("zelim@example.org"));
+    EXPECT_EQ(account.value(QStringLiteral("displayName")).toString(), QStringLiteral("Зелимхан Дудаев"));
+    ASSERT_FALSE(account.value(QStringLiteral("idToken")).toString().isEmpty());
+
+    const QVariantMap user = run(invoke(channels::kFirebaseAuth, QStringLiteral("signInWithCredential"),
+                                        QVariantMap{{QStringLiteral("providerId"), QStringLiteral("google.com")},
+                                                    {QStringLiteral("idToken"), account.value(QStringLiteral("idToken"))}}))
+                                 .toMap();
+    EXPECT_EQ(user.value(QStringLiteral("email")).toString(), QStringLiteral("zelim@example.org"));
+    EXPECT_EQ(run(invoke(channels::kFirebaseAuth, QStringLiteral("currentUser"))).toMap().value(QStringLiteral("uid")), user.value(QStringLiteral("uid")));
+
+    // Second time: the account is listed and picked.
+    auto second = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QListWidget *list = child<QListWidget>(dialog, "accountList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Зелимхан Дудаев\nzelim@example.org"));
+    QPushButton *proceed = child<QPushButton>(dialog, "continueButton");
+    EXPECT_FALSE(proceed->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(proceed->isEnabled());
+    testing_support::saveScreenshot(dialog, QStringLiteral("account_chooser"));
+    QTest::mouseClick(proceed, Qt::LeftButton);
+    EXPECT_EQ(run(std::move(second)).toMap().value(QStringLiteral("email")).toString(), QStringLiteral("zelim@example.org"));
+
+    // Cancelling answers "canceled" and signs nobody in or out.
+    auto third = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+    try {
+        run(std::move(third));
+        ADD_FAILURE() << "a cancelled sign-in succeeded";
+    } catch (const PlatformException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("canceled"));
+    }
+    EXPECT_TRUE(run(invoke(channels::kFirebaseAuth, QStringLiteral("currentUser"))).isValid());
+    run(invoke(channels::kFirebaseAuth, QStringLiteral("signOut")));
+    EXPECT_FALSE(run(invoke(channels::kFirebaseAuth, QStringLiteral("currentUser"))).isValid());
+}
+
+TEST_F(AccountChooser, AppleGivesTheNameOnlyAtTheFirstAuthorisationAndChecksTheNonce)
+{
+    const QString rawNonce = QStringLiteral("raw-nonce-0123456789");
+    const QVariantMap request{{QStringLiteral("nonce"), backend::accounts::sha256Hex(rawNonce)},
+                              {QStringLiteral("scopes"), QStringList{QStringLiteral("email"), QStringLiteral("fullName")}}};
+    auto first = invoke(channels::kSignInWithApple, QStringLiteral("getAppleIDCredential"), request);
+    AccountChooserDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sign in with Apple"));
+    create(dialog, QStringLiteral("Малика Исаева"), QStringLiteral("malika@example.org"));
+    const QVariantMap credential = run(std::move(first)).toMap();
+    EXPECT_EQ(credential.value(QStringLiteral("givenName")).toString(), QStringLiteral("Малика"));
+    EXPECT_EQ(credential.value(QStringLiteral("familyName")).toString(), QStringLiteral("Исаева"));
+
+    auto signIn = [&](const QString &nonce) {
+        return run(invoke(channels::kFirebaseAuth, QStringLiteral("signInWithCredential"),
+                          QVariantMap{{QStringLiteral("providerId"), QStringLiteral("apple.com")},
+                                      {QStringLiteral("idToken"), credential.value(QStringLiteral("identityToken"))},
+                                      {QStringLiteral("accessToken"), credential.value(QStringLiteral("authorizationCode"))},
+                                      {QStringLiteral("rawNonce"), nonce}}));
+    };
+    try {
+        signIn(QStringLiteral("another-nonce"));
+        ADD_FAILURE() << "a wrong nonce signed in";
+    } catch (const PlatformException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("invalid-credential"));
+    }
+    EXPECT_EQ(signIn(rawNonce).toMap().value(QStringLiteral("email")).toString(), QStringLiteral("malika@example.org"));
+
+    auto second = invoke(channels::kSignInWithApple, QStringLiteral("getAppleIDCredential"), request);
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QListWidget *list = child<QListWidget>(dialog, "accountList");
+    const auto items = list->findItems(QStringLiteral("malika@example.org"), Qt::MatchEndsWith);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    ASSERT_TRUE(items.first()->isSelected());
+    QTest::mouseClick(child<QPushButton>(dialog, "continueButton"), Qt::LeftButton);
+    const QVariantMap again = run(std::move(second)).toMap();
+    EXPECT_FALSE(again.contains(QStringLiteral("givenName")));
+    EXPECT_FALSE(again.value(QStringLiteral("identityToken")).toString().isEmpty());
+}
+
+} // namespace
