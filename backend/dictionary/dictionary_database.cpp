@@ -15,7 +15,7 @@ namespace backend::dictionary {
 
 namespace {
 
-struct TableSpec {
+struct TableShape {
     QString name;
     QStringList columns;     // public columns, "id" first
     QString orderColumn;     // the column lists are ordered by
@@ -24,9 +24,9 @@ struct TableSpec {
     QStringList textColumns; // joined into the search text; empty: no text search
 };
 
-const std::vector<TableSpec> &specs()
+const std::vector<TableShape> &shapes()
 {
-    static const std::vector<TableSpec> all = {
+    static const std::vector<TableShape> all = {
         {"tarkun_dozazo", {"id", "word", "word1", "translate", "translate1"}, "word1", "word1", "word", {"translate", "translate1"}},
         {"dunhaver_dozazo", {"id", "word", "translation", "example", "plural", "pronunciation"}, "word", "word", {}, {"translation"}},
         {"custom_words", {"id", "word", "translation"}, "word", "word", {}, {"translation"}},
@@ -41,26 +41,26 @@ const std::vector<TableSpec> &specs()
     return all;
 }
 
-const TableSpec &specOf(const QString &table)
+const TableShape &shapeOf(const QString &table)
 {
-    for (const TableSpec &spec : specs()) {
-        if (spec.name == table)
-            return spec;
+    for (const TableShape &shape : shapes()) {
+        if (shape.name == table)
+            return shape;
     }
     throw DictionaryError(QStringLiteral("relation \"public.%1\" does not exist").arg(table).toStdString());
 }
 
-bool isWordTable(const TableSpec &spec)
+bool isWordTable(const TableShape &shape)
 {
-    return !spec.keyColumn.isEmpty();
+    return !shape.keyColumn.isEmpty();
 }
-bool hasTextSearch(const TableSpec &spec)
+bool hasTextSearch(const TableShape &shape)
 {
-    return !spec.textColumns.isEmpty();
+    return !shape.textColumns.isEmpty();
 }
-bool isIntegerColumn(const TableSpec &spec, const QString &column)
+bool isIntegerColumn(const TableShape &shape, const QString &column)
 {
-    return column == QLatin1String("id") || (spec.name == QLatin1String("quran_verses") && column != QLatin1String("reference") && column != QLatin1String("text"));
+    return column == QLatin1String("id") || (shape.name == QLatin1String("quran_verses") && column != QLatin1String("reference") && column != QLatin1String("text"));
 }
 
 QString quoted(const QString &identifier)
@@ -68,25 +68,25 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
-QString columnList(const TableSpec &spec, const QStringList &columns, const QString &qualifier = {})
+QString columnList(const TableShape &shape, const QStringList &columns, const QString &qualifier = {})
 {
     QStringList parts;
     for (const QString &c : columns)
         parts << (qualifier.isEmpty() ? quoted(c) : qualifier + QLatin1Char('.') + quoted(c));
     return parts.join(QStringLiteral(", "));
-    Q_UNUSED(spec);
+    Q_UNUSED(shape);
 }
 
-QStringList parseColumns(const TableSpec &spec, const QString &text)
+QStringList parseColumns(const TableShape &shape, const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("*"))
-        return spec.columns;
+        return shape.columns;
     QStringList out;
     for (const QString &part : trimmed.split(QLatin1Char(','))) {
         const QString column = part.trimmed();
-        if (!spec.columns.contains(column))
-            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, column).toStdString());
+        if (!shape.columns.contains(column))
+            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(shape.name, column).toStdString());
         out << column;
     }
     return out;
@@ -233,9 +233,9 @@ DictionaryDatabase::~DictionaryDatabase()
 
 QStringList DictionaryDatabase::columnsOf(const QString &table)
 {
-    for (const TableSpec &spec : specs()) {
-        if (spec.name == table)
-            return spec.columns;
+    for (const TableShape &shape : shapes()) {
+        if (shape.name == table)
+            return shape.columns;
     }
     return {};
 }
@@ -243,8 +243,8 @@ QStringList DictionaryDatabase::columnsOf(const QString &table)
 QStringList DictionaryDatabase::tables()
 {
     QStringList out;
-    for (const TableSpec &spec : specs())
-        out << spec.name;
+    for (const TableShape &shape : shapes())
+        out << shape.name;
     return out;
 }
 
@@ -309,30 +309,30 @@ QVariantList DictionaryDatabase::collect(sqlite3_stmt *statement)
 void DictionaryDatabase::createSchema()
 {
     QString sql = QStringLiteral("BEGIN;");
-    for (const TableSpec &spec : specs()) {
+    for (const TableShape &shape : shapes()) {
         QStringList defs;
-        for (const QString &c : spec.columns)
-            defs << quoted(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY") : isIntegerColumn(spec, c) ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
+        for (const QString &c : shape.columns)
+            defs << quoted(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY") : isIntegerColumn(shape, c) ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
         // Kept by reindex(): the rank in list order and the lower-cased order column.
         defs << QStringLiteral("ord INTEGER") << QStringLiteral("lower_key TEXT");
-        if (isWordTable(spec))
+        if (isWordTable(shape))
             defs << QStringLiteral("search_key TEXT");
-        if (hasTextSearch(spec))
+        if (hasTextSearch(shape))
             defs << QStringLiteral("search_text TEXT");
-        sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(spec.name, defs.join(QStringLiteral(", ")));
-        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ord ON %1(ord);").arg(spec.name);
-        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_lower ON %1(lower_key, ord);").arg(spec.name);
+        sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(shape.name, defs.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ord ON %1(ord);").arg(shape.name);
+        sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_lower ON %1(lower_key, ord);").arg(shape.name);
         QStringList ftsColumns;
-        if (isWordTable(spec)) {
-            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(spec.name);
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, key TEXT NOT NULL, ord INTEGER, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(spec.name);
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(spec.name);
+        if (isWordTable(shape)) {
+            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, key TEXT NOT NULL, ord INTEGER, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(shape.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
-        if (hasTextSearch(spec))
+        if (hasTextSearch(shape))
             ftsColumns << QStringLiteral("search_text");
         if (!ftsColumns.isEmpty())
             sql += QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1_fts USING fts5(%2, content='%1', content_rowid='id', tokenize='trigram');")
-                       .arg(spec.name, ftsColumns.join(QStringLiteral(", ")));
+                       .arg(shape.name, ftsColumns.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral("COMMIT;");
     exec(sql.toUtf8().constData());
@@ -354,17 +354,17 @@ void DictionaryDatabase::rollback()
 
 void DictionaryDatabase::insertRow(const QString &table, const QVariantMap &row)
 {
-    const TableSpec &spec = specOf(table);
+    const TableShape &shape = shapeOf(table);
     QStringList columns;
     QVariantList values;
     if (!row.contains(QStringLiteral("id")))
         throw DictionaryError("column \"id\": missing");
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QString &column = it.key();
-        if (!spec.columns.contains(column))
+        if (!shape.columns.contains(column))
             throw DictionaryError(QStringLiteral("column \"%1\": no such column in %2").arg(column, table).toStdString());
         QVariant value = it.value();
-        if (isIntegerColumn(spec, column)) {
+        if (isIntegerColumn(shape, column)) {
             bool ok = false;
             qint64 number = 0;
             const int type = value.typeId();
@@ -402,8 +402,8 @@ void DictionaryDatabase::reindex()
     if (ownTransaction)
         begin();
     try {
-        for (const TableSpec &spec : specs())
-            reindexTable(spec.name);
+        for (const TableShape &shape : shapes())
+            reindexTable(shape.name);
         if (ownTransaction)
             commit();
     } catch (...) {
@@ -415,16 +415,16 @@ void DictionaryDatabase::reindex()
 
 void DictionaryDatabase::reindexTable(const QString &table)
 {
-    const TableSpec &spec = specOf(table);
+    const TableShape &shape = shapeOf(table);
     exec(QStringLiteral("UPDATE %1 SET ord = r.n FROM (SELECT id, row_number() OVER (ORDER BY %2 IS NULL, %2, id) - 1 AS n FROM %1) AS r WHERE %1.id = r.id")
-             .arg(table, quoted(spec.orderColumn))
+             .arg(table, quoted(shape.orderColumn))
              .toUtf8()
              .constData());
 
-    QStringList read{QStringLiteral("id"), QStringLiteral("ord"), spec.orderColumn};
-    if (isWordTable(spec))
-        read << spec.keyColumn << (spec.keyFallback.isEmpty() ? spec.keyColumn : spec.keyFallback);
-    read << spec.textColumns;
+    QStringList read{QStringLiteral("id"), QStringLiteral("ord"), shape.orderColumn};
+    if (isWordTable(shape))
+        read << shape.keyColumn << (shape.keyFallback.isEmpty() ? shape.keyColumn : shape.keyFallback);
+    read << shape.textColumns;
     struct Derived {
         qint64 id;
         qint64 ord;
@@ -432,14 +432,14 @@ void DictionaryDatabase::reindexTable(const QString &table)
     };
     std::vector<Derived> derived;
     {
-        Statement rows(prepare(QStringLiteral("SELECT %1 FROM %2").arg(columnList(spec, read), table)));
+        Statement rows(prepare(QStringLiteral("SELECT %1 FROM %2").arg(columnList(shape, read), table)));
         while (sqlite3_step(rows.handle) == SQLITE_ROW) {
             auto text = [&](int i) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, i)), sqlite3_column_bytes(rows.handle, i));
             };
             Derived d{sqlite3_column_int64(rows.handle, 0), sqlite3_column_int64(rows.handle, 1), text(2).toLower(), {}, {}};
             int next = 3;
-            if (isWordTable(spec)) {
+            if (isWordTable(shape)) {
                 const bool keyNull = sqlite3_column_type(rows.handle, 3) == SQLITE_NULL;
                 d.key = headwordKey(keyNull ? text(4) : text(3));
                 next = 5;
@@ -451,21 +451,21 @@ void DictionaryDatabase::reindexTable(const QString &table)
             derived.push_back(std::move(d));
         }
     }
-    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(spec) ? QStringLiteral(", search_key = ?3") : QString())
-        + (hasTextSearch(spec) ? QStringLiteral(", search_text = ?4") : QString());
+    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(shape) ? QStringLiteral(", search_key = ?3") : QString())
+        + (hasTextSearch(shape) ? QStringLiteral(", search_text = ?4") : QString());
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1").arg(table, set);
     for (const Derived &d : derived) {
         Statement statement(prepare(update));
         statement.bind(1, d.id);
         statement.bind(2, d.lower);
-        if (isWordTable(spec))
+        if (isWordTable(shape))
             statement.bind(3, d.key);
-        if (hasTextSearch(spec))
+        if (hasTextSearch(shape))
             statement.bind(4, d.text);
         if (sqlite3_step(statement.handle) != SQLITE_DONE)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
-    if (isWordTable(spec)) {
+    if (isWordTable(shape)) {
         exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
         exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
         const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, entry_id, key, ord) VALUES (?1, ?2, ?3, ?4)").arg(table);
@@ -498,14 +498,14 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
     }
-    if (hasTextSearch(spec))
+    if (hasTextSearch(shape))
         exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
 }
 
 bool DictionaryDatabase::isEmpty()
 {
-    for (const TableSpec &spec : specs()) {
-        if (rowCount(spec.name) > 0)
+    for (const TableShape &shape : shapes()) {
+        if (rowCount(shape.name) > 0)
             return false;
     }
     return true;
@@ -513,7 +513,7 @@ bool DictionaryDatabase::isEmpty()
 
 qint64 DictionaryDatabase::rowCount(const QString &table)
 {
-    specOf(table);
+    shapeOf(table);
     Statement statement(prepare(QStringLiteral("SELECT count(*) FROM %1").arg(table)));
     sqlite3_step(statement.handle);
     return sqlite3_column_int64(statement.handle, 0);
@@ -521,8 +521,8 @@ qint64 DictionaryDatabase::rowCount(const QString &table)
 
 QVariantList DictionaryDatabase::select(const TableQuery &query)
 {
-    const TableSpec &spec = specOf(query.table);
-    const QStringList columns = parseColumns(spec, query.columns);
+    const TableShape &shape = shapeOf(query.table);
+    const QStringList columns = parseColumns(shape, query.columns);
     ReadScope scope(*this);
     if (query.range && (query.range->first < 0 || query.range->second < query.range->first))
         return {};
@@ -530,8 +530,8 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
     QStringList where;
     QVariantList binds;
     for (const TableFilter &filter : query.filters) {
-        if (!spec.columns.contains(filter.column))
-            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, filter.column).toStdString());
+        if (!shape.columns.contains(filter.column))
+            throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(shape.name, filter.column).toStdString());
         if (filter.kind == TableFilter::Kind::In) {
             if (filter.values.isEmpty()) {
                 where << QStringLiteral("0");
@@ -547,7 +547,7 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
         }
         const QString pattern = filter.pattern.toLower();
         const QString prefix = plainPrefix(pattern);
-        if (filter.column == spec.orderColumn && !prefix.isEmpty()) {
+        if (filter.column == shape.orderColumn && !prefix.isEmpty()) {
             where << QStringLiteral("lower_key >= ? AND lower_key < ?");
             binds << prefix << prefixEnd(prefix);
         } else {
@@ -556,15 +556,15 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
         }
     }
 
-    const bool listOrder = query.orders.size() == 1 && query.orders[0].column == spec.orderColumn && query.orders[0].ascending && !query.orders[0].nullsFirst;
+    const bool listOrder = query.orders.size() == 1 && query.orders[0].column == shape.orderColumn && query.orders[0].ascending && !query.orders[0].nullsFirst;
     QString orderBy;
     if (listOrder || query.orders.empty()) {
         orderBy = listOrder ? QStringLiteral("ord") : QStringLiteral("id");
     } else {
         QStringList parts;
         for (const TableOrder &order : query.orders) {
-            if (!spec.columns.contains(order.column))
-                throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(spec.name, order.column).toStdString());
+            if (!shape.columns.contains(order.column))
+                throw DictionaryError(QStringLiteral("column %1.%2 does not exist").arg(shape.name, order.column).toStdString());
             parts << QStringLiteral("(%1 IS NULL) %2").arg(quoted(order.column), order.nullsFirst ? QStringLiteral("DESC") : QStringLiteral("ASC"));
             parts << quoted(order.column) + (order.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         }
@@ -590,7 +590,7 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
         limit = QStringLiteral(" LIMIT 1000"); // the server's row cap
     }
 
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(spec, columns), spec.name);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columnList(shape, columns), shape.name);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + orderBy + limit;
@@ -636,8 +636,8 @@ QVariantList DictionaryDatabase::searchExact(const QString &table, const QString
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
         return {};
-    const TableSpec &spec = specOf(table);
-    const QString columns = columnList(spec, spec.columns, table);
+    const TableShape &shape = shapeOf(table);
+    const QString columns = columnList(shape, shape.columns, table);
     QVariantList rows;
     {
         Statement equal(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(columns, table)));
@@ -678,8 +678,8 @@ QVariantList DictionaryDatabase::searchTranslations(const QString &table, const 
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
         return {};
-    const TableSpec &spec = specOf(table);
-    const QString columns = columnList(spec, spec.columns, table);
+    const TableShape &shape = shapeOf(table);
+    const QString columns = columnList(shape, shape.columns, table);
     if (term.size() >= 3) {
         Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2").arg(columns, table)));
         statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
@@ -725,7 +725,7 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
     QList<qint64> ids;
     for (const Hit &hit : hits)
         ids << hit.id;
-    return rowsByIds(table, columnList(specOf(table), specOf(table).columns), ids);
+    return rowsByIds(table, columnList(shapeOf(table), shapeOf(table).columns), ids);
 }
 
 QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
