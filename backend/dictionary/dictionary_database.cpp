@@ -308,6 +308,31 @@ QVariantList DictionaryDatabase::collect(sqlite3_stmt *statement)
 
 void DictionaryDatabase::createSchema()
 {
+    // The search indexes are derived from the rows: a file made by an older build gets
+    // them anew.
+    constexpr int kSchemaVersion = 2;
+    int version = 0;
+    {
+        Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
+        if (sqlite3_step(pragma.handle) == SQLITE_ROW)
+            version = sqlite3_column_int(pragma.handle, 0);
+    }
+    if (version != kSchemaVersion) {
+        QString drop;
+        for (const TableShape &shape : shapes())
+            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts;").arg(shape.name);
+        exec(drop.toUtf8().constData());
+    }
+    createTables();
+    if (version != kSchemaVersion) {
+        if (!isEmpty())
+            reindex();
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
+    }
+}
+
+void DictionaryDatabase::createTables()
+{
     QString sql = QStringLiteral("BEGIN;");
     for (const TableShape &shape : shapes()) {
         QStringList defs;

@@ -52,6 +52,7 @@ private:
     sqlite3_stmt *prepare(const QString &sql);
     QVariantList collect(sqlite3_stmt *statement);
     void createSchema();
+    void createTables();
     void reindexTable(const QString &table);
 
     QVariantList searchExact(const QString &table, const QString &term);

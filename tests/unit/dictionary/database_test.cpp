@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace backend::dictionary;
@@ -215,6 +217,25 @@ TEST_F(DictionaryDatabaseTest, InFiltersReadGivenIdsAndRejectUnknownNames)
     EXPECT_THROW(db->select(badTable), DictionaryError);
     EXPECT_THROW(db->call(QStringLiteral("search_everything"), term(QStringLiteral("a"))), DictionaryError);
     EXPECT_THROW(db->call(QStringLiteral("search_tarkun_word"), {{QStringLiteral("search_term"), 5}}), DictionaryError);
+}
+
+TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
+{
+    db.reset();
+    {
+        // An older file: its deletion index lacks the columns searches read now.
+        DictionaryDatabase old(path);
+        old.begin();
+        old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}}));
+        old.commit();
+    }
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE custom_words_del; CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    db = std::make_unique<DictionaryDatabase>(path);
+    EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("старыи")), (QList<qint64>{50}));
+    EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50}));
 }
 
 TEST_F(DictionaryDatabaseTest, RejectsRowsOfTheWrongShape)
