@@ -1,0 +1,2 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/firebase_messaging.h ${CMAKE_CURRENT_LIST_DIR}/firebase_messaging.cpp)
