@@ -2,6 +2,11 @@
 
 #include "backend/documents/document_value.h"
 #include "backend/functions/triggers.h"
+#include "backend/seed/community/community_seed.h"
+#include "engine/task_helpers.h"
+
+#include <QDebug>
+#include <QStandardPaths>
 
 namespace backend::functions {
 
@@ -194,6 +199,23 @@ QCoro::Task<QVariant> FunctionsService::call(QString region, QString name, QVari
     }
 }
 
+namespace {
+
+QCoro::Task<> seedThenTrigger(DocumentStore *store, accounts::AccountService *accountsService, bool seed)
+{
+    if (seed) {
+        try {
+            QCoro::Task<bool> seeding = backend::seed::seedCommunity(store);
+            co_await std::move(seeding);
+        } catch (const DocumentError &error) {
+            qWarning().noquote() << "community seed failed:" << error.what();
+        }
+    }
+    startTriggers(store, accountsService);
+}
+
+} // namespace
+
 FunctionsService &installBackEnd()
 {
     static FunctionsService *service = [] {
@@ -205,7 +227,10 @@ FunctionsService &installBackEnd()
             return callerOf(*session);
         });
         auto *functions = new FunctionsService(&DocumentStore::shared(), accountsService);
-        startTriggers(&DocumentStore::shared(), accountsService);
+        // A new data directory of the program gets the sample community documents before
+        // the triggers start (their counters are written right); tests start empty.
+        engine::startDetached(seedThenTrigger(&DocumentStore::shared(), accountsService, !QStandardPaths::isTestModeEnabled()),
+                              QStringLiteral("community seed"));
         return functions;
     }();
     return *service;

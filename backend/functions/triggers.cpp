@@ -107,7 +107,9 @@ private:
         int size = 0;
     };
 
-    void listen(const QString &collection, Level level)
+    // `countFirst`: the collection belongs to a document that is itself new, so whatever the
+    // first snapshot holds was added after it and counts.
+    void listen(const QString &collection, Level level, bool countFirst = false)
     {
         if (m_listened.contains(collection))
             return;
@@ -115,6 +117,7 @@ private:
         query.collection = collection;
         Listened entry;
         entry.level = level;
+        entry.primed = countFirst;
         m_listened.insert(collection, entry);
         const quint64 id = m_store->listenQuery(
             query, Caller::server(), [this, collection](const QuerySnapshot &snapshot) { onSnapshot(collection, snapshot); },
@@ -169,7 +172,7 @@ private:
         switch (level) {
         case Level::Post:
             if (added)
-                listen(doc.path + QStringLiteral("/answers"), Level::Comment);
+                listen(doc.path + QStringLiteral("/answers"), Level::Comment, counting);
             if (removed)
                 parentRemoved(doc.path + QStringLiteral("/answers"));
             if (counting && (added || removed)) {
@@ -180,7 +183,7 @@ private:
             break;
         case Level::Comment:
             if (added)
-                listen(doc.path + QStringLiteral("/responses"), Level::Reply);
+                listen(doc.path + QStringLiteral("/responses"), Level::Reply, counting);
             if (removed)
                 parentRemoved(doc.path + QStringLiteral("/responses"));
             if (counting && (added || removed)) {

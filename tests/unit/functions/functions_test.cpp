@@ -4,6 +4,7 @@
 #include "backend/documents/document_value.h"
 #include "backend/functions/functions_service.h"
 #include "backend/functions/triggers.h"
+#include "backend/seed/community/community_seed.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,65 @@ TEST_F(Triggers, TheUserDocumentIsMadeOnceAndKeepsItsCounters)
     QCoreApplication::processEvents();
     run(m_store.get(doc, Caller::server())); // queued behind the trigger's transaction
     EXPECT_EQ(number(doc, QStringLiteral("nbQuestions")), 3);
+}
+
+TEST_F(Functions, SeedDocumentsComeOnceWithCountersThatMatchThem)
+{
+    ASSERT_TRUE(run(backend::seed::seedCommunity(&m_store)));
+    EXPECT_FALSE(run(backend::seed::seedCommunity(&m_store)));
+
+    using backend::documents::Query;
+    const auto all = [&](const QString &collection) {
+        Query q;
+        q.collection = collection;
+        return run(m_store.query(q, Caller::server())).documents;
+    };
+    QHash<QString, qint64> questions, comments, poems;
+    for (const DocumentSnapshot &post : all(kPosts)) {
+        ++questions[post.data.value(QStringLiteral("authorEmail")).toString()];
+        const auto answers = all(post.path + QStringLiteral("/answers"));
+        EXPECT_EQ(post.data.value(QStringLiteral("nbComments")).toLongLong(), answers.size()) << post.path.toStdString();
+        for (const DocumentSnapshot &answer : answers) {
+            ++comments[answer.data.value(QStringLiteral("authorEmail")).toString()];
+            const auto replies = all(answer.path + QStringLiteral("/responses"));
+            EXPECT_EQ(answer.data.value(QStringLiteral("nbReplies")).toLongLong(), replies.size()) << answer.path.toStdString();
+            for (const DocumentSnapshot &reply : replies)
+                ++comments[reply.data.value(QStringLiteral("authorEmail")).toString()];
+        }
+    }
+    int waiting = 0;
+    for (const DocumentSnapshot &poem : all(QStringLiteral("poems"))) {
+        if (poem.data.value(QStringLiteral("isApproved")).toBool())
+            ++poems[poem.data.value(QStringLiteral("authorEmail")).toString()];
+        else
+            ++waiting;
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_FALSE(poems.isEmpty());
+    for (const DocumentSnapshot &user : all(QStringLiteral("users"))) {
+        SCOPED_TRACE(user.id.toStdString());
+        EXPECT_EQ(user.data.value(QStringLiteral("nbQuestions")).toLongLong(), questions.value(user.id));
+        EXPECT_EQ(user.data.value(QStringLiteral("nbComments")).toLongLong(), comments.value(user.id));
+        EXPECT_EQ(user.data.value(QStringLiteral("nbPoems")).toLongLong(), poems.value(user.id));
+    }
+    EXPECT_EQ(all(QStringLiteral("dailyNotifications")).size(), 2);
+    EXPECT_FALSE(all(QStringLiteral("cleanings")).isEmpty());
+    EXPECT_TRUE(backend::documents::isTimestamp(get(QStringLiteral("lastlyAddedQuestions/chechen")).data.value(QStringLiteral("timestamp"))));
+
+    // Triggers started over the seeded store count only what comes after.
+    backend::functions::startTriggers(&m_store, &m_accounts);
+    const Caller iman = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
+    const QString post = kPosts + QStringLiteral("/fresh");
+    run(m_store.set(post, {{QStringLiteral("content"), QStringLiteral("Керла")}, {QStringLiteral("likes"), 0}}, iman));
+    run(m_store.add(post + QStringLiteral("/answers"), {{QStringLiteral("content"), QStringLiteral("Цхьаъ")}, {QStringLiteral("likes"), 0}}, iman));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return number(QStringLiteral("users/iman@example.org"), QStringLiteral("nbQuestions")) == 1; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return number(post, QStringLiteral("nbComments")) == 1; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return number(QStringLiteral("users/iman@example.org"), QStringLiteral("nbComments")) == 1; }));
+    for (const DocumentSnapshot &user : all(QStringLiteral("users"))) {
+        if (user.id != QStringLiteral("iman@example.org")) {
+            EXPECT_EQ(user.data.value(QStringLiteral("nbQuestions")).toLongLong(), questions.value(user.id)) << user.id.toStdString();
+        }
+    }
 }
 
 } // namespace

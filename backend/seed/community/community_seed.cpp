@@ -1,0 +1,141 @@
+#include "backend/seed/community/community_seed.h"
+
+#include "backend/documents/document_store.h"
+#include "backend/documents/document_value.h"
+
+#include <QDateTime>
+
+namespace backend::seed {
+namespace {
+
+using documents::timestampValue;
+
+const QString kPosts = QStringLiteral("questions/chechen/hattarsh");
+
+struct Person {
+    QString name;
+    QString email;
+};
+
+const Person kAminat{QStringLiteral("Аминат"), QStringLiteral("aminat@lumivar.example")};
+const Person kZelimkhan{QStringLiteral("Зелимхан"), QStringLiteral("zelimkhan@lumivar.example")};
+const Person kMalika{QStringLiteral("Малика"), QStringLiteral("malika@lumivar.example")};
+
+QVariantMap post(const Person &p, const QString &content, int nbComments, int likes, qint64 at)
+{
+    return {{QStringLiteral("author"), p.name},       {QStringLiteral("createdAt"), timestampValue(at)},
+            {QStringLiteral("content"), content},      {QStringLiteral("nbComments"), nbComments},
+            {QStringLiteral("language"), QStringLiteral("chechen")},
+            {QStringLiteral("authorEmail"), p.email}, {QStringLiteral("token"), QVariant()},
+            {QStringLiteral("likes"), likes}};
+}
+
+QVariantMap comment(const Person &p, const QString &content, int nbReplies, qint64 at, const QString &responseTo = {})
+{
+    QVariantMap data{{QStringLiteral("author"), p.name},         {QStringLiteral("content"), content},
+                     {QStringLiteral("authorEmail"), p.email},   {QStringLiteral("createdAt"), timestampValue(at)},
+                     {QStringLiteral("authorDeviceToken"), QVariant()}, {QStringLiteral("likes"), 0}};
+    if (nbReplies >= 0)
+        data.insert(QStringLiteral("nbReplies"), nbReplies);
+    if (!responseTo.isEmpty())
+        data.insert(QStringLiteral("responseToEmail"), responseTo);
+    return data;
+}
+
+QVariantMap poem(const Person &p, const QString &title, const QString &author, const QString &content, bool approved, int likes, qint64 at)
+{
+    return {{QStringLiteral("mediaLink"), QVariant()},     {QStringLiteral("author"), author},
+            {QStringLiteral("title"), title},              {QStringLiteral("socialLink"), QString()},
+            {QStringLiteral("isApproved"), approved},      {QStringLiteral("reader"), QVariant()},
+            {QStringLiteral("publisherName"), p.name},     {QStringLiteral("poemContent"), content},
+            {QStringLiteral("authorEmail"), p.email},      {QStringLiteral("deviceToken"), QVariant()},
+            {QStringLiteral("likes"), likes},              {QStringLiteral("category"), QVariant()},
+            {QStringLiteral("date"), timestampValue(at)}};
+}
+
+QVariantMap cleaning(const Person &p, const QString &russian, const QString &chechen, bool reviewed, qint64 at)
+{
+    return {{QStringLiteral("russian"), russian},     {QStringLiteral("isReviewed"), reviewed},
+            {QStringLiteral("chechen"), chechen},     {QStringLiteral("authorEmail"), p.email},
+            {QStringLiteral("deviceToken"), QVariant()}, {QStringLiteral("date"), timestampValue(at)}};
+}
+
+QVariantMap user(const Person &p, int nbPoems, int nbComments, int nbQuestions, qint64 at)
+{
+    return {{QStringLiteral("email"), p.email},      {QStringLiteral("username"), p.name},
+            {QStringLiteral("nbPoems"), nbPoems},    {QStringLiteral("nbComments"), nbComments},
+            {QStringLiteral("nbQuestions"), nbQuestions}, {QStringLiteral("premium"), false},
+            {QStringLiteral("lastChangeOfName"), QVariant()}, {QStringLiteral("memberSince"), timestampValue(at)}};
+}
+
+} // namespace
+
+QList<std::pair<QString, QVariantMap>> communityDocuments(qint64 now)
+{
+    constexpr qint64 hour = 3600LL * 1000 * 1000;
+    const QString p1 = kPosts + QStringLiteral("/seedPostMarsha");
+    const QString p2 = kPosts + QStringLiteral("/seedPostDosh");
+    const QString c1 = p1 + QStringLiteral("/answers/seedCommentOne");
+    const QString c2 = p1 + QStringLiteral("/answers/seedCommentTwo");
+    const QString c3 = p2 + QStringLiteral("/answers/seedCommentThree");
+    QList<std::pair<QString, QVariantMap>> docs;
+    docs.append({p1, post(kAminat, QStringLiteral("«Марша вогӀийла» бохучу дешнийн маьӀна муха ду?"), 2, 3, now - 30 * hour)});
+    docs.append({p2, post(kZelimkhan, QStringLiteral("Хьанна хаьа «компьютер» нохчийн маттахь муха эр ду?"), 1, 1, now - 5 * hour)});
+    docs.append({c1, comment(kZelimkhan, QStringLiteral("Иза «маршаллица схьавогӀийла» бохург ду."), 1, now - 29 * hour)});
+    docs.append({c1 + QStringLiteral("/responses/seedReplyOne"),
+                 comment(kAminat, QStringLiteral("Баркалла, хьуна!"), -1, now - 28 * hour, kZelimkhan.email)});
+    docs.append({c2, comment(kMalika, QStringLiteral("Суна а хаа лаьара."), 0, now - 20 * hour)});
+    docs.append({c3, comment(kMalika, QStringLiteral("«Дагардечу машен» олуш хезна суна."), 0, now - 4 * hour)});
+    docs.append({QStringLiteral("lastlyAddedQuestions/chechen"), {{QStringLiteral("timestamp"), timestampValue(now - 4 * hour)}}});
+
+    docs.append({QStringLiteral("poems/seedPoemLovzar"),
+                 poem(kMalika, QStringLiteral("Ловзар"), QStringLiteral("Малика"),
+                      QStringLiteral("Йовхарш хьаьвзина ловзарехь,\\nЗурма екаш, дека лам."), true, 4, now - 48 * hour)});
+    docs.append({QStringLiteral("poems/seedPoemLam"),
+                 poem(kAminat, QStringLiteral("Лаьмнашка"), QStringLiteral("Аминат"),
+                      QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\\nХьан басешца хьуьйсу мох."), true, 2, now - 24 * hour)});
+    docs.append({QStringLiteral("poems/seedPoemWaiting"),
+                 poem(kZelimkhan, QStringLiteral("Гуьйре"), QString(), QStringLiteral("Гуьйре еана, гIаш а дожуш."), false, 0, now - 2 * hour)});
+
+    docs.append({QStringLiteral("cleanings/seedCleanComputer"), cleaning(kZelimkhan, QStringLiteral("компьютер"), QStringLiteral("дагардечу машен"), true, now - 40 * hour)});
+    docs.append({QStringLiteral("cleanings/seedCleanTelephone"), cleaning(kAminat, QStringLiteral("телефон"), QStringLiteral("зӀенан пхьерча"), true, now - 30 * hour)});
+    docs.append({QStringLiteral("cleanings/seedCleanWaiting"), cleaning(kMalika, QStringLiteral("самолёт"), QStringLiteral("кема"), false, now - 3 * hour)});
+
+    docs.append({QStringLiteral("dailyNotifications/expression"),
+                 {{QStringLiteral("id"), 1},
+                  {QStringLiteral("word"), QStringLiteral("Дог доьлла")},
+                  {QStringLiteral("translation"), QStringLiteral("огорчённый")},
+                  {QStringLiteral("translation_en"), QStringLiteral("upset")},
+                  {QStringLiteral("translation_fr"), QStringLiteral("attristé")},
+                  {QStringLiteral("example"), QStringLiteral("Дог доьлла ваьлла иза.")}}});
+    docs.append({QStringLiteral("dailyNotifications/proverb"),
+                 {{QStringLiteral("id"), 1},
+                  {QStringLiteral("title"), QStringLiteral("Дашо бохийна хӀума дашо тоайо.")},
+                  {QStringLiteral("content"), QStringLiteral("Что словом испорчено, словом и исправляется.")},
+                  {QStringLiteral("translation_en"), QStringLiteral("What a word has spoilt, a word mends.")},
+                  {QStringLiteral("translation_fr"), QStringLiteral("Ce qu'un mot a gâché, un mot le répare.")}}});
+
+    // Counters as the triggers would have kept them: posts, comments and replies, approved poems.
+    docs.append({QStringLiteral("users/") + kAminat.email, user(kAminat, 1, 1, 1, now - 50 * hour)});
+    docs.append({QStringLiteral("users/") + kZelimkhan.email, user(kZelimkhan, 0, 1, 1, now - 50 * hour)});
+    docs.append({QStringLiteral("users/") + kMalika.email, user(kMalika, 1, 2, 0, now - 50 * hour)});
+    return docs;
+}
+
+QCoro::Task<bool> seedCommunity(documents::DocumentStore *store)
+{
+    using documents::Caller;
+    documents::Query probe;
+    probe.collection = QStringLiteral("lastlyAddedQuestions");
+    probe.limit = 1;
+    QCoro::Task<qint64> counting = store->count(probe, Caller::server());
+    const qint64 existing = co_await std::move(counting);
+    if (existing > 0)
+        co_return false;
+    QList<std::pair<QString, QVariantMap>> docs = communityDocuments(QDateTime::currentMSecsSinceEpoch() * 1000);
+    QCoro::Task<> insert = store->bulkInsert(std::move(docs));
+    co_await std::move(insert);
+    co_return true;
+}
+
+} // namespace backend::seed
