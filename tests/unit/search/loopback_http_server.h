@@ -7,6 +7,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 class LoopbackHttpServer : public QObject {
 public:

@@ -1,0 +1,167 @@
+// The whole word search, from SearchWord to its success state, over the embedded
+// database with synthetic dictionaries (100k entries per source by default;
+// "LUMIVAR_BENCH_SIZES" picks others, e.g. "10000,100000"). Besides the mean, each run
+// reports the median and the 99th percentile of one search, and the longest stretch
+// the UI thread was held without returning to its event loop.
+#include "bench/dictionary/synthetic_dictionary.h"
+#include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
+#include "packages/supabase/supabase_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+QString benchFolder()
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+const bench::SyntheticDictionary &dictionary(int entries)
+{
+    static std::map<int, bench::SyntheticDictionary> all;
+    static int current = 0;
+    auto it = all.find(entries);
+    if (it == all.end())
+        it = all.emplace(entries, bench::syntheticDictionary(benchFolder(), entries)).first;
+    if (current != entries) {
+        supabase::SupabaseClient::install(nullptr);
+        supabase::SupabaseClient::initialize(QStringLiteral("local:") + it->second.path, QStringLiteral("anon"));
+        current = entries;
+    }
+    return it->second;
+}
+
+enum Kind { ExactHit, TranslationOnly, FallbackMiss, TwoLetters };
+
+QStringList queries(const bench::SyntheticDictionary &d, Kind kind)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, int(d.headwords.size()) - 1);
+    QStringList out;
+    for (int i = 0; i < 64; ++i) {
+        const QString word = d.headwords[pick(random)];
+        switch (kind) {
+        case ExactHit:
+            out << word;
+            break;
+        case TranslationOnly:
+            out << d.translationWords[pick(random) % d.translationWords.size()];
+            break;
+        case FallbackMiss: // no headword holds "щ", so both spellings miss
+            out << QStringLiteral("йа") + word.left(2) + QStringLiteral("щщ");
+            break;
+        case TwoLetters:
+            out << word.left(2);
+            break;
+        }
+    }
+    return out;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size())));
+    return values[index];
+}
+
+void runSearch(benchmark::State &state, Kind kind)
+{
+    const int entries = int(state.range(0));
+    const QStringList list = queries(dictionary(entries), kind);
+    SearchWordBloc bloc(makeSupabaseSearchQueries(), std::make_shared<translation::WebTranslationClient>());
+
+    // A zero-time timer fires whenever the UI thread is back in its loop: the longest
+    // gap between two firings is the longest time the thread was held.
+    QElapsedTimer sinceTick;
+    qint64 longestHoldNs = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestHoldNs = std::max(longestHoldNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+
+    std::vector<double> micros;
+    qsizetype i = 0, found = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        QEventLoop loop;
+        const auto connection = QObject::connect(&bloc, &bloc::BlocBase::stateChanged, &loop, [&] {
+            if (std::holds_alternative<SearchWordSuccess>(bloc.state()))
+                loop.quit();
+        });
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        bloc.add(SearchWord{list[i++ % list.size()]});
+        if (!std::holds_alternative<SearchWordSuccess>(bloc.state()))
+            loop.exec();
+        ticker.stop();
+        micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        QObject::disconnect(connection);
+        const auto &success = std::get<SearchWordSuccess>(bloc.state());
+        found += qsizetype(success.words.size() + success.wordsInTranslations.size() + success.similarWords.size());
+        // Back to the initial state so that the next search emits again.
+        bloc.add(CancelSearch{});
+    }
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["ui_hold_max_us"] = double(longestHoldNs) / 1000.0;
+    state.counters["entries/search"] = double(found) / double(state.iterations());
+}
+
+std::vector<int64_t> sizes()
+{
+    const QString configured = qEnvironmentVariable("LUMIVAR_BENCH_SIZES");
+    std::vector<int64_t> out;
+    for (const QString &part : configured.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.push_back(part.trimmed().toLongLong());
+    if (out.empty())
+        out.push_back(100000);
+    return out;
+}
+
+void registerAll()
+{
+    const std::pair<const char *, Kind> kinds[] = {
+        {"search/exact_hit", ExactHit},
+        {"search/translation_only", TranslationOnly},
+        {"search/fallback_miss", FallbackMiss},
+        {"search/two_letters", TwoLetters},
+    };
+    for (const auto &[name, kind] : kinds) {
+        auto *b = benchmark::RegisterBenchmark(name, [kind = kind](benchmark::State &s) { runSearch(s, kind); });
+        for (int64_t size : sizes())
+            b->Arg(size);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

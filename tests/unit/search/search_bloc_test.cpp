@@ -1,0 +1,424 @@
+#include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
+#include "loopback_http_server.h"
+#include "test_gate.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QStringList>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+class FakeWord : public Word {
+public:
+    FakeWord(qint64 id, QString word, QString pure)
+        : m_id(id), m_word(std::move(word)), m_pure(std::move(pure))
+    {
+    }
+    qint64 id() const override { return m_id; }
+    QString word() const override { return m_word; }
+    QString getPureWord() const override { return m_pure; }
+
+private:
+    qint64 m_id;
+    QString m_word;
+    QString m_pure;
+};
+
+std::shared_ptr<Word> w(qint64 id, const QString &word, const QString &pure = QString())
+{
+    return std::make_shared<FakeWord>(id, word, pure.isNull() ? word : pure);
+}
+
+const QStringList kExact = {"searchTarkunWord", "searchDunhaverWord", "searchCustomWord"};
+const QStringList kTranslations = {"searchTarkunWordBetweenTranslations", "searchDunhaverWordBetweenTranslations",
+                                   "searchCustomWordBetweenTranslations"};
+const QStringList kSimilar = {"searchTarkunSimilarWords", "searchDunhaverSimilarWords", "searchCustomSimilarWords"};
+const QString kVerses = "searchQuranicVerses";
+
+QStringList callsOf(const QStringList &methods, const QString &term)
+{
+    QStringList out;
+    for (const QString &m : methods)
+        out << m + ":" + term;
+    return out;
+}
+
+// Answers each look-up from its table, records every call, and can fail at one method
+// or hold the first call of one term until its gate opens.
+class RecordingQueries : public SearchQueries {
+public:
+    QStringList calls;
+    QHash<QString, WordList> answers; // "method:term"
+    QHash<QString, std::vector<Verse>> verses;
+    QString failAt;
+    QHash<QString, TestGate *> gates; // by term
+
+    void answer(const QString &method, const QString &term, WordList words) { answers[method + ":" + term] = std::move(words); }
+
+    QCoro::Task<WordList> searchTarkunWord(QString t) override { return reply("searchTarkunWord", std::move(t)); }
+    QCoro::Task<WordList> searchDunhaverWord(QString t) override { return reply("searchDunhaverWord", std::move(t)); }
+    QCoro::Task<WordList> searchCustomWord(QString t) override { return reply("searchCustomWord", std::move(t)); }
+    QCoro::Task<WordList> searchTarkunWordBetweenTranslations(QString t) override
+    {
+        return reply("searchTarkunWordBetweenTranslations", std::move(t));
+    }
+    QCoro::Task<WordList> searchDunhaverWordBetweenTranslations(QString t) override
+    {
+        return reply("searchDunhaverWordBetweenTranslations", std::move(t));
+    }
+    QCoro::Task<WordList> searchCustomWordBetweenTranslations(QString t) override
+    {
+        return reply("searchCustomWordBetweenTranslations", std::move(t));
+    }
+    QCoro::Task<WordList> searchTarkunSimilarWords(QString t) override { return reply("searchTarkunSimilarWords", std::move(t)); }
+    QCoro::Task<WordList> searchDunhaverSimilarWords(QString t) override { return reply("searchDunhaverSimilarWords", std::move(t)); }
+    QCoro::Task<WordList> searchCustomSimilarWords(QString t) override { return reply("searchCustomSimilarWords", std::move(t)); }
+    QCoro::Task<std::vector<Verse>> searchQuranicVerses(QString t) override { return replyVerses(std::move(t)); }
+
+private:
+    QCoro::Task<> pass(QString method, QString term)
+    {
+        calls << method + ":" + term;
+        if (TestGate *gate = gates.take(term); gate && !gate->isOpen())
+            co_await qCoro(gate, &TestGate::opened);
+        if (method == failAt)
+            throw std::runtime_error(("failure in " + method).toStdString());
+    }
+    QCoro::Task<WordList> reply(QString method, QString term)
+    {
+        co_await pass(method, term);
+        co_return answers.value(method + ":" + term);
+    }
+    QCoro::Task<std::vector<Verse>> replyVerses(QString term)
+    {
+        co_await pass(kVerses, term);
+        co_return verses.value(term);
+    }
+};
+
+// Every debug line written while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            s_lines << message;
+        });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+struct Fixture {
+    std::shared_ptr<RecordingQueries> queries = std::make_shared<RecordingQueries>();
+    LoopbackHttpServer server;
+    std::unique_ptr<SearchWordBloc> bloc;
+    std::vector<SearchWordState> states;
+
+    Fixture()
+    {
+        translation::WebTranslationSettings settings;
+        settings.baseUrl = QUrl(server.baseUrl());
+        settings.timeout = std::chrono::milliseconds(3000);
+        bloc = std::make_unique<SearchWordBloc>(queries, std::make_shared<translation::WebTranslationClient>(settings));
+        bloc->listen(bloc.get(), [this](const SearchWordState &s) { states.push_back(s); });
+    }
+
+    const SearchWordSuccess &search(const QString &query)
+    {
+        SearchWord event{query};
+        bloc->add(event);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return bloc->runningHandlers() == 0; }));
+        const auto *success = std::get_if<SearchWordSuccess>(&bloc->state());
+        if (!success) {
+            ADD_FAILURE() << "the search did not end in its success state";
+            static const SearchWordSuccess none;
+            return none;
+        }
+        return *success;
+    }
+};
+
+QStringList wordsOf(const WordList &list)
+{
+    QStringList out;
+    for (const auto &e : list)
+        out << QString::number(e->id()) + ":" + e->word();
+    return out;
+}
+
+} // namespace
+
+TEST(SearchWordBloc, CyrillicQueryCallsTheTenLookUpsInOrder)
+{
+    Fixture f;
+    f.queries->answer("searchDunhaverWord", "дом", {w(3, "Дом")});
+    f.queries->verses["дом"] = {Verse{"verse text", "2:255"}};
+
+    const SearchWordSuccess &result = f.search("дом");
+    QStringList expected = callsOf(kExact, "дом");
+    expected << kVerses + ":дом";
+    expected << callsOf(kTranslations, "дом") << callsOf(kSimilar, "дом");
+    EXPECT_EQ(f.queries->calls, expected);
+    EXPECT_EQ(result.query, "дом");
+    EXPECT_EQ(wordsOf(result.words), QStringList{"3:Дом"});
+    EXPECT_EQ(result.verses, (std::vector<Verse>{Verse{"verse text", "2:255"}}));
+    ASSERT_EQ(f.states.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<SearchWordLoading>(f.states[0]));
+    EXPECT_TRUE(std::holds_alternative<SearchWordSuccess>(f.states[1]));
+}
+
+TEST(SearchWordBloc, VersesOnlyOnAHeadwordMatch)
+{
+    const struct {
+        const char *name;
+        QString query;
+        WordList exact;
+        WordList translations;
+        bool asksVerses;
+    } cases[] = {
+        {"headword equal to the query", "дом", {w(1, "до<b>м</b>", "дом")}, {}, true},
+        {"headword equal ignoring case", "Дом", {w(1, "дом")}, {}, true},
+        {"only a longer headword", "дом", {w(1, "домик")}, {}, false},
+        {"found only inside translations", "дом", {}, {w(4, "цӀа")}, false},
+        {"nothing found", "дом", {}, {}, false},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.queries->answer("searchTarkunWord", c.query, c.exact);
+        f.queries->answer("searchCustomWordBetweenTranslations", c.query, c.translations);
+        f.queries->verses[c.query] = {Verse{"v", std::nullopt}};
+        const SearchWordSuccess &result = f.search(c.query);
+        EXPECT_EQ(f.queries->calls.contains(kVerses + ":" + c.query), c.asksVerses) << c.name;
+        EXPECT_EQ(result.verses.size(), c.asksVerses ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.queries->calls.size(), c.asksVerses ? 10 : 9) << c.name;
+    }
+}
+
+TEST(SearchWordBloc, ExactFirstThenByDistanceAcrossSources)
+{
+    Fixture f;
+    f.queries->answer("searchTarkunWord", "кор", {w(1, "корта"), w(2, "кор")});
+    f.queries->answer("searchDunhaverWord", "кор", {w(3, "ков"), w(4, "Кор")});
+    f.queries->answer("searchCustomWord", "кор", {w(5, "корт")});
+    const SearchWordSuccess &result = f.search("кор");
+    // exact "кор" and "Кор" first in source order, then distance 1 ("ков", "корт"), then 2.
+    EXPECT_EQ(wordsOf(result.words), (QStringList{"2:кор", "4:Кор", "3:ков", "5:корт", "1:корта"}));
+}
+
+TEST(SearchWordBloc, UpperCaseQueryIsOrderedByDistanceAlone)
+{
+    Fixture f;
+    // The query holds an upper-case palochka, so no lower-cased pure word equals it.
+    f.queries->answer("searchTarkunWord", "Ӏа", {w(1, "ӏаж"), w(2, "Ӏа")});
+    f.queries->verses["Ӏа"] = {Verse{"v", std::nullopt}};
+    const SearchWordSuccess &result = f.search("Ӏа");
+    // distances to "Ӏа": "ӏаж" 2, "ӏа" 1
+    EXPECT_EQ(wordsOf(result.words), (QStringList{"2:Ӏа", "1:ӏаж"}));
+    EXPECT_EQ(result.verses.size(), 1u) << "the headword test ignores case";
+}
+
+TEST(SearchWordBloc, DuplicatesAreKeptOnlyInTheEarlierList)
+{
+    Fixture f;
+    f.queries->answer("searchTarkunWord", "дом", {w(5, "дом"), w(6, "дома")});
+    f.queries->answer("searchCustomWord", "дом", {w(7, "домик")});
+    // In the exact and the translation search: only in words. Same id, other word: stays.
+    f.queries->answer("searchTarkunWordBetweenTranslations", "дом", {w(5, "дом"), w(9, "цӀа")});
+    f.queries->answer("searchCustomWordBetweenTranslations", "дом", {w(5, "цӀенош")});
+    // In the translation and the similar search: only in translations; in exact and
+    // similar: only in words.
+    f.queries->answer("searchTarkunSimilarWords", "дом", {w(9, "цӀа"), w(6, "дома"), w(11, "дым")});
+    f.queries->answer("searchCustomSimilarWords", "дом", {w(7, "домик"), w(6, "дом")});
+
+    const SearchWordSuccess &result = f.search("дом");
+    EXPECT_EQ(wordsOf(result.words), (QStringList{"5:дом", "6:дома", "7:домик"}));
+    EXPECT_EQ(wordsOf(result.wordsInTranslations), (QStringList{"9:цӀа", "5:цӀенош"}));
+    EXPECT_EQ(wordsOf(result.similarWords), (QStringList{"11:дым", "6:дом"}));
+}
+
+TEST(SearchWordBloc, LetterPairFallback)
+{
+    const struct {
+        const char *name;
+        QString query;
+        WordList firstWords;           // exact words of the query as typed
+        QString fallback;              // empty: no second round
+    } cases[] = {
+        {"йа found nothing", "йаккха", {}, "яккха"},
+        {"йу found nothing", "йурт", {}, "юрт"},
+        {"йуь goes through йу first", "йуьрт", {}, "юьрт"},
+        {"found as typed", "йаккха", {w(1, "йаккха")}, ""},
+        {"upper-case Йа does not count", "Йаккха", {}, ""},
+        {"no pair", "дом", {}, ""},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.queries->answer("searchTarkunWord", c.query, c.firstWords);
+        f.queries->answer("searchTarkunSimilarWords", c.query, {w(20, "яккхий"), w(21, "яккха")});
+        if (!c.fallback.isEmpty()) {
+            f.queries->answer("searchDunhaverWord", c.fallback, {w(21, "яккха", c.fallback)});
+            f.queries->answer("searchTarkunWordBetweenTranslations", c.fallback, {w(22, "боккха")});
+        }
+        const SearchWordSuccess &result = f.search(c.query);
+        QStringList expected = callsOf(kExact, c.query);
+        if (!c.firstWords.empty())
+            expected << kVerses + ":" + c.query;
+        expected << callsOf(kTranslations, c.query) << callsOf(kSimilar, c.query);
+        if (!c.fallback.isEmpty()) {
+            expected << callsOf(kExact, c.fallback) << kVerses + ":" + c.fallback << callsOf(kTranslations, c.fallback);
+        }
+        EXPECT_EQ(f.queries->calls, expected) << c.name;
+        EXPECT_EQ(result.query, c.query) << c.name << ": the query as typed";
+        if (!c.fallback.isEmpty()) {
+            EXPECT_EQ(wordsOf(result.words), QStringList{"21:яккха"}) << c.name;
+            EXPECT_EQ(wordsOf(result.wordsInTranslations), QStringList{"22:боккха"}) << c.name;
+            // kept from the first round, freed of the new words
+            EXPECT_EQ(wordsOf(result.similarWords), QStringList{"20:яккхий"}) << c.name;
+        }
+    }
+}
+
+class SearchFailureAtEachStep : public ::testing::TestWithParam<int> {};
+
+TEST_P(SearchFailureAtEachStep, EndsInSuccessWithWhatWasGathered)
+{
+    const QStringList order = QStringList(kExact) << kVerses << kTranslations << kSimilar;
+    const int failing = GetParam();
+    const QString method = order[failing];
+
+    Fixture f;
+    f.queries->answer("searchTarkunWord", "дом", {w(2, "домик"), w(1, "дом")});
+    f.queries->verses["дом"] = {Verse{"v", std::nullopt}};
+    f.queries->answer("searchDunhaverWordBetweenTranslations", "дом", {w(3, "цӀа")});
+    f.queries->answer("searchCustomSimilarWords", "дом", {w(4, "дым")});
+    f.queries->failAt = method;
+
+    LogCapture log;
+    const SearchWordSuccess &result = f.search("дом");
+    EXPECT_EQ(f.queries->calls.size(), failing + 1) << "the search stops at the failure";
+    EXPECT_TRUE(log.lines().contains("SearchWordBloc error: failure in " + method)) << log.lines().join('\n').toStdString();
+
+    const bool wordsDone = failing > 2;
+    const bool versesDone = failing > 3;
+    const bool translationsDone = failing > 6;
+    EXPECT_EQ(wordsOf(result.words), wordsDone ? QStringList({"1:дом", "2:домик"}) : QStringList()) << method.toStdString();
+    EXPECT_EQ(result.verses.size(), versesDone ? 1u : 0u) << method.toStdString();
+    EXPECT_EQ(wordsOf(result.wordsInTranslations), translationsDone ? QStringList{"3:цӀа"} : QStringList()) << method.toStdString();
+    EXPECT_TRUE(result.similarWords.empty()) << method.toStdString();
+    EXPECT_EQ(result.query, "дом");
+}
+
+INSTANTIATE_TEST_SUITE_P(TenLookUps, SearchFailureAtEachStep, ::testing::Range(0, 10));
+
+TEST(SearchWordBloc, LatinQueryIsTranslatedAndLookedUpAmongTranslations)
+{
+    Fixture f;
+    f.server.setReply(200, R"([[["дом","house"]],null,"en"])");
+    f.queries->answer("searchTarkunWordBetweenTranslations", "дом", {w(1, "цӀа")});
+    f.queries->answer("searchCustomWordBetweenTranslations", "дом", {w(2, "цӀенош")});
+    f.queries->answer("searchTarkunWord", "house", {w(9, "house")});
+
+    const SearchWordSuccess &result = f.search("house");
+    ASSERT_EQ(f.server.targets().size(), 1);
+    const QUrlQuery sent(QUrl(QString::fromLatin1(f.server.targets().first())));
+    EXPECT_EQ(sent.queryItemValue("q"), "house");
+    EXPECT_EQ(sent.queryItemValue("tl"), "ru");
+    EXPECT_EQ(f.queries->calls, callsOf(kTranslations, "дом"));
+    EXPECT_EQ(wordsOf(result.wordsInTranslations), (QStringList{"1:цӀа", "2:цӀенош"}));
+    EXPECT_TRUE(result.words.empty());
+    EXPECT_TRUE(result.similarWords.empty());
+    EXPECT_TRUE(result.verses.empty());
+    EXPECT_EQ(result.query, "house");
+}
+
+TEST(SearchWordBloc, FailedTranslationIsLoggedAndEndsWithEmptyLists)
+{
+    const struct {
+        const char *name;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"status 500", 500, R"([[["дом"]]])"},
+        {"status 403", 403, ""},
+        {"malformed JSON", 200, "[[[\"дом\""},
+        {"not an array", 200, R"({"text":"дом"})"},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.server.setReply(c.status, c.body);
+        LogCapture log;
+        const SearchWordSuccess &result = f.search("house");
+        EXPECT_TRUE(f.queries->calls.isEmpty()) << c.name;
+        EXPECT_TRUE(result.wordsInTranslations.empty()) << c.name;
+        EXPECT_EQ(result.query, "house") << c.name;
+        EXPECT_EQ(log.lines().filter("SearchWordBloc error: ").size(), 1) << c.name;
+    }
+}
+
+TEST(SearchWordBloc, QueryWithPalochkaIsNeverTranslated)
+{
+    Fixture f;
+    f.server.setReply(200, R"([[["x"]]])");
+    f.search("Ӏab");
+    EXPECT_TRUE(f.server.targets().isEmpty());
+    EXPECT_EQ(f.queries->calls.mid(0, 3), callsOf(kExact, "Ӏab"));
+}
+
+TEST(SearchWordBloc, OnlyTheNewestSearchIsShown)
+{
+    Fixture f;
+    TestGate gate;
+    f.queries->gates["дом"] = &gate;
+    f.queries->answer("searchTarkunWord", "дом", {w(1, "дом")});
+    f.queries->answer("searchTarkunWord", "дым", {w(2, "дым")});
+
+    f.bloc->add(SearchWord{"дом"}); // held at its first look-up
+    f.bloc->add(SearchWord{"дым"}); // runs to its end
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.bloc->runningHandlers() == 1; }));
+    const auto *shown = std::get_if<SearchWordSuccess>(&f.bloc->state());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->query, "дым");
+
+    gate.open(); // the older search ends last
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.bloc->runningHandlers() == 0; }));
+    EXPECT_TRUE(f.queries->calls.contains("searchCustomSimilarWords:дом")) << "the older search still ran to its end";
+    shown = std::get_if<SearchWordSuccess>(&f.bloc->state());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->query, "дым");
+    EXPECT_EQ(wordsOf(shown->words), QStringList{"2:дым"});
+    // Loading, the newer result; nothing after it.
+    ASSERT_EQ(f.states.size(), 2u);
+}
+
+TEST(SearchWordBloc, CancelShowsInitialAtOnceAndTheRunningSearchStaysHidden)
+{
+    Fixture f;
+    TestGate gate;
+    f.queries->gates["дом"] = &gate;
+    f.bloc->add(SearchWord{"дом"});
+    ASSERT_TRUE(std::holds_alternative<SearchWordLoading>(f.bloc->state()));
+    f.bloc->add(CancelSearch{});
+    EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(f.bloc->state()));
+    gate.open();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.bloc->runningHandlers() == 0; }));
+    EXPECT_EQ(f.queries->calls.size(), 9) << "the cancelled search is not stopped";
+    EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(f.bloc->state()));
+
+    // A second cancel is an equal state and is not emitted again.
+    const std::size_t before = f.states.size();
+    f.bloc->add(CancelSearch{});
+    EXPECT_EQ(f.states.size(), before);
+
+    // A later search is shown again.
+    EXPECT_EQ(f.search("дым").query, "дым");
+}
