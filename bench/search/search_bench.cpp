@@ -81,14 +81,42 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
+// Runs one search to its success state and gives the state.
+const SearchWordSuccess &searchOnce(SearchWordBloc &bloc, const QString &query)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(&bloc, &bloc::BlocBase::stateChanged, &loop, [&] {
+        if (std::holds_alternative<SearchWordSuccess>(bloc.state()))
+            loop.quit();
+    });
+    bloc.add(SearchWord{query});
+    if (!std::holds_alternative<SearchWordSuccess>(bloc.state()))
+        loop.exec();
+    QObject::disconnect(connection);
+    return std::get<SearchWordSuccess>(bloc.state());
+}
+
 void runSearch(benchmark::State &state, Kind kind)
 {
     const int entries = int(state.range(0));
     const QStringList list = queries(dictionary(entries), kind);
     SearchWordBloc bloc(makeSupabaseSearchQueries(), std::make_shared<translation::WebTranslationClient>());
 
-    // A zero-time timer fires whenever the UI thread is back in its loop: the longest
-    // gap between two firings is the longest time the thread was held.
+    std::vector<double> micros;
+    qsizetype i = 0, found = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const SearchWordSuccess &success = searchOnce(bloc, list[i++ % list.size()]);
+        micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        found += qsizetype(success.words.size() + success.wordsInTranslations.size() + success.similarWords.size());
+        // Back to the initial state so that the next search emits again.
+        bloc.add(CancelSearch{});
+    }
+
+    // Outside the timed loop: a zero-time timer fires whenever the UI thread is back in
+    // its loop, so the longest gap between two firings is the longest time the thread
+    // was held during a search.
     QElapsedTimer sinceTick;
     qint64 longestHoldNs = 0;
     QTimer ticker;
@@ -97,30 +125,14 @@ void runSearch(benchmark::State &state, Kind kind)
         longestHoldNs = std::max(longestHoldNs, sinceTick.nsecsElapsed());
         sinceTick.restart();
     });
-
-    std::vector<double> micros;
-    qsizetype i = 0, found = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        QEventLoop loop;
-        const auto connection = QObject::connect(&bloc, &bloc::BlocBase::stateChanged, &loop, [&] {
-            if (std::holds_alternative<SearchWordSuccess>(bloc.state()))
-                loop.quit();
-        });
-        clock.start();
+    for (const QString &query : list) {
         sinceTick.start();
         ticker.start();
-        bloc.add(SearchWord{list[i++ % list.size()]});
-        if (!std::holds_alternative<SearchWordSuccess>(bloc.state()))
-            loop.exec();
+        searchOnce(bloc, query);
         ticker.stop();
-        micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
-        QObject::disconnect(connection);
-        const auto &success = std::get<SearchWordSuccess>(bloc.state());
-        found += qsizetype(success.words.size() + success.wordsInTranslations.size() + success.similarWords.size());
-        // Back to the initial state so that the next search emits again.
         bloc.add(CancelSearch{});
     }
+
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["ui_hold_max_us"] = double(longestHoldNs) / 1000.0;
