@@ -128,8 +128,12 @@ TEST(WebTranslationClient, AddressSetting)
     EXPECT_EQ(fallback.scheme(), QStringLiteral("https"));
     EXPECT_FALSE(fallback.host().isEmpty());
 
-    WebTranslationSettings notHttp;
-    notHttp.baseUrl = QUrl(QStringLiteral("file:///etc"));
-    WebTranslationClient client(notHttp);
-    EXPECT_THROW(testing_support::run(client.translate(QStringLiteral("house"))), WebTranslationException);
+    // Refused before any request: not http(s), or plain http to another machine.
+    const char *refused[] = {"file:///etc", "ftp://127.0.0.1/", "http://192.0.2.1/", "http://translate.example/", "https://"};
+    for (const char *address : refused) {
+        WebTranslationSettings settings;
+        settings.baseUrl = QUrl(QString::fromLatin1(address));
+        WebTranslationClient client(settings);
+        EXPECT_THROW(testing_support::run(client.translate(QStringLiteral("house"))), WebTranslationException) << address;
+    }
 }

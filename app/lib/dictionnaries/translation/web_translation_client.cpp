@@ -115,8 +115,13 @@ QString WebTranslationClient::parseReply(const QByteArray &body)
 QCoro::Task<QString> WebTranslationClient::translate(QString text)
 {
     const QUrl url = requestUrl(text);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        throw WebTranslationException("translation endpoint address is not an http(s) address");
+    // Plain http only to this machine (test fixtures): the user's text never crosses a
+    // network in the clear.
+    const bool loopback = url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost")
+                          || url.host() == QLatin1String("::1");
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && loopback)))
+        throw WebTranslationException("translation endpoint address must be https (or http to this machine)");
     QNetworkRequest request(url);
     request.setTransferTimeout(int(m_settings.timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
