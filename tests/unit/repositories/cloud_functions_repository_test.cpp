@@ -1,6 +1,7 @@
 // The callable functions client: each call's name, region and payload over a recording
 // channel, which calls wait, the order of one user's favourites calls, and failures
 // shown from the real embedded functions.
+#include "backend/documents/document_store.h"
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
@@ -248,6 +249,29 @@ TEST(FunctionsBackEndTest, RefusalOfTheBackEndIsShown)
     EXPECT_FALSE(snackBars.errors[0].isEmpty());
     EXPECT_FALSE(run(CloudFunctionsRepository::instance().revokeToken(QStringLiteral("rt"))));
     EXPECT_EQ(snackBars.errors.size(), 2);
+}
+
+// Against the embedded functions: saving, removing at once, then saving another entry
+// (which waits behind the removal) leaves only the other entry saved.
+TEST(FunctionsBackEndTest, SaveThenQuickRemovalEndsRemoved)
+{
+    using backend::documents::Caller;
+    using backend::documents::DocumentStore;
+    engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
+    plugins::CloudFunctionsPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
+    DocumentStore::setCallerProvider([] { return std::optional<Caller>(Caller(QStringLiteral("u1"), QStringLiteral("ana@x.org"), QStringLiteral("Ana"))); });
+    RecordingSnackBarHost snackBars;
+    CloudFunctionsRepository &repository = CloudFunctionsRepository::instance();
+
+    QCoro::Task<> save = repository.saveUserFavouriteData(QStringLiteral("ana@x.org"), 1, QStringLiteral("7"));
+    run(repository.unSaveUserFavouriteData(QStringLiteral("ana@x.org"), 1, QStringLiteral("7")));
+    run(std::move(save));
+    run(repository.saveUserFavouriteData(QStringLiteral("ana@x.org"), 1, QStringLiteral("8")));
+    DocumentStore::setCallerProvider({});
+
+    const auto tarkun = run(DocumentStore::shared().get(QStringLiteral("users/ana@x.org/favourites/tarkun"), Caller::server()));
+    EXPECT_EQ(tarkun.data.value(QStringLiteral("ids")).toList(), QVariantList{QStringLiteral("8")});
+    EXPECT_TRUE(snackBars.errors.isEmpty()) << snackBars.errors.join(QStringLiteral("; ")).toStdString();
 }
 
 } // namespace
