@@ -5,6 +5,8 @@
 // worker to an owner-only file in the data directory.
 #pragma once
 
+#include "backend/service_error.h"
+
 #include "backend/accounts/disk_worker.h"
 
 #include <QByteArray>
@@ -30,20 +32,9 @@ inline constexpr QLatin1StringView kAppleProvider{"apple.com"};
 
 // A failure with the authentication service's error code ("invalid-credential",
 // "requires-recent-login", "no-current-user", ...).
-class AuthError : public std::runtime_error {
+class AuthError : public ServiceError {
 public:
-    AuthError(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    const QString &code() const { return m_code; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using ServiceError::ServiceError;
 };
 
 // An account of the local identity provider, shown by the account chooser.

@@ -3,6 +3,8 @@
 // transforms are maps tagged with "_type" (see document_value.h).
 #pragma once
 
+#include "backend/service_error.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -45,20 +47,9 @@ private:
 
 // A failure with the store's error code: "permission-denied", "not-found",
 // "invalid-argument", "already-exists", "aborted", "internal".
-class DocumentError : public std::runtime_error {
+class DocumentError : public ServiceError {
 public:
-    DocumentError(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    const QString &code() const { return m_code; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using ServiceError::ServiceError;
 };
 
 struct DocumentSnapshot {

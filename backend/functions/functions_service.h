@@ -3,6 +3,8 @@
 // who calls: a payload never names the caller.
 #pragma once
 
+#include "backend/service_error.h"
+
 #include "backend/accounts/account_service.h"
 #include "backend/documents/document_store.h"
 
@@ -23,20 +25,9 @@ inline constexpr QLatin1StringView kImageRegion{"europe-west1"};
 
 // A failure as the client sees it: a callable error code ("unauthenticated",
 // "permission-denied", "invalid-argument", "not-found", "unavailable", "internal") and a message.
-class FunctionsError : public std::runtime_error {
+class FunctionsError : public ServiceError {
 public:
-    FunctionsError(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    const QString &code() const { return m_code; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using ServiceError::ServiceError;
 };
 
 // The favourites document id of a type code (1 tarkun ... 6 custom words); empty when unknown.

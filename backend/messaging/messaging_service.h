@@ -4,6 +4,8 @@
 // socket (see push_channel.h); a message sent while none runs waits as the launching one.
 #pragma once
 
+#include "backend/service_error.h"
+
 #include "backend/accounts/disk_worker.h"
 
 #include <QObject>
@@ -19,20 +21,9 @@ class QLocalServer;
 
 namespace backend::messaging {
 
-class MessagingError : public std::runtime_error {
+class MessagingError : public ServiceError {
 public:
-    MessagingError(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    const QString &code() const { return m_code; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using ServiceError::ServiceError;
 };
 
 class MessagingService : public QObject {

@@ -2,6 +2,8 @@
 // addressed by slash-separated paths such as "poems/<name>".
 #pragma once
 
+#include "backend/service_error.h"
+
 #include "backend/accounts/disk_worker.h"
 
 #include <QByteArray>
@@ -14,20 +16,9 @@
 namespace backend::storage {
 
 // A failure with the storage service's code ("object-not-found", "invalid-argument", ...).
-class StorageError : public std::runtime_error {
+class StorageError : public ServiceError {
 public:
-    StorageError(QString code, QString message)
-        : std::runtime_error((code + QStringLiteral(": ") + message).toStdString())
-        , m_code(std::move(code))
-        , m_message(std::move(message))
-    {
-    }
-    const QString &code() const { return m_code; }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_code;
-    QString m_message;
+    using ServiceError::ServiceError;
 };
 
 class StorageService {

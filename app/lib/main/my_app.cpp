@@ -2,6 +2,8 @@
 
 #include "engine/engine.h"
 #include "engine/view_controller.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/scaffold_messenger.h"
 #include "packages/bloc/bloc_provider.h"
@@ -55,6 +57,7 @@ bloc::BlocProvider *buildRoot()
     auto *root = new bloc::BlocProvider(std::move(registry));
     root->setObjectName(QStringLiteral("appRoot"));
     root->setChild(new MyApp);
+    applyAppTheme(root->registry().lookup<ThemeCubit>(), root);
     return root;
 }
 

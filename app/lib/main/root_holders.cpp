@@ -1,5 +1,7 @@
 #include "lib/main/my_app.h"
 
+#include "lib/bottom_navigation/tab_bloc.h"
+#include "lib/core/theme/theme_cubit.h"
 #include "lib/dictionnaries/orlevant_dozazo/bloc/orlevant_bloc.h"
 #include "lib/dictionnaries/proverbs_dozazo/bloc/proverb_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/custom_word_bloc.h"
@@ -17,6 +19,8 @@ void provideRootHolders(bloc::ProviderRegistry &registry)
     registry.provide<DunhaverWordBloc>();
     registry.provide<SearchWordBloc>();
     registry.provide<CustomWordBloc>();
+    registry.provide<ThemeCubit>();
+    registry.provide<TabBloc>();
     registry.provide<OrlevantBloc>();
     registry.provide<ProverbBloc>();
 }

@@ -1,5 +1,5 @@
 // The whole search over the embedded database: the real queries, a small dictionary.
-#include "embedded_dictionary_fixture.h"
+#include "tests/support/embedded_dictionary_fixture.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "loopback_http_server.h"
-#include "test_gate.h"
+#include "tests/support/test_gate.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The list holders over the embedded database: real queries on a small dictionary.
-#include "embedded_dictionary_fixture.h"
+#include "tests/support/embedded_dictionary_fixture.h"
 #include "lib/dictionnaries/proverbs_dozazo/bloc/proverb_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/custom_word_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"

@@ -3,7 +3,7 @@
 #include "lib/dictionnaries/tarkun_dozazo/custom_word_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/dunhaver_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"
-#include "test_gate.h"
+#include "tests/support/test_gate.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

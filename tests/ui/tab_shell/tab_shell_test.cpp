@@ -1,0 +1,264 @@
+// The tab shell driven with the mouse: the rail switches pages, each visit makes a new
+// page, the forum badge shows and clears, and the shell in each theme.
+#include "lib/bottom_navigation/navigation_rail.h"
+#include "lib/bottom_navigation/tab_bloc.h"
+#include "lib/bottom_navigation/tab_screen.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/globals.h"
+#include "packages/bloc/bloc_provider.h"
+#include "packages/localization/localization.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using testing_support::run;
+using testing_support::saveScreenshot;
+using testing_support::waitUntil;
+
+namespace {
+
+struct Destination {
+    int index;
+    const char *railName;
+    const char *pageName;
+    const char *label; // in English
+};
+
+const Destination kDestinations[] = {
+    {0, "railHome", "HomePage", "Home"},
+    {1, "railForum", "ForumScreen", "Forum"},
+    {2, "railFavourites", "Favourites", "Favourites"},
+    {3, "railSettings", "SettingScreen", "Settings"},
+};
+
+class TabShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run(localization::Localization::instance()->setLocale(QStringLiteral("en"))); }
+
+    void SetUp() override
+    {
+        Globals::showBadge().setValue(false);
+        bloc::ProviderRegistry registry;
+        registry.provide<ThemeCubit>();
+        registry.provide<TabBloc>();
+        root = std::make_unique<bloc::BlocProvider>(std::move(registry));
+        cubit = root->registry().lookup<ThemeCubit>();
+        applier = applyAppTheme(cubit, root.get());
+        screen = new TabScreen;
+        root->setChild(screen);
+        root->resize(900, 600);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        ASSERT_NE(screen->desktop(), nullptr);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        Globals::showBadge().setValue(false);
+    }
+
+    _DesktopTabScreen *shell() const { return screen->desktop(); }
+    TabBloc *tabs() const { return root->registry().lookup<TabBloc>(); }
+    RailDestination *destination(int index) const { return shell()->rail()->destination(index); }
+
+    void click(int index) { QTest::mouseClick(destination(index), Qt::LeftButton, {}, destination(index)->rect().center()); }
+    void waitForPage(const char *name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return shell()->currentPage() && shell()->currentPage()->objectName() == QLatin1String(name) && !shell()->isSwitching(); }))
+            << name;
+    }
+    // The title the user reads on the current page.
+    QString pageTitle() const
+    {
+        QLabel *title = shell()->currentPage()->findChild<QLabel *>(QStringLiteral("tabPageTitle"));
+        return title && title->isVisible() ? title->text() : QString();
+    }
+    void useTheme(AppTheme theme)
+    {
+        if (cubit->currentTheme() == theme)
+            return;
+        QSignalSpy applied(applier, &ThemeApplier::themeApplied);
+        cubit->toggleTheme(theme);
+        ASSERT_TRUE(waitUntil([&] { return applied.count() > 0 && !applier->isChanging(); }));
+    }
+    QColor seen(QWidget *widget, QPointF at) const
+    {
+        return widget->grab().toImage().pixelColor((at * widget->devicePixelRatioF()).toPoint());
+    }
+
+    std::unique_ptr<bloc::BlocProvider> root;
+    ThemeCubit *cubit = nullptr;
+    ThemeApplier *applier = nullptr;
+    TabScreen *screen = nullptr;
+};
+
+TEST_F(TabShell, OpensOnHomeWithFourLabelledDestinations)
+{
+    EXPECT_EQ(tabs()->state(), (TabState{0, TabPage::HomePage}));
+    waitForPage("HomePage");
+    EXPECT_EQ(pageTitle(), QStringLiteral("Home"));
+    ASSERT_EQ(shell()->rail()->count(), 4);
+    for (const Destination &d : kDestinations) {
+        SCOPED_TRACE(d.railName);
+        EXPECT_EQ(destination(d.index)->objectName(), QLatin1String(d.railName));
+        EXPECT_EQ(destination(d.index)->text(), QLatin1String(d.label));
+        EXPECT_TRUE(destination(d.index)->isVisible());
+        EXPECT_EQ(destination(d.index)->isSelected(), d.index == 0);
+    }
+}
+
+TEST_F(TabShell, ClickingADestinationShowsItsPage)
+{
+    // Visit in an order that leaves and returns to each page.
+    for (int index : {1, 2, 3, 0, 2, 1, 3}) {
+        const Destination &d = kDestinations[index];
+        SCOPED_TRACE(d.pageName);
+        click(index);
+        waitForPage(d.pageName);
+        EXPECT_EQ(tabs()->state(), (TabState{index, pages()[std::size_t(index)]}));
+        EXPECT_EQ(pageTitle(), QLatin1String(d.label));
+        for (const Destination &other : kDestinations)
+            EXPECT_EQ(destination(other.index)->isSelected(), other.index == index) << other.railName;
+        // Only the current page is left in the page area.
+        EXPECT_EQ(shell()->findChildren<QLabel *>(QStringLiteral("tabPageTitle")).size(), 1);
+    }
+}
+
+TEST_F(TabShell, EachVisitMakesANewPage)
+{
+    click(1);
+    waitForPage("ForumScreen");
+    QPointer<QWidget> firstVisit = shell()->currentPage();
+    click(0);
+    waitForPage("HomePage");
+    EXPECT_EQ(firstVisit->parent(), nullptr);
+    // What the event loop does once the click's handling returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstVisit.isNull()) << "the page left behind was not removed";
+    click(1);
+    waitForPage("ForumScreen");
+    EXPECT_NE(shell()->currentPage(), nullptr);
+    EXPECT_EQ(pageTitle(), QStringLiteral("Forum"));
+}
+
+TEST_F(TabShell, ClickingTheSelectedDestinationKeepsThePage)
+{
+    click(2);
+    waitForPage("Favourites");
+    QPointer<QWidget> page = shell()->currentPage();
+    QSignalSpy changes(tabs(), &bloc::BlocBase::stateChanged);
+    QSignalSpy pageChanges(shell(), &_DesktopTabScreen::pageChanged);
+    click(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(pageChanges.count(), 0);
+    EXPECT_EQ(shell()->currentPage(), page.data());
+    EXPECT_FALSE(page.isNull());
+}
+
+TEST_F(TabShell, ForumBadgeShowsAndClears)
+{
+    RailDestination *forum = destination(1);
+    const QColor error = forum->palette().color(QPalette::BrightText);
+    const QPointF dot = forum->badgeRect().center();
+    EXPECT_FALSE(forum->showsBadge());
+    EXPECT_NE(seen(forum, dot), error);
+
+    Globals::showBadge().setValue(true);
+    EXPECT_TRUE(forum->showsBadge());
+    EXPECT_EQ(seen(forum, dot), error);
+    saveScreenshot(shell()->rail(), QStringLiteral("tab_shell_rail_badge"));
+    for (int other : {0, 2, 3})
+        EXPECT_FALSE(destination(other)->showsBadge());
+
+    // The selected forum icon carries no badge; back on another tab it shows again.
+    click(1);
+    waitForPage("ForumScreen");
+    EXPECT_FALSE(forum->showsBadge());
+    EXPECT_NE(seen(forum, dot), error);
+    click(0);
+    waitForPage("HomePage");
+    EXPECT_TRUE(forum->showsBadge());
+
+    Globals::showBadge().setValue(false);
+    EXPECT_FALSE(forum->showsBadge());
+    EXPECT_NE(seen(forum, dot), error);
+}
+
+TEST_F(TabShell, ThemeChangeKeepsThePage)
+{
+    click(3);
+    waitForPage("SettingScreen");
+    QPointer<QWidget> page = shell()->currentPage();
+    useTheme(AppTheme::Light);
+    EXPECT_EQ(shell()->currentPage(), page.data());
+    EXPECT_EQ(tabs()->state().index, 3);
+}
+
+struct ThemeShot {
+    AppTheme theme;
+    const char *name;
+    QRgb background;
+    QRgb text;
+    QRgb primary;
+    QRgb unselected;
+};
+
+class TabShellThemes : public TabShell, public ::testing::WithParamInterface<ThemeShot> {};
+
+TEST_P(TabShellThemes, DrawsTheShellInTheTheme)
+{
+    const ThemeShot &shot = GetParam();
+    useTheme(shot.theme);
+    Globals::showBadge().setValue(true);
+    click(2);
+    waitForPage("Favourites");
+
+    NavigationRail *rail = shell()->rail();
+    const QColor railBackground = blendColors(QColor::fromRgba(shot.background), QColor::fromRgba(shot.primary), 0.03);
+    EXPECT_EQ(rail->backgroundColor(), railBackground);
+    EXPECT_EQ(seen(rail, QPointF(2, rail->height() - 3)), railBackground);
+    EXPECT_EQ(seen(shell()->currentPage(), QPointF(3, 3)).rgba(), shot.background);
+    QLabel *title = shell()->currentPage()->findChild<QLabel *>(QStringLiteral("tabPageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), shot.text);
+    EXPECT_EQ(destination(2)->palette().color(QPalette::Highlight).rgba(), shot.primary);
+    EXPECT_EQ(destination(0)->palette().color(QPalette::Dark).rgba(), shot.unselected);
+    // The selected icon is drawn in the primary colour.
+    const QImage selected = destination(2)->grab().toImage();
+    bool primaryDrawn = false;
+    for (int y = 0; y < selected.height() && !primaryDrawn; ++y)
+        for (int x = 0; x < selected.width() && !primaryDrawn; ++x)
+            primaryDrawn = selected.pixelColor(x, y).rgba() == shot.primary;
+    EXPECT_TRUE(primaryDrawn);
+    saveScreenshot(root.get(), QStringLiteral("tab_shell_%1").arg(QLatin1String(shot.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThemes, TabShellThemes,
+                         ::testing::Values(ThemeShot{AppTheme::Dark, "Dark", 0xFF262625, 0xFFF2FBF9, 0xFF1E7169, 0xFF525C7C},
+                                           ThemeShot{AppTheme::Light, "Light", 0xFFFAFAFC, 0xFF1A1A2E, 0xFF3BAF85, 0xFF9CA3AF},
+                                           ThemeShot{AppTheme::HighDark, "HighDark", 0xFF2D3251, 0xFFF3F5FB, 0xFF4CC49B, 0xFF525C7C},
+                                           ThemeShot{AppTheme::YellowDark, "YellowDark", 0xFF262625, 0xFFFFFFFF, 0xFFB93449, 0xFF8C8B84}),
+                         [](const ::testing::TestParamInfo<ThemeShot> &info) { return std::string(info.param.name); });
+
+TEST(TabBlocEvents, SetTabEmitsTheIndexAndItsPage)
+{
+    TabBloc bloc;
+    const std::pair<int, TabPage> rows[] = {
+        {1, TabPage::ForumScreen}, {2, TabPage::Favourites}, {3, TabPage::SettingScreen}, {0, TabPage::HomePage}};
+    for (const auto &[index, page] : rows) {
+        bloc.add(SetTab{index});
+        EXPECT_EQ(bloc.state(), (TabState{index, page}));
+    }
+    QSignalSpy changes(&bloc, &bloc::BlocBase::stateChanged);
+    bloc.add(SetTab{0});
+    EXPECT_EQ(changes.count(), 0);
+}
+
+} // namespace
