@@ -174,20 +174,20 @@ NavigationRail::NavigationRail(QWidget *parent)
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
-    struct Spec {
+    struct Item {
         const char *icon;
         int width;
         const char *name;
     };
-    static constexpr Spec specs[] = {
+    static constexpr Item items[] = {
         {"home.svg", 26, "railHome"},
         {"comments.svg", 26, "railForum"},
         {"bookmark.svg", 22, "railFavourites"},
         {"cog.svg", 26, "railSettings"},
     };
-    for (const Spec &spec : specs) {
-        auto *destination = new RailDestination(navigationIcon(spec.icon), spec.width, QString(), this);
-        destination->setObjectName(QLatin1String(spec.name));
+    for (const Item &item : items) {
+        auto *destination = new RailDestination(navigationIcon(item.icon), item.width, QString(), this);
+        destination->setObjectName(QLatin1String(item.name));
         const int index = int(m_destinations.size());
         connect(destination, &QAbstractButton::clicked, this, [this, index] { Q_EMIT destinationSelected(index); });
         m_destinations << destination;
