@@ -7,7 +7,7 @@
 
 #include "backend/service_error.h"
 
-#include "backend/accounts/disk_worker.h"
+#include "backend/worker.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -163,7 +163,7 @@ private:
     QString m_filePath;
     QString m_settingsPath;
     Clock m_clock;
-    DiskWorker m_worker;
+    backend::Worker m_worker;
     bool m_loaded = false;
     State m_state;
     QSet<QString> m_admins;

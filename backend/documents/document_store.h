@@ -8,7 +8,7 @@
 
 #include "backend/documents/document_types.h"
 #include "backend/documents/document_value.h"
-#include "backend/documents/document_worker.h"
+#include "backend/worker.h"
 
 #include <QHash>
 #include <QObject>
@@ -114,7 +114,7 @@ private:
     QCoro::Task<> refreshListeners();
 
     std::shared_ptr<Shared> m_shared;
-    DocumentWorker m_worker;
+    backend::Worker m_worker;
     QHash<quint64, std::shared_ptr<Listener>> m_listeners;
     quint64 m_nextListener = 1;
     bool m_refreshing = false;

@@ -6,7 +6,7 @@
 
 #include "backend/service_error.h"
 
-#include "backend/accounts/disk_worker.h"
+#include "backend/worker.h"
 
 #include <QObject>
 #include <QSet>
@@ -73,7 +73,7 @@ private:
     bool m_loaded = false;
     QString m_permission = QStringLiteral("notDetermined");
     QSet<QString> m_topics;
-    DiskWorker m_worker;
+    backend::Worker m_worker;
     QLocalServer *m_server = nullptr;
 };
 

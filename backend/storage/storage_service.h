@@ -4,7 +4,7 @@
 
 #include "backend/service_error.h"
 
-#include "backend/accounts/disk_worker.h"
+#include "backend/worker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +42,7 @@ public:
 
 private:
     QString m_root;
-    DiskWorker m_worker;
+    backend::Worker m_worker;
 };
 
 } // namespace backend::storage
