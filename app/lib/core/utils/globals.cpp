@@ -2,6 +2,7 @@
 
 #include "lib/core/preference_keys.h"
 #include "lib/main/main.h"
+#include "lib/models/favourites_lookup.h"
 #include "packages/localization/localization.h"
 #include "packages/preferences/shared_preferences.h"
 
@@ -27,6 +28,25 @@ UserFavourites &Globals::userFavourites()
 {
     static UserFavourites favourites = UserFavourites::empty();
     return favourites;
+}
+
+void Globals::clearUserData()
+{
+    signedInUser.reset();
+    isAdmin.reset();
+    userFavourites() = UserFavourites::empty();
+    showBadge().setValue(false);
+}
+
+void Globals::forgetOtherUser(const QString &uid)
+{
+    if (signedInUser && signedInUser->uid != uid)
+        clearUserData();
+}
+
+void Globals::installFavouritesLookup()
+{
+    models::setFavouritesLookup([](int typeCode, const QString &id) { return userFavourites().contains(typeCode, id); });
 }
 
 QString Globals::_getLocale()

@@ -39,6 +39,15 @@ public:
     static BoolNotifier &showBadge();
     static UserFavourites &userFavourites();
 
+    // Drops what was loaded for the signed-in user: the user, the favourites, the
+    // administrator flag and the forum badge (after a sign-out).
+    static void clearUserData();
+    // Clears the user data when it belongs to an account other than uid (another user
+    // signed in); keeps it for the same account.
+    static void forgetOtherUser(const QString &uid);
+    // Makes the entry records' saved flags read userFavourites().
+    static void installFavouritesLookup();
+
     // The preference "locale" when present and not empty; else the interface language
     // of the built root; "en" before anything is built.
     static QString _getLocale();
