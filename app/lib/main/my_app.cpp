@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/view_controller.h"
+#include "lib/authentication/auth_provider.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
@@ -37,17 +38,30 @@ MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
     , m_messenger(new ScaffoldMessenger)
     , m_navigator(new router::RootNavigator)
+    , m_authProvider(new AuthProvider(std::make_shared<Auth>()))
 {
     setObjectName(QStringLiteral("myApp"));
     // Lengths are logical pixels already, so no scaling layer is needed here.
     Globals::navKey().attach(m_navigator);
-    const router::RouteTable routes = router::RouteTable::defaultRoutes();
-    m_navigator->pushPage(routes.build(router::RouteTable::kInitialPath), router::RouteTable::kInitialPath);
     m_messenger->setContent(m_navigator);
 
+    // The tree stands before the first page is made, so that the page finds the
+    // sign-in service above it at once.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new _DesktopEscapeHandler(m_messenger, this));
+    m_authProvider->setParent(this);
+    m_authProvider->setChild(new _DesktopEscapeHandler(m_messenger));
+    layout->addWidget(m_authProvider);
+
+    const router::RouteTable routes = router::RouteTable::defaultRoutes();
+    m_navigator->pushPage(routes.build(router::RouteTable::kInitialPath), router::RouteTable::kInitialPath);
+}
+
+void MyApp::followTheme(ThemeCubit *cubit)
+{
+    if (!cubit)
+        return;
+    cubit->listen(this, [this](const ThemeState &) { m_authProvider->setAuth(std::make_shared<Auth>()); });
 }
 
 bloc::BlocProvider *buildRoot()
@@ -56,7 +70,10 @@ bloc::BlocProvider *buildRoot()
     provideRootHolders(registry);
     auto *root = new bloc::BlocProvider(std::move(registry));
     root->setObjectName(QStringLiteral("appRoot"));
-    root->setChild(new MyApp);
+    auto *app = new MyApp;
+    root->setChild(app);
+    app->followTheme(root->registry().lookup<ThemeCubit>());
+    Globals::installFavouritesLookup();
     applyAppTheme(root->registry().lookup<ThemeCubit>(), root);
     return root;
 }

@@ -1,12 +1,14 @@
 // The root of the view tree: the provider of the root state holders, then MyApp with
-// the Escape handler and the router application (snack-bar host over the root
-// navigator).
+// the sign-in service's provider, the Escape handler and the router application
+// (snack-bar host over the root navigator).
 #pragma once
 
 #include "packages/bloc/provider_registry.h"
 
 #include <QWidget>
 
+class AuthProvider;
+class ThemeCubit;
 namespace bloc { class BlocProvider; }
 namespace router { class RootNavigator; class RouteTable; }
 class ScaffoldMessenger;
@@ -41,8 +43,13 @@ public:
 
     ScaffoldMessenger *scaffoldMessenger() const { return m_messenger; }
     router::RootNavigator *navigator() const { return m_navigator; }
+    AuthProvider *authProvider() const { return m_authProvider; }
+
+    // Every state of the theme holder gives the tree a new sign-in service.
+    void followTheme(ThemeCubit *cubit);
 
 private:
     ScaffoldMessenger *m_messenger;
     router::RootNavigator *m_navigator;
+    AuthProvider *m_authProvider;
 };
