@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace backend::dictionary {
@@ -120,6 +121,48 @@ QString ftsPhrase(const QString &column, const QString &term)
     return column + QStringLiteral(" : \"") + phrase + QLatin1Char('"');
 }
 
+// Id lists of the short-piece table: ascending ids as LEB128 numbers, the first one
+// zigzag-coded (an id may be negative), each later one as its distance from the one before.
+void appendNumber(QByteArray &bytes, quint64 value)
+{
+    do {
+        const char low = char(value & 0x7f);
+        value >>= 7;
+        bytes.append(value ? char(low | 0x80) : low);
+    } while (value);
+}
+
+struct IdList {
+    QByteArray bytes;
+    qint64 last = 0;
+    void append(qint64 id)
+    {
+        if (bytes.isEmpty())
+            appendNumber(bytes, (quint64(id) << 1) ^ quint64(id >> 63));
+        else
+            appendNumber(bytes, quint64(id - last));
+        last = id;
+    }
+};
+
+QList<qint64> readIds(const unsigned char *data, int size, int cap)
+{
+    QList<qint64> ids;
+    qint64 last = 0;
+    for (int at = 0; at < size && ids.size() < cap;) {
+        quint64 value = 0;
+        for (int shift = 0; at < size && shift < 64; shift += 7) {
+            const unsigned char byte = data[at++];
+            value |= quint64(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        last = ids.isEmpty() ? qint64(value >> 1) ^ -qint64(value & 1) : last + qint64(value);
+        ids.append(last);
+    }
+    return ids;
+}
+
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
@@ -165,6 +208,11 @@ struct DictionaryDatabase::Statement {
         case QMetaType::Double:
             rc = sqlite3_bind_double(handle, index, value.toDouble());
             break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(handle, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             if (value.isNull()) {
                 rc = sqlite3_bind_null(handle, index);
@@ -271,36 +319,59 @@ sqlite3_stmt *DictionaryDatabase::prepare(const QString &sql)
     return statement;
 }
 
+const DictionaryDatabase::Columns &DictionaryDatabase::statementColumns(sqlite3_stmt *statement)
+{
+    // Statements live as long as the connection, so their names are read once.
+    auto it = m_columns.find(statement);
+    if (it == m_columns.end()) {
+        Columns columns;
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i)
+            columns.names << QString::fromUtf8(sqlite3_column_name(statement, i));
+        for (int i = 0; i < count; ++i)
+            columns.byName.push_back(i);
+        std::sort(columns.byName.begin(), columns.byName.end(), [&](int a, int b) { return columns.names[a] < columns.names[b]; });
+        it = m_columns.insert(statement, std::move(columns));
+    }
+    return *it;
+}
+
+QVariantMap DictionaryDatabase::readRow(sqlite3_stmt *statement, const Columns &columns, int first)
+{
+    // Filled in key order at the end of the map: each insertion is then constant time.
+    QVariantMap row;
+    for (int i : columns.byName) {
+        if (i < first)
+            continue;
+        QVariant value;
+        switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_INTEGER:
+            value = qint64(sqlite3_column_int64(statement, i));
+            break;
+        case SQLITE_FLOAT:
+            value = sqlite3_column_double(statement, i);
+            break;
+        case SQLITE_TEXT:
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i));
+            break;
+        case SQLITE_BLOB:
+            value = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i));
+            break;
+        default:
+            break;
+        }
+        row.insert(row.cend(), columns.names[i], std::move(value));
+    }
+    return row;
+}
+
 QVariantList DictionaryDatabase::collect(sqlite3_stmt *statement)
 {
     QVariantList rows;
-    const int count = sqlite3_column_count(statement);
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    const Columns &columns = statementColumns(statement);
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        QVariantMap row;
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                row.insert(names[i], qint64(sqlite3_column_int64(statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                row.insert(names[i], sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT:
-                row.insert(names[i], QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i)));
-                break;
-            case SQLITE_BLOB:
-                row.insert(names[i], QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i)));
-                break;
-            default:
-                row.insert(names[i], QVariant());
-            }
-        }
-        rows.append(row);
-    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        rows.append(readRow(statement, columns, 0));
     if (rc != SQLITE_DONE)
         throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     return rows;
@@ -310,7 +381,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 2;
+    constexpr int kSchemaVersion = 3;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -320,7 +391,7 @@ void DictionaryDatabase::createSchema()
     if (version != kSchemaVersion) {
         QString drop;
         for (const TableShape &shape : shapes())
-            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts;").arg(shape.name);
+            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces;").arg(shape.name);
         exec(drop.toUtf8().constData());
     }
     createTables();
@@ -353,8 +424,10 @@ void DictionaryDatabase::createTables()
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, key TEXT NOT NULL, ord INTEGER, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
-        if (hasTextSearch(shape))
+        if (hasTextSearch(shape)) {
             ftsColumns << QStringLiteral("search_text");
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_pieces (piece INTEGER PRIMARY KEY, ids BLOB NOT NULL);").arg(shape.name);
+        }
         if (!ftsColumns.isEmpty())
             sql += QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1_fts USING fts5(%2, content='%1', content_rowid='id', tokenize='trigram');")
                        .arg(shape.name, ftsColumns.join(QStringLiteral(", ")));
@@ -523,8 +596,48 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
     }
-    if (hasTextSearch(shape))
+    if (hasTextSearch(shape)) {
         exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
+        reindexShortPieces(table);
+    }
+}
+
+void DictionaryDatabase::reindexShortPieces(const QString &table)
+{
+    exec(QStringLiteral("DELETE FROM %1_pieces").arg(table).toUtf8().constData());
+    // Read back from the table, so the pieces are those of the stored text.
+    std::unordered_map<quint32, IdList> lists;
+    {
+        Statement rows(prepare(QStringLiteral("SELECT id, search_text FROM %1 WHERE search_text IS NOT NULL ORDER BY id").arg(table)));
+        while (sqlite3_step(rows.handle) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(rows.handle, 0);
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, 1)), sqlite3_column_bytes(rows.handle, 1));
+            for (quint32 key : shortPieceKeys(text))
+                lists[key].append(id);
+        }
+    }
+    std::vector<quint32> keys;
+    keys.reserve(lists.size());
+    for (const auto &entry : lists)
+        keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    const QString insert = QStringLiteral("INSERT INTO %1_pieces (piece, ids) VALUES (?1, ?2)").arg(table);
+    for (quint32 key : keys) {
+        Statement statement(prepare(insert));
+        statement.bind(1, qint64(key));
+        statement.bind(2, lists[key].bytes);
+        if (sqlite3_step(statement.handle) != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+}
+
+QList<qint64> DictionaryDatabase::shortPieceIds(const QString &table, quint32 key, int cap)
+{
+    Statement statement(prepare(QStringLiteral("SELECT ids FROM %1_pieces WHERE piece = ?1").arg(table)));
+    statement.bind(1, qint64(key));
+    if (sqlite3_step(statement.handle) != SQLITE_ROW)
+        return {};
+    return readIds(static_cast<const unsigned char *>(sqlite3_column_blob(statement.handle, 0)), sqlite3_column_bytes(statement.handle, 0), cap);
 }
 
 bool DictionaryDatabase::isEmpty()
@@ -711,6 +824,9 @@ QVariantList DictionaryDatabase::searchTranslations(const QString &table, const 
         statement.bind(2, cap);
         return collect(statement.handle);
     }
+    // The rows a scan would give, by id, read from the short-piece table.
+    if (const std::optional<quint32> key = shortPieceKey(term))
+        return rowsByIds(table, columns, shortPieceIds(table, *key, cap));
     Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(columns, table)));
     statement.bind(1, term);
     statement.bind(2, cap);
@@ -755,11 +871,46 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
 
 QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
 {
+    // A few statements of many ids each instead of one per id; the rows are put back
+    // in the order of the ids asked for (which are distinct).
+    constexpr int kChunk = 32;
+    static const QString marks = [] {
+        QStringList list;
+        for (int i = 1; i <= kChunk; ++i)
+            list << QStringLiteral("?%1").arg(i);
+        return list.join(QStringLiteral(", "));
+    }();
+    QHash<qint64, qsizetype> position;
+    position.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        position.insert(ids[i], i);
+    std::vector<QVariantMap> found(std::size_t(ids.size()));
+    std::vector<bool> present(std::size_t(ids.size()), false);
+    const QString sql = QStringLiteral("SELECT %1.id, %2 FROM %1 WHERE %1.id IN (%3)").arg(table, columns, marks);
+    for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+        Statement statement(prepare(sql));
+        for (int i = 0; i < kChunk; ++i) {
+            const int rc = start + i < ids.size() ? sqlite3_bind_int64(statement.handle, i + 1, ids[start + i]) : sqlite3_bind_null(statement.handle, i + 1);
+            if (rc != SQLITE_OK)
+                throw DictionaryError("could not bind a value");
+        }
+        const Columns &names = statementColumns(statement.handle);
+        int rc;
+        while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+            const auto at = position.constFind(sqlite3_column_int64(statement.handle, 0));
+            if (at == position.constEnd())
+                continue;
+            found[std::size_t(*at)] = readRow(statement.handle, names, 1);
+            present[std::size_t(*at)] = true;
+        }
+        if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
     QVariantList rows;
-    for (qint64 id : ids) {
-        Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columns, table)));
-        statement.bind(1, id);
-        rows += collect(statement.handle);
+    rows.reserve(ids.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (present[i])
+            rows.append(std::move(found[i]));
     }
     return rows;
 }
@@ -775,6 +926,8 @@ QVariantList DictionaryDatabase::searchVerses(const QString &rawTerm)
         statement.bind(2, kVerseCap);
         return collect(statement.handle);
     }
+    if (const std::optional<quint32> key = shortPieceKey(term))
+        return rowsByIds(QStringLiteral("quran_verses"), QStringLiteral("text, reference"), shortPieceIds(QStringLiteral("quran_verses"), *key, kVerseCap));
     Statement statement(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2")));
     statement.bind(1, term);
     statement.bind(2, kVerseCap);

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -48,12 +50,21 @@ public:
 private:
     struct Statement;
     class ReadScope;
+    struct Columns {
+        QStringList names;
+        std::vector<int> byName; // column indexes in the order of their names
+    };
+    const Columns &statementColumns(sqlite3_stmt *statement);
+    QVariantMap readRow(sqlite3_stmt *statement, const Columns &columns, int first);
     void exec(const char *sql);
     sqlite3_stmt *prepare(const QString &sql);
     QVariantList collect(sqlite3_stmt *statement);
     void createSchema();
     void createTables();
     void reindexTable(const QString &table);
+    void reindexShortPieces(const QString &table);
+    // The first `cap` ids, ascending, of the rows whose search text holds the piece.
+    QList<qint64> shortPieceIds(const QString &table, quint32 key, int cap);
 
     QVariantList searchExact(const QString &table, const QString &term);
     QVariantList searchTranslations(const QString &table, const QString &term, int cap);
@@ -64,6 +75,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<sqlite3_stmt *, Columns> m_columns;
 };
 
 } // namespace backend::dictionary

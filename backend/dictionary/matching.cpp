@@ -135,6 +135,50 @@ QStringList deletionVariants(const QString &text, int depth)
     return out;
 }
 
+namespace {
+// A piece's units, or 0 when the piece is not one whole character or two.
+quint32 pieceKey(QChar a)
+{
+    return a.isNull() || a.isSurrogate() ? 0 : a.unicode();
+}
+quint32 pieceKey(QChar a, QChar b)
+{
+    const bool bothWhole = !a.isNull() && !b.isNull() && !a.isSurrogate() && !b.isSurrogate();
+    const bool onePair = a.isHighSurrogate() && b.isLowSurrogate();
+    // A single unit never reaches 0x10000, so a pair's key never equals a unit's.
+    return bothWhole || onePair ? (quint32(a.unicode()) << 16) | b.unicode() : 0;
+}
+} // namespace
+
+std::optional<quint32> shortPieceKey(const QString &term)
+{
+    quint32 key = 0;
+    if (term.size() == 1)
+        key = pieceKey(term.at(0));
+    else if (term.size() == 2)
+        key = pieceKey(term.at(0), term.at(1));
+    if (key == 0)
+        return std::nullopt;
+    return key;
+}
+
+std::vector<quint32> shortPieceKeys(const QString &text)
+{
+    std::vector<quint32> keys;
+    keys.reserve(std::size_t(text.size()) * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const quint32 one = pieceKey(text.at(i)))
+            keys.push_back(one);
+        if (i + 1 < text.size()) {
+            if (const quint32 two = pieceKey(text.at(i), text.at(i + 1)))
+                keys.push_back(two);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 bool holdsWholeWord(const QString &text, const QString &word)
 {
     if (word.isEmpty())

@@ -26,11 +26,17 @@
 //    stands as a whole word first; at most kLabelCap rows.
 // Headword searches use B-tree indexes only (the keys, their suffixes, their deletion
 // variants), whatever the term's length. Translation and verse searches use the
-// trigram index for terms of three or more characters and a capped scan below that.
+// trigram index for terms of three or more characters and, below that, a table of every
+// one- and two-character piece of each search text with the ids holding it (the same
+// rows a scan of the texts would give: a piece is a substring). A term with a lone
+// surrogate half or a NUL has no piece and is looked for by the scan.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace backend::dictionary {
 
@@ -64,6 +70,14 @@ int editDistance(const QString &a, const QString &b, int limit);
 
 // The text itself and every text made by deleting up to `depth` characters.
 QStringList deletionVariants(const QString &text, int depth);
+
+// The key of a one- or two-UTF-16-unit term in the short-piece table: a single unit, or
+// two units (two whole characters, or the halves of one surrogate pair) packed into one
+// number. Nothing for longer terms and for terms holding a NUL or a lone surrogate half.
+std::optional<quint32> shortPieceKey(const QString &term);
+
+// The keys of every one- and two-unit piece of the text, sorted, each once.
+std::vector<quint32> shortPieceKeys(const QString &text);
 
 // Whether `word` occurs in `text` bounded by non-letters.
 bool holdsWholeWord(const QString &text, const QString &word);

@@ -1,6 +1,7 @@
 // The embedded dictionary database on a small fixture: table reads and the search
 // procedures' matching rules.
 #include "backend/dictionary/dictionary_database.h"
+#include "backend/dictionary/matching.h"
 
 #include "tests/support/test_support.h"
 
@@ -244,6 +245,105 @@ TEST_F(DictionaryDatabaseTest, RejectsRowsOfTheWrongShape)
     EXPECT_THROW(db->insertRow(QStringLiteral("tarkun_dozazo"), row({{"word", "a"}})), DictionaryError);
     EXPECT_THROW(db->insertRow(QStringLiteral("tarkun_dozazo"), row({{"id", 99}, {"word", 5}})), DictionaryError);
     EXPECT_THROW(db->insertRow(QStringLiteral("tarkun_dozazo"), row({{"id", 99}, {"ord", 5}})), DictionaryError);
+}
+
+// Terms under three characters are served from the short-piece table; these cases pin
+// its rows to those of a plain scan of the search texts, over more rows than a search
+// returns.
+class ShortTermSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = QDir(testing_support::dataDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".sqlite"));
+        db = std::make_unique<DictionaryDatabase>(path);
+        const QStringList pieces = {QStringLiteral("ко"), QStringLiteral("ро"), QStringLiteral("<b>ва</b>"), QStringLiteral("КӀа"),
+                                    QStringLiteral("щи"), QString::fromUcs4(U"\U0001F600"), QStringLiteral(" "), QStringLiteral("ни&nbsp;")};
+        // Ids far apart and below zero, so the stored id lists hold every kind of step.
+        QList<qint64> ids = {-7, 0, 3, 1000000000000LL};
+        for (qint64 id = 10; id < 170; id += 1 + id % 3)
+            ids << id;
+        db->begin();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            QString text;
+            for (qsizetype k = 0; k < 1 + i % 5; ++k)
+                text += pieces[(i * 7 + k * 3) % pieces.size()];
+            if (i == 17)
+                text += QStringLiteral("юэ"); // a piece only at the very end of one text
+            const QVariantMap tarkun = row({{"id", ids[i]}, {"word", "w"}, {"word1", "w"}, {"translate", text}, {"translate1", i % 4 ? QVariant() : QVariant(QStringLiteral("жи"))}});
+            db->insertRow(QStringLiteral("tarkun_dozazo"), tarkun);
+            db->insertRow(QStringLiteral("dunhaver_dozazo"), row({{"id", ids[i]}, {"word", "w"}, {"translation", text}}));
+            if (i % 2)
+                db->insertRow(QStringLiteral("custom_words"), row({{"id", ids[i]}, {"word", "w"}, {"translation", text}}));
+            const QVariantMap verse = row({{"id", i + 1}, {"sura", 1}, {"verse", i + 1}, {"reference", QStringLiteral("1:%1").arg(i + 1)}, {"text", text}});
+            db->insertRow(QStringLiteral("quran_verses"), verse);
+        }
+        db->reindex();
+        db->commit();
+        ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    }
+    void TearDown() override { sqlite3_close(raw); }
+
+    // The first rows by id whose search text holds the folded term, read by a scan.
+    QStringList scan(const QString &table, const QString &column, const QString &text)
+    {
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT 50").arg(column, table).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        const QByteArray folded = searchTerm(text).toUtf8();
+        sqlite3_bind_text(statement, 1, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+        QStringList out;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+    QString path;
+    std::unique_ptr<DictionaryDatabase> db;
+    sqlite3 *raw = nullptr;
+};
+
+TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString terms[] = {
+        QStringLiteral("о"), QStringLiteral("ко"), QStringLiteral("КО"), QStringLiteral("оро"), // many rows: the cap applies
+        QStringLiteral("к1"), QStringLiteral("1"), QStringLiteral("Ӏа"),                       // palochka spellings
+        QStringLiteral("юэ"), QStringLiteral("э"),                                              // only at a text's end
+        QStringLiteral("жи"),                                                                   // in the second translation
+        QStringLiteral("а "), QStringLiteral(" щ"),                                             // blanks are trimmed
+        QStringLiteral("ъ"), QStringLiteral("nb"), QStringLiteral("b"),                         // nowhere, markup included
+        pair, pair.left(1), QStringLiteral("о") + pair.at(0),                                   // whole pair, halves
+    };
+    struct Procedure {
+        const char *name;
+        const char *table;
+    } procedures[] = {
+        {"search_tarkun_translations", "tarkun_dozazo"},
+        {"search_dunhaver_translations", "dunhaver_dozazo"},
+        {"search_custom_translations", "custom_words"},
+    };
+    int capped = 0;
+    for (const QString &text : terms) {
+        for (const Procedure &p : procedures) {
+            QStringList found;
+            for (const QVariant &r : db->call(QString::fromLatin1(p.name), term(text))) {
+                found << r.toMap().value(QStringLiteral("id")).toString();
+                EXPECT_EQ(r.toMap().keys(), [&] { QStringList c = DictionaryDatabase::columnsOf(QString::fromLatin1(p.table)); c.sort(); return c; }());
+            }
+            EXPECT_EQ(found, scan(QString::fromLatin1(p.table), QStringLiteral("id"), text)) << p.name << " " << text.toStdString();
+            capped += found.size() == 50;
+        }
+        QStringList references;
+        for (const QVariant &r : db->call(QStringLiteral("search_quran"), term(text)))
+            references << r.toMap().value(QStringLiteral("reference")).toString();
+        EXPECT_EQ(references, scan(QStringLiteral("quran_verses"), QStringLiteral("reference"), text)) << "search_quran " << text.toStdString();
+    }
+    EXPECT_GT(capped, 0); // some term finds more rows than a search returns
+    // Found at all: the end of a text, the ids far apart.
+    EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("юэ")))).size(), 1);
+    EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("ко")))).value(0), -7);
+    EXPECT_TRUE(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(pair))).contains(1000000000000LL));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace backend::dictionary;
@@ -88,3 +90,44 @@ TEST(Matching, WholeWordsAreBoundedByNonLetters)
 }
 
 } // namespace
+
+TEST(Matching, ShortPieceKeysTakeWholeCharactersOnly)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        QString term;
+        bool hasKey;
+    } cases[] = {
+        {QStringLiteral("а"), true},
+        {QStringLiteral("аб"), true},
+        {pair, true},                           // one character outside the basic plane
+        {QString(pair.at(0)), false},           // a lone half
+        {QString(pair.at(1)) + QLatin1Char('a'), false},
+        {QStringLiteral("a") + pair.at(0), false},
+        {QString(QChar(0)), false},
+        {QStringLiteral("абв"), false},         // three characters: the trigram index's
+        {QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shortPieceKey(c.term).has_value(), c.hasKey) << c.term.toStdString();
+    // A piece of two characters never shares its key with a single character.
+    EXPECT_NE(shortPieceKey(QStringLiteral("аб")), shortPieceKey(QStringLiteral("б")));
+    EXPECT_NE(shortPieceKey(QStringLiteral("аб")), shortPieceKey(QStringLiteral("ба")));
+}
+
+TEST(Matching, ShortPieceKeysOfATextAreThoseOfItsSubstrings)
+{
+    const QString text = QStringLiteral("ба ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("ба");
+    std::vector<quint32> expected;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (qsizetype n = 1; n <= 2 && i + n <= text.size(); ++n) {
+            if (const auto key = shortPieceKey(text.mid(i, n)))
+                expected.push_back(*key);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(shortPieceKeys(text), expected);
+    // б, а, blank, ба, "а ", the pair, "ба" once more: six distinct pieces.
+    EXPECT_EQ(shortPieceKeys(text).size(), 6u);
+}
