@@ -1,0 +1,260 @@
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
+
+#include "lib/core/utils/utils.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_custom_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_dunhaver_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_tarkun_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/word_save_button.h"
+#include "lib/models/custom_word.h"
+#include "lib/models/dunhaver_word.h"
+#include "lib/models/tarkun_word.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kEdge = 5;
+constexpr int kTileX = 16;
+constexpr int kTileY = 8;
+constexpr int kMinTileHeight = 48;
+constexpr int kArrowBox = 24;
+constexpr int kArrowGap = 16;
+constexpr int kBadgeGap = 2;
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QFont wordFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPixelSize(16);
+    f.setWeight(QFont::Medium);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return f;
+}
+
+QFont badgeFont(const QFont &base, BadgeLook look)
+{
+    QFont f = base;
+    f.setPixelSize(look == BadgeLook::Custom ? 8 : 6);
+    f.setWeight(look == BadgeLook::Custom ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+} // namespace
+
+void paintCardFrame(QPainter &painter, const QWidget *card)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor text = card->palette().color(QPalette::WindowText);
+    if (!text.isValid())
+        text = Qt::white;
+    painter.setPen(QPen(withAlpha(text, 0.06), 1));
+    painter.setBrush(withAlpha(text, 0.05));
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(kEdge + 0.5, kEdge + 0.5, -kEdge - 0.5, -kEdge - 0.5), 12, 12);
+    painter.restore();
+}
+
+// The always-visible row of a card: badge over headword, and the arrow. Painted
+// directly (no child widgets), since lists hold hundreds of them.
+class _CardHeader : public QWidget {
+public:
+    _CardHeader(WordCardFrame *card, BadgeLook look)
+        : QWidget(card)
+        , m_card(card)
+        , m_look(look)
+    {
+        setObjectName(QStringLiteral("cardHeader"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleName(card->word());
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int textWidth = qMax(1, width - 2 * kTileX - kArrowBox - kArrowGap);
+        const QFontMetrics words(wordFont(font()));
+        int h = words.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_card->word()).height();
+        if (!m_card->badge().isEmpty())
+            h += badgeSize().height() + kBadgeGap;
+        return qMax(kMinTileHeight, h + 2 * kTileY);
+    }
+    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
+    QSize minimumSizeHint() const override { return {2 * kTileX + kArrowBox, kMinTileHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPalette &pal = palette();
+        const QRect inner = rect().adjusted(kTileX, kTileY, -kTileX, -kTileY);
+        const int textWidth = qMax(1, inner.width() - kArrowBox - kArrowGap);
+        const QFont words = wordFont(font());
+        const QFontMetrics wm(words);
+        const QRect wordBox = wm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_card->word());
+        int blockHeight = wordBox.height();
+        const QSize badge = badgeSize();
+        const bool hasBadge = !m_card->badge().isEmpty();
+        if (hasBadge)
+            blockHeight += badge.height() + kBadgeGap;
+        int y = inner.top() + (inner.height() - blockHeight) / 2;
+        if (hasBadge) {
+            const QRectF box(inner.left(), y, badge.width(), badge.height());
+            p.setPen(Qt::NoPen);
+            const QColor primary = pal.color(QPalette::Highlight);
+            if (m_look == BadgeLook::Custom) {
+                p.setBrush(withAlpha(primary, 0.15));
+                p.drawRoundedRect(box, 4, 4);
+                p.setPen(primary);
+            } else {
+                p.setBrush(pal.color(QPalette::LinkVisited));
+                p.drawRoundedRect(box, 2, 2);
+                p.setPen(Qt::white);
+            }
+            p.setFont(badgeFont(font(), m_look));
+            p.drawText(box, Qt::AlignCenter, m_card->badge());
+            y += badge.height() + kBadgeGap;
+        }
+        p.setFont(words);
+        p.setPen(pal.color(QPalette::WindowText));
+        p.drawText(QRect(inner.left(), y, textWidth, wordBox.height()), Qt::TextWordWrap | Qt::AlignLeft, m_card->word());
+
+        // The arrow: downward, in the primary colour while the card is open.
+        const QColor arrow = m_card->isExpanded() ? pal.color(QPalette::Highlight) : withAlpha(pal.color(QPalette::WindowText), 0.6);
+        p.setPen(QPen(arrow, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF c(inner.right() - kArrowBox / 2.0, rect().center().y());
+        QPainterPath chevron;
+        chevron.moveTo(c + QPointF(-6, -3));
+        chevron.lineTo(c + QPointF(0, 3));
+        chevron.lineTo(c + QPointF(6, -3));
+        p.drawPath(chevron);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_card->setExpanded(!m_card->isExpanded());
+        else
+            QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            m_card->setExpanded(!m_card->isExpanded());
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    QSize badgeSize() const
+    {
+        const QFontMetrics bm(badgeFont(font(), m_look));
+        return {bm.horizontalAdvance(m_card->badge()) + 10, bm.height() + 4};
+    }
+
+    WordCardFrame *m_card;
+    BadgeLook m_look;
+};
+
+WordCardFrame::WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent)
+    : QWidget(parent)
+    , m_word(std::move(word))
+    , m_badge(std::move(badge))
+    , m_query(std::move(query))
+{
+    setObjectName(QStringLiteral("wordCard"));
+    m_header = new _CardHeader(this, look);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kEdge + 1, kEdge + 1, kEdge + 1, kEdge + 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+}
+
+QWidget *WordCardFrame::header() const
+{
+    return m_header;
+}
+
+void WordCardFrame::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    if (expanded && !m_content)
+        buildContent();
+    if (m_content)
+        m_content->setVisible(expanded);
+    m_header->update();
+    Q_EMIT expandedChanged(expanded);
+}
+
+void WordCardFrame::buildContent()
+{
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("cardContent"));
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(kTileX, 0, kTileX - 8, kTileY);
+    row->setSpacing(8);
+    const CardBody body = makeBody();
+    m_body = new QLabel(m_content);
+    m_body->setObjectName(QStringLiteral("cardBody"));
+    m_body->setTextFormat(body.format);
+    m_body->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_body->setOpenExternalLinks(false);
+    m_body->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_body->setText(body.text);
+    row->addWidget(m_body, 1);
+    m_saveButton = makeSaveButton(m_content);
+    row->addWidget(m_saveButton, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
+}
+
+void WordCardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintCardFrame(p, this);
+}
+
+BuildWordWidget::BuildWordWidget(std::shared_ptr<Word> entry, std::optional<QString> query, QWidget *parent)
+    : QWidget(parent)
+    , m_entry(std::move(entry))
+{
+    setObjectName(QStringLiteral("buildWordWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (auto custom = std::dynamic_pointer_cast<CustomWord>(m_entry))
+        m_card = new BuildCustomWordWidget(custom, std::move(query), true, this);
+    else if (auto dunhaver = std::dynamic_pointer_cast<DunhaverWord>(m_entry))
+        m_card = new BuildDunhaverWordWidget(dunhaver, std::move(query), true, this);
+    else
+        m_card = new BuildTarkunWordWidget(std::dynamic_pointer_cast<TarkunWord>(m_entry), std::move(query), true, this);
+    layout->addWidget(m_card);
+}
+
+namespace cards {
+
+std::optional<QString> normalisedQuery(const std::optional<QString> &query)
+{
+    if (!query || query->isEmpty())
+        return std::nullopt;
+    return Utils::placePalotchkInString(*query);
+}
+
+} // namespace cards

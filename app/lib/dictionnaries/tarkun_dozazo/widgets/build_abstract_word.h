@@ -1,0 +1,91 @@
+// The expandable card every word entry is drawn with, and BuildWordWidget, which picks
+// the card of an entry's kind. Closed, a card shows its headword (and its source
+// badge); opened, the translation and the bookmark button. The opened part is made the
+// first time the card opens, so long lists stay cheap to build.
+#pragma once
+
+#include "lib/models/abstract_word.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPainter;
+class WordSaveButton;
+class _CardHeader;
+
+// What the opened card shows beside its bookmark.
+struct CardBody {
+    QString text;
+    Qt::TextFormat format = Qt::PlainText;
+    bool operator==(const CardBody &) const = default;
+};
+
+// The frame of the word and verse cards: 5 from every edge, the text colour at 5 %
+// with a thin border at 6 %, corners rounded 12.
+void paintCardFrame(QPainter &painter, const QWidget *card);
+
+enum class BadgeLook { Source, Custom };
+
+class WordCardFrame : public QWidget {
+    Q_OBJECT
+public:
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+
+    QString word() const { return m_word; }
+    // The source badge's text; empty when the card shows none.
+    QString badge() const { return m_badge; }
+    const std::optional<QString> &query() const { return m_query; }
+
+    QWidget *header() const;
+    // Made when the card first opens; null before.
+    QLabel *body() const { return m_body; }
+    WordSaveButton *saveButton() const { return m_saveButton; }
+
+    // What the opened card shows; made on request, whether or not the card is open.
+    virtual CardBody makeBody() const = 0;
+
+signals:
+    void expandedChanged(bool expanded);
+
+protected:
+    WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent);
+    virtual WordSaveButton *makeSaveButton(QWidget *parent) = 0;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildContent();
+
+    QString m_word;
+    QString m_badge;
+    std::optional<QString> m_query;
+    _CardHeader *m_header;
+    QWidget *m_content = nullptr;
+    QLabel *m_body = nullptr;
+    WordSaveButton *m_saveButton = nullptr;
+    bool m_expanded = false;
+};
+
+// The card of the entry's kind: a CustomWord gets BuildCustomWordWidget, a DunhaverWord
+// BuildDunhaverWordWidget, any other BuildTarkunWordWidget; each with its source badge.
+class BuildWordWidget : public QWidget {
+    Q_OBJECT
+public:
+    BuildWordWidget(std::shared_ptr<Word> entry, std::optional<QString> query, QWidget *parent = nullptr);
+
+    WordCardFrame *card() const { return m_card; }
+    const std::shared_ptr<Word> &entry() const { return m_entry; }
+
+private:
+    std::shared_ptr<Word> m_entry;
+    WordCardFrame *m_card;
+};
+
+namespace cards {
+// The query as the cards search it: "l", "I", "|" and "1" become the palochka; empty
+// when there is no query (an empty query counts as none).
+std::optional<QString> normalisedQuery(const std::optional<QString> &query);
+} // namespace cards

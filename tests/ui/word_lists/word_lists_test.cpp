@@ -1,0 +1,413 @@
+// The two dictionary tabs over the embedded database, driven offscreen: the search's
+// sections in their order, the nothing-found view, the shimmer of the first page, the
+// rows and the loading row, the next page on reaching the end, a letter's list, the
+// failure view and its retry, and pinned section headers.
+#include "lib/dictionnaries/tarkun_dozazo/dunhaver_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_tarkun_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/dunhaver_list.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/tarkun_list.h"
+#include "lib/dictionnaries/widgets/list_shimmer.h"
+#include "tests/support/embedded_dictionary_fixture.h"
+#include "tests/ui/entry_cards/cards_test_support.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using testing_support::saveScreenshot;
+using testing_support::waitUntil;
+
+namespace {
+
+// The search holder of the application, with a way to show a given result.
+class ShownSearch : public SearchWordBloc {
+public:
+    void show(SearchWordState state) { emitState(std::move(state)); }
+};
+
+using Row = std::pair<QString, QVariantMap>;
+
+// A page of the real dictionary, or a failure while `failing` holds.
+QCoro::Task<paged_list::Page<TarkunWord>> pageOrFailure(std::shared_ptr<bool> failing, paged_list::PageSource<TarkunWord> real,
+                                                        int offset, int count)
+{
+    if (*failing)
+        throw std::runtime_error("the dictionary is out of reach");
+    co_return co_await real.fullPage(offset, count);
+}
+
+class WordLists : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cards_test::useEnglish();
+        std::vector<Row> rows;
+        // 130 first-dictionary words in "word1" order: 37 under "Б", 93 under "Д".
+        for (int i = 0; i < 37; ++i) {
+            const QString w = QStringLiteral("Ба%1").arg(i, 3, 10, QLatin1Char('0'));
+            rows.push_back({"tarkun_dozazo", {{"id", i + 1}, {"word", w}, {"word1", w}, {"translate", QStringLiteral("<b>перевод</b> %1").arg(i)}}});
+        }
+        for (int i = 0; i < 93; ++i) {
+            const QString w = QStringLiteral("Да%1").arg(i, 3, 10, QLatin1Char('0'));
+            rows.push_back({"tarkun_dozazo", {{"id", 100 + i}, {"word", w}, {"word1", w}, {"translate", QStringLiteral("слово %1").arg(i)}}});
+        }
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({"dunhaver_dozazo", {{"id", i + 1}, {"word", QStringLiteral("Ӏа%1").arg(i)}, {"translation", QStringLiteral("зима")}}});
+        useEmbeddedDictionary("word_lists.sqlite", rows);
+    }
+    static void TearDownTestSuite() { supabase::SupabaseClient::install(nullptr); }
+
+    // The two tabs, as the dictionary screen holds them; `provide` may replace holders.
+    void build(std::function<void(bloc::ProviderRegistry &)> provide = {})
+    {
+        window = std::make_unique<cards_test::ThemedRoot>([provide](bloc::ProviderRegistry &registry) {
+            if (provide)
+                provide(registry);
+            registry.provide<TarkunWordBloc>();
+            registry.provide<DunhaverWordBloc>();
+            registry.provide<SearchWordBloc>([] { return std::make_unique<ShownSearch>(); });
+        });
+        auto *layout = new QVBoxLayout(window->page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        tabs = new QStackedWidget(window->page);
+        layout->addWidget(tabs);
+        tarkunList = new TarkunWordList(&tarkunScroll);
+        dunhaverList = new DunhaverWordList(&dunhaverScroll);
+        tabs->addWidget(tarkunList);
+        tabs->addWidget(dunhaverList);
+        QCoreApplication::processEvents();
+    }
+
+    TarkunWordBloc *tarkunHolder() const { return window->root->registry().lookup<TarkunWordBloc>(); }
+    DunhaverWordBloc *dunhaverHolder() const { return window->root->registry().lookup<DunhaverWordBloc>(); }
+    ShownSearch *search() const { return static_cast<ShownSearch *>(window->root->registry().lookup<SearchWordBloc>()); }
+
+    static QStringList titles(WordTabList *list)
+    {
+        QStringList t;
+        if (list->resultView())
+            for (Section *s : list->resultView()->sections())
+                t << s->title();
+        return t;
+    }
+    // Reaching the end the way a user does: the scroll bar dragged to its end.
+    static void scrollToEnd(WordTabList *list)
+    {
+        QScrollBar *bar = list->listView()->verticalScrollBar();
+        // Once the rows are laid out there is somewhere to scroll to.
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > bar->value(); }));
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    void waitForRows(WordTabList *list, int count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return list->shows() == WordTabList::Shows::List && list->listView()->cardCount() == count; }))
+            << "rows: " << (list->listView() ? list->listView()->cardCount() : -1);
+    }
+
+    std::unique_ptr<cards_test::ThemedRoot> window;
+    QStackedWidget *tabs = nullptr;
+    ScrollController tarkunScroll;
+    ScrollController dunhaverScroll;
+    TarkunWordList *tarkunList = nullptr;
+    DunhaverWordList *dunhaverList = nullptr;
+};
+
+// ---- search sections ---------------------------------------------------------------
+
+struct SectionCase {
+    const char *what;
+    int words, translations, verses, similar;
+    QStringList titles;
+};
+
+class ResultSections : public WordLists, public ::testing::WithParamInterface<SectionCase> {};
+
+WordList someWords(int count, int firstId)
+{
+    WordList list;
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 == 0)
+            list.push_back(cards_test::tarkun(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+        else if (i % 3 == 1)
+            list.push_back(cards_test::dunhaver(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+        else
+            list.push_back(cards_test::custom(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+    }
+    return list;
+}
+
+SearchWordSuccess result(int words, int translations, int verses, int similar, QString query = QStringLiteral("дош"))
+{
+    SearchWordSuccess s;
+    s.words = someWords(words, 1);
+    s.wordsInTranslations = someWords(translations, 100);
+    s.similarWords = someWords(similar, 200);
+    for (int i = 0; i < verses; ++i)
+        s.verses.push_back(Verse{QStringLiteral("аят дош %1").arg(i), QStringLiteral("2:%1").arg(i + 1)});
+    s.query = std::move(query);
+    return s;
+}
+
+TEST_P(ResultSections, AppearInTheirOrderOnlyWhenNotEmptyInBothTabs)
+{
+    const SectionCase &c = GetParam();
+    build();
+    search()->show(result(c.words, c.translations, c.verses, c.similar));
+    for (WordTabList *list : {static_cast<WordTabList *>(tarkunList), static_cast<WordTabList *>(dunhaverList)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        tabs->setCurrentWidget(list);
+        ASSERT_EQ(list->shows(), WordTabList::Shows::Results) << c.what;
+        EXPECT_TRUE(list->resultView()->isVisible());
+        EXPECT_EQ(titles(list), c.titles) << c.what;
+        EXPECT_EQ(list->scrollController()->view(), list->resultView());
+        const int expected[] = {c.words, c.translations, c.verses, c.similar};
+        int at = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (!expected[k])
+                continue;
+            Section *section = list->resultView()->sections().at(at++);
+            EXPECT_EQ(section->entries().size(), expected[k]);
+            EXPECT_EQ(section->header()->trailing() != nullptr, k == 2) << "only the verses carry a tag";
+            if (k == 2) {
+                EXPECT_EQ(static_cast<_SectionTag *>(section->header()->trailing())->text(), QStringLiteral("Quran"));
+                EXPECT_EQ(section->colour(), QColor(0xFF, 0x98, 0x00));
+            } else {
+                EXPECT_EQ(section->colour(), list->palette().color(QPalette::Highlight));
+                auto *card = qobject_cast<BuildWordWidget *>(section->entries().first());
+                ASSERT_NE(card, nullptr);
+                EXPECT_EQ(card->card()->query(), std::optional<QString>(QStringLiteral("дош")));
+                EXPECT_FALSE(card->card()->badge().isEmpty()) << "search results show their source";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ResultSections,
+    ::testing::Values(
+        SectionCase{"all four", 2, 3, 2, 4,
+                    {QStringLiteral("Words that contain \"дош\""), QStringLiteral("\"дош\" in translations"),
+                     QStringLiteral("Verses that contain \"дош\""), QStringLiteral("Maybe you meant")}},
+        SectionCase{"only similar words", 0, 0, 0, 2, {QStringLiteral("Maybe you meant")}},
+        SectionCase{"words and verses", 1, 0, 1, 0, {QStringLiteral("Words that contain \"дош\""), QStringLiteral("Verses that contain \"дош\"")}},
+        SectionCase{"translations and similar", 0, 2, 0, 1, {QStringLiteral("\"дош\" in translations"), QStringLiteral("Maybe you meant")}}));
+
+TEST_F(WordLists, NoWordAtAllShowsNothingFoundEvenWithVerses)
+{
+    build();
+    search()->show(result(0, 0, 3, 0));
+    for (WordTabList *list : {static_cast<WordTabList *>(tarkunList), static_cast<WordTabList *>(dunhaverList)}) {
+        tabs->setCurrentWidget(list);
+        ASSERT_EQ(list->shows(), WordTabList::Shows::NothingFound);
+        auto *nothing = qobject_cast<NothingFoundWidget *>(list->currentView());
+        ASSERT_NE(nothing, nullptr);
+        EXPECT_TRUE(nothing->isVisible());
+        EXPECT_EQ(nothing->label()->text(), QStringLiteral("Nothing found"));
+        EXPECT_TRUE(nothing->animation()->isAnimating());
+        EXPECT_FALSE(list->scrollController()->hasClients());
+    }
+    tabs->setCurrentWidget(tarkunList);
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_nothing_found_%1").arg(appThemeName(theme))).isEmpty());
+    }
+}
+
+TEST_F(WordLists, SearchInProgressShowsASpinnerAndItsEndBringsTheListBack)
+{
+    build();
+    tarkunHolder()->add(tarkun::WordFetch{});
+    waitForRows(tarkunList, 60);
+    QPointer<DictionaryListView> listView = tarkunList->listView();
+    QPointer<QWidget> firstCard = listView->cardAt(0);
+    search()->show(SearchWordLoading{});
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Spinner);
+    EXPECT_FALSE(listView->isVisible());
+    search()->show(result(1, 0, 0, 0));
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Results);
+    search()->show(SearchWordInitial{});
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::List);
+    EXPECT_EQ(tarkunList->listView(), listView.data()) << "the dictionary list stayed under the search";
+    EXPECT_EQ(listView->cardAt(0), firstCard.data());
+    EXPECT_TRUE(listView->isVisible());
+    EXPECT_EQ(tarkunScroll.view(), listView.data());
+}
+
+TEST_F(WordLists, EachNewResultStartsAtTheTop)
+{
+    build();
+    search()->show(result(30, 0, 0, 0));
+    QScrollBar *bar = tarkunList->resultView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 200; }));
+    bar->setValue(200);
+    ASSERT_EQ(tarkunScroll.offset(), 200);
+    search()->show(result(30, 2, 0, 0, QStringLiteral("да")));
+    EXPECT_EQ(tarkunScroll.offset(), 0);
+    EXPECT_EQ(titles(tarkunList).first(), QStringLiteral("Words that contain \"да\""));
+}
+
+TEST_F(WordLists, HeadersStayPinnedUntilTheNextPushesThemAway)
+{
+    build();
+    search()->show(result(20, 20, 0, 0));
+    SectionScrollView *view = tarkunList->resultView();
+    ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
+    Section *first = view->sections().at(0);
+    Section *second = view->sections().at(1);
+    const auto topOf = [&](QWidget *w) { return w->mapTo(view->viewport(), QPoint(0, 0)).y(); };
+    EXPECT_EQ(topOf(first->header()), 0);
+    view->verticalScrollBar()->setValue(first->height() / 2);
+    EXPECT_EQ(topOf(first->header()), 0) << "pinned while its entries scroll under it";
+    EXPECT_EQ(view->pinnedSection(), first);
+    // The next header, arriving, pushes the first one up.
+    view->verticalScrollBar()->setValue(second->y() - first->header()->height() / 2);
+    EXPECT_LT(topOf(first->header()), 0);
+    EXPECT_EQ(topOf(first->header()) + first->header()->height(), topOf(second->header()));
+    view->verticalScrollBar()->setValue(second->y() + 40);
+    EXPECT_EQ(topOf(second->header()), 0);
+    EXPECT_EQ(view->pinnedSection(), second);
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_sections_pinned_%1").arg(appThemeName(theme))).isEmpty());
+    }
+    view->verticalScrollBar()->setValue(0);
+    search()->show(result(2, 1, 2, 2));
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_sections_%1").arg(appThemeName(theme))).isEmpty());
+    }
+}
+
+// ---- the dictionary list -----------------------------------------------------------
+
+TEST_F(WordLists, FirstPageShowsTheShimmerThenRowsAndALoadingRowThenTheNextPage)
+{
+    build();
+    // The screen asks for the next page when its list reaches the end.
+    QObject::connect(&tarkunScroll, &ScrollController::reachedEnd, [this] { tarkunHolder()->add(tarkun::WordFetch{}); });
+
+    ASSERT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer);
+    auto *shimmer = qobject_cast<ListShimmer *>(tarkunList->currentView());
+    ASSERT_NE(shimmer, nullptr);
+    EXPECT_EQ(shimmer->cards().size(), 12);
+    EXPECT_TRUE(shimmer->isVisible());
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_shimmer_%1").arg(appThemeName(theme))).isEmpty());
+    }
+
+    tarkunHolder()->add(tarkun::WordFetch{});
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the first page takes its time";
+    waitForRows(tarkunList, 60);
+    DictionaryListView *list = tarkunList->listView();
+    ASSERT_NE(list->loadingRow(), nullptr);
+    EXPECT_TRUE(list->loadingRow()->isVisible());
+    EXPECT_EQ(tarkunScroll.view(), list);
+    auto *firstCard = qobject_cast<BuildTarkunWordWidget *>(list->cardAt(0));
+    ASSERT_NE(firstCard, nullptr);
+    EXPECT_EQ(firstCard->word(), QStringLiteral("Ба000"));
+    EXPECT_TRUE(firstCard->badge().isEmpty()) << "no source badge in the dictionary's own list";
+    std::vector<QWidget *> firstPage;
+    for (int i = 0; i < 60; ++i)
+        firstPage.push_back(list->cardAt(i));
+
+    scrollToEnd(tarkunList);
+    waitForRows(tarkunList, 130);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(list->cardAt(i), firstPage[std::size_t(i)]) << "the cards of the first page were kept, row " << i;
+    EXPECT_EQ(qobject_cast<WordCardFrame *>(list->cardAt(129))->word(), QStringLiteral("Да092"));
+    ASSERT_NE(list->loadingRow(), nullptr) << "a short page does not end the list";
+
+    scrollToEnd(tarkunList);
+    ASSERT_TRUE(waitUntil([&] { return list->loadingRow() == nullptr; })) << "an empty page ends the list";
+    EXPECT_EQ(list->cardCount(), 130);
+}
+
+TEST_F(WordLists, ACardOfTheListOpensOnClick)
+{
+    build();
+    tarkunHolder()->add(tarkun::WordFetch{});
+    waitForRows(tarkunList, 60);
+    auto *card = qobject_cast<WordCardFrame *>(tarkunList->listView()->cardAt(1));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
+    ASSERT_TRUE(card->isExpanded());
+    const auto shown = cards_test::shownBy(card->body());
+    EXPECT_EQ(shown.text, QStringLiteral("перевод 1"));
+    EXPECT_EQ(shown.bold, QStringList{QStringLiteral("перевод")});
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_rows_%1").arg(appThemeName(theme))).isEmpty());
+    }
+}
+
+TEST_F(WordLists, ALetterShowsItsWordsFromTheTopWithoutALoadingRow)
+{
+    build();
+    tarkunHolder()->add(tarkun::WordFetch{});
+    waitForRows(tarkunList, 60);
+    QScrollBar *bar = tarkunList->listView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 600; }));
+    bar->setValue(600);
+    ASSERT_GT(tarkunScroll.offset(), 0);
+    tarkunHolder()->add(tarkun::WordFetchByLetter{QStringLiteral("б")});
+    waitForRows(tarkunList, 37);
+    EXPECT_EQ(tarkunList->listView()->loadingRow(), nullptr);
+    EXPECT_EQ(tarkunScroll.offset(), 0);
+    for (int i = 0; i < 37; ++i)
+        EXPECT_TRUE(qobject_cast<WordCardFrame *>(tarkunList->listView()->cardAt(i))->word().startsWith(QStringLiteral("Ба")));
+}
+
+TEST_F(WordLists, SecondTabShowsItsOwnDictionary)
+{
+    build();
+    tabs->setCurrentWidget(dunhaverList);
+    EXPECT_EQ(dunhaverList->shows(), WordTabList::Shows::Shimmer);
+    dunhaverHolder()->add(dunhaver::WordFetch{});
+    waitForRows(dunhaverList, 3);
+    EXPECT_NE(dunhaverList->listView()->loadingRow(), nullptr);
+    EXPECT_EQ(qobject_cast<WordCardFrame *>(dunhaverList->listView()->cardAt(0))->word(), QStringLiteral("Ӏа0"));
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the first tab's holder was not asked";
+}
+
+TEST_F(WordLists, FailureShowsRetryWhichLoadsTheFirstPageAgain)
+{
+    auto failing = std::make_shared<bool>(true);
+    build([failing](bloc::ProviderRegistry &registry) {
+        registry.provide<TarkunWordBloc>([failing] {
+            paged_list::PageSource<TarkunWord> real = TarkunWordBloc::supabaseSource();
+            paged_list::PageSource<TarkunWord> source = real;
+            source.fullPage = [failing, real](int offset, int count) { return pageOrFailure(failing, real, offset, count); };
+            return std::make_unique<TarkunWordBloc>(source);
+        });
+    });
+    tarkunHolder()->add(tarkun::WordFetch{});
+    ASSERT_TRUE(waitUntil([&] { return tarkunList->shows() == WordTabList::Shows::Failure; }));
+    QWidget *failure = tarkunList->currentView();
+    EXPECT_EQ(failure->findChild<QLabel *>(QStringLiteral("failureText"))->text(), QStringLiteral("Failed to load"));
+    auto *retry = failure->findChild<QPushButton *>(QStringLiteral("retryButton"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), QStringLiteral("Try again"));
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_failure_%1").arg(appThemeName(theme))).isEmpty());
+    }
+
+    *failing = false;
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the holder starts again";
+    waitForRows(tarkunList, 60);
+}
+
+} // namespace
