@@ -469,7 +469,8 @@ void LoginPage::resizeEvent(QResizeEvent *event)
 void LoginPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+        || event->type() == QEvent::StyleChange)
         applyColours();
 }
 
@@ -482,16 +483,18 @@ void LoginPage::updateButtonWidths()
 
 void LoginPage::applyColours()
 {
+    if (!m_title)
+        return; // a palette change while the page is being built
     // The title in the primary colour; the terms in white, or in the page's text
-    // colour on a light page, where white would not show.
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-    m_title->setPalette(titlePalette);
+    // colour on a light page, where white would not show. The window's style sheet
+    // would override a palette or a font, so they go in as the labels' own style sheets.
+    m_title->setStyleSheet(QStringLiteral("color: %1; font-family: \"%2\"; font-size: 30px;")
+                               .arg(palette().color(QPalette::Highlight).name(), kTitleFamily));
     const QColor page = palette().color(QPalette::Window);
     const QColor termsColour = page.lightnessF() > 0.6 ? palette().color(QPalette::WindowText) : QColor(Qt::white);
     for (QLabel *label : m_termsTexts) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, termsColour);
-        label->setPalette(p);
+        const bool link = label->font().underline();
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;%2")
+                                 .arg(termsColour.name(), link ? QStringLiteral(" text-decoration: underline;") : QString()));
     }
 }

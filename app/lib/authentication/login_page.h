@@ -102,13 +102,13 @@ private:
     bool _isSigningIn = false;
     bool _isTermsAccepted = false;
 
-    QPushButton *m_google;
-    QPushButton *m_apple;
-    QWidget *m_progressGap;
-    QWidget *m_terms;
-    TermsCheckBox *m_checkBox;
+    QPushButton *m_google = nullptr;
+    QPushButton *m_apple = nullptr;
+    QWidget *m_progressGap = nullptr;
+    QWidget *m_terms = nullptr;
+    TermsCheckBox *m_checkBox = nullptr;
     QList<QLabel *> m_termsTexts;
-    SignInProgress *m_progress;
-    QWidget *m_logo;
-    QLabel *m_title;
+    SignInProgress *m_progress = nullptr;
+    QWidget *m_logo = nullptr;
+    QLabel *m_title = nullptr;
 };

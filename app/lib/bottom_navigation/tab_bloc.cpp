@@ -170,17 +170,20 @@ void _retryOnConnectivity(firebase_auth::User user)
     // A newer failure replaces an older retry: only the latest user's data is wanted.
     retrySubscription().reset();
     auto fired = std::make_shared<bool>(false);
-    retrySubscription() = engine::EventChannel(channels::kConnectivityStatus)
-                              .listen(QVariant(), [user, fired](const QVariant &report) {
-                                  if (*fired || !hasConnection(report))
-                                      return;
-                                  *fired = true;
-                                  // Dropping the subscription from inside its own delivery
-                                  // is left to the event loop.
-                                  QMetaObject::invokeMethod(
-                                      qApp, [] { retrySubscription().reset(); }, Qt::QueuedConnection);
-                                  engine::startDetached(retryUserInfo(user), "user data retry");
-                              });
+    auto onReport = [user, fired](const QVariant &report) {
+        if (*fired || !hasConnection(report))
+            return;
+        *fired = true;
+        // Dropping the subscription from inside its own delivery is left to the event loop.
+        QMetaObject::invokeMethod(qApp, [] { retrySubscription().reset(); }, Qt::QueuedConnection);
+        engine::startDetached(retryUserInfo(user), "user data retry");
+    };
+    try {
+        retrySubscription() = engine::EventChannel(channels::kConnectivityStatus).listen(QVariant(), std::move(onReport));
+    } catch (const std::exception &e) {
+        // Without a connectivity service there is nothing to wait for.
+        qWarning() << "no retry of the user data:" << e.what();
+    }
 }
 
 bool isUserInfoRetryPending()
