@@ -381,7 +381,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 3;
+    constexpr int kSchemaVersion = 4;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -421,7 +421,8 @@ void DictionaryDatabase::createTables()
         QStringList ftsColumns;
         if (isWordTable(shape)) {
             sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, entry_id INTEGER NOT NULL, key TEXT NOT NULL, ord INTEGER, PRIMARY KEY (variant, entry_id)) WITHOUT ROWID;").arg(shape.name);
+            // Distinct keys only: entries that share a key are found through the key index.
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID;").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
         if (hasTextSearch(shape)) {
@@ -566,7 +567,8 @@ void DictionaryDatabase::reindexTable(const QString &table)
     if (isWordTable(shape)) {
         exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
         exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
-        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, entry_id, key, ord) VALUES (?1, ?2, ?3, ?4)").arg(table);
+        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, key) VALUES (?1, ?2)").arg(table);
+        QSet<QString> keysDone;
         const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
         auto step = [this](Statement &statement) {
             if (sqlite3_step(statement.handle) != SQLITE_DONE)
@@ -576,13 +578,12 @@ void DictionaryDatabase::reindexTable(const QString &table)
             if (d.key.isEmpty())
                 continue;
             // Very long keys (phrases) are indexed by themselves only.
-            const QStringList variants = d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
+            const QStringList variants = keysDone.contains(d.key) ? QStringList() : d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
+            keysDone.insert(d.key);
             for (const QString &variant : variants) {
                 Statement statement(prepare(insertVariant));
                 statement.bind(1, variant);
-                statement.bind(2, d.id);
-                statement.bind(3, d.key);
-                statement.bind(4, d.ord);
+                statement.bind(2, d.key);
                 step(statement);
             }
             // Every suffix but the whole key: the keys holding a term past their start.
@@ -845,20 +846,52 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
         qint64 id;
     };
     std::vector<Hit> hits;
-    QSet<qint64> candidates;
-    for (const QString &variant : deletionVariants(term, limit)) {
-        Statement lookup(prepare(QStringLiteral("SELECT entry_id, key, ord FROM %1_del WHERE variant = ?1").arg(table)));
-        lookup.bind(1, variant);
+    // The variants are looked up many at a time. A key's distance depends on the key
+    // alone, so the order in which keys come does not matter; the entries of each near
+    // key then come from the key index (which holds their rank and id).
+    constexpr int kChunk = 64;
+    static const QString marks = [] {
+        QStringList list;
+        for (int i = 1; i <= kChunk; ++i)
+            list << QStringLiteral("?%1").arg(i);
+        return list.join(QStringLiteral(", "));
+    }();
+    QSet<QString> keysSeen;
+    std::vector<std::pair<int, QString>> nearKeys;
+    const QString sql = QStringLiteral("SELECT key FROM %1_del WHERE variant IN (%2)").arg(table, marks);
+    const QStringList variants = deletionVariants(term, limit);
+    for (qsizetype start = 0; start < variants.size(); start += kChunk) {
+        Statement lookup(prepare(sql));
+        for (int i = 0; i < kChunk; ++i)
+            lookup.bind(i + 1, start + i < variants.size() ? QVariant(variants[start + i]) : QVariant());
         while (sqlite3_step(lookup.handle) == SQLITE_ROW) {
-            const qint64 id = sqlite3_column_int64(lookup.handle, 0);
-            if (candidates.contains(id))
+            QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
+            if (keysSeen.contains(key))
                 continue;
-            candidates.insert(id);
-            const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 1)), sqlite3_column_bytes(lookup.handle, 1));
+            keysSeen.insert(key);
             const int distance = editDistance(term, key, limit);
             if (distance <= limit)
-                hits.push_back({distance, sqlite3_column_int64(lookup.handle, 2), id});
+                nearKeys.emplace_back(distance, std::move(key));
         }
+    }
+    // Only the first kSimilarCap hits by (distance, rank) are kept: a key gives at most
+    // that many of its entries (by rank), and once the nearer keys gave that many, the
+    // farther ones cannot enter.
+    std::stable_sort(nearKeys.begin(), nearKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const QString byKey = QStringLiteral("SELECT id, ord FROM %1 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(table);
+    std::size_t nearer = 0;
+    for (std::size_t i = 0; i < nearKeys.size(); ++i) {
+        const auto &[distance, key] = nearKeys[i];
+        if (i > 0 && distance != nearKeys[i - 1].first) {
+            nearer = hits.size();
+            if (nearer >= std::size_t(kSimilarCap))
+                break;
+        }
+        Statement entries(prepare(byKey));
+        entries.bind(1, key);
+        entries.bind(2, kSimilarCap);
+        while (sqlite3_step(entries.handle) == SQLITE_ROW)
+            hits.push_back({distance, sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.distance, a.ord, a.id) < std::tie(b.distance, b.ord, b.id); });
     if (hits.size() > size_t(kSimilarCap))
@@ -871,46 +904,21 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
 
 QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
 {
-    // A few statements of many ids each instead of one per id; the rows are put back
-    // in the order of the ids asked for (which are distinct).
-    constexpr int kChunk = 32;
-    static const QString marks = [] {
-        QStringList list;
-        for (int i = 1; i <= kChunk; ++i)
-            list << QStringLiteral("?%1").arg(i);
-        return list.join(QStringLiteral(", "));
-    }();
-    QHash<qint64, qsizetype> position;
-    position.reserve(ids.size());
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        position.insert(ids[i], i);
-    std::vector<QVariantMap> found(std::size_t(ids.size()));
-    std::vector<bool> present(std::size_t(ids.size()), false);
-    const QString sql = QStringLiteral("SELECT %1.id, %2 FROM %1 WHERE %1.id IN (%3)").arg(table, columns, marks);
-    for (qsizetype start = 0; start < ids.size(); start += kChunk) {
-        Statement statement(prepare(sql));
-        for (int i = 0; i < kChunk; ++i) {
-            const int rc = start + i < ids.size() ? sqlite3_bind_int64(statement.handle, i + 1, ids[start + i]) : sqlite3_bind_null(statement.handle, i + 1);
-            if (rc != SQLITE_OK)
-                throw DictionaryError("could not bind a value");
-        }
-        const Columns &names = statementColumns(statement.handle);
-        int rc;
-        while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
-            const auto at = position.constFind(sqlite3_column_int64(statement.handle, 0));
-            if (at == position.constEnd())
-                continue;
-            found[std::size_t(*at)] = readRow(statement.handle, names, 1);
-            present[std::size_t(*at)] = true;
-        }
-        if (rc != SQLITE_DONE)
-            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-    }
+    // One statement stepped once per id: cheaper than an IN list, which SQLite first
+    // sorts into a temporary index.
     QVariantList rows;
     rows.reserve(ids.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (present[i])
-            rows.append(std::move(found[i]));
+    Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columns, table)));
+    const Columns &names = statementColumns(statement.handle);
+    for (qint64 id : ids) {
+        sqlite3_reset(statement.handle);
+        if (sqlite3_bind_int64(statement.handle, 1, id) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+        const int rc = sqlite3_step(statement.handle);
+        if (rc == SQLITE_ROW)
+            rows.append(readRow(statement.handle, names, 0));
+        else if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
     return rows;
 }

@@ -60,6 +60,8 @@ QStringList terms(const Prepared &p, int kind)
             word = p.data.translationWords[pick(random) % p.data.translationWords.size()];
         } else if (kind == 2 && word.size() > 3) { // a misspelling: one letter changed
             word[word.size() / 2] = QChar(u'о');
+        } else if (kind == 3) { // two letters, as the dictionary screen first searches
+            word = word.left(2);
         }
         out << word;
     }
@@ -126,13 +128,18 @@ int main(int argc, char **argv)
         struct Proc {
             const char *name;
             int kind;
+            const char *terms; // what the terms are, when not the procedure's own kind
         } procedures[] = {
-            {"search_tarkun_word", 0}, {"search_dunhaver_word", 0}, {"search_custom_word", 0},
-            {"search_tarkun_translations", 1}, {"search_dunhaver_translations", 1}, {"search_custom_translations", 1},
-            {"search_tarkun_similar", 2}, {"search_dunhaver_similar", 2}, {"search_custom_similar", 2},
+            {"search_tarkun_word", 0, ""}, {"search_dunhaver_word", 0, ""}, {"search_custom_word", 0, ""},
+            {"search_tarkun_translations", 1, ""}, {"search_dunhaver_translations", 1, ""}, {"search_custom_translations", 1, ""},
+            {"search_tarkun_similar", 2, ""}, {"search_dunhaver_similar", 2, ""}, {"search_custom_similar", 2, ""},
+            // The word search sends a headword to every procedure, and two letters at first.
+            {"search_tarkun_translations", 0, "/headword"}, {"search_tarkun_similar", 0, "/headword"},
+            {"search_tarkun_word", 3, "/two_letters"}, {"search_tarkun_translations", 3, "/two_letters"},
+            {"search_tarkun_similar", 3, "/two_letters"}, {"search_quran", 3, "/two_letters"},
         };
         for (const Proc &proc : procedures) {
-            benchmark::RegisterBenchmark((QString::fromLatin1(proc.name) + suffix).toUtf8().constData(),
+            benchmark::RegisterBenchmark((QString::fromLatin1(proc.name) + QString::fromLatin1(proc.terms) + suffix).toUtf8().constData(),
                                          [n, name = QString::fromLatin1(proc.name), kind = proc.kind](benchmark::State &s) { runProcedure(s, n, name, kind); })
                 ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
         }

@@ -1,8 +1,11 @@
 // The whole word search, from SearchWord to its success state, over the embedded
 // database with synthetic dictionaries (100k entries per source by default;
 // "LUMIVAR_BENCH_SIZES" picks others, e.g. "10000,100000"). Besides the mean, each run
-// reports the median and the 99th percentile of one search, and the longest stretch
-// the UI thread was held without returning to its event loop.
+// reports the median and the 99th percentile of one search, the processor time of the
+// whole process per search (both threads), and the longest stretch the UI thread was
+// held without returning to its event loop: as time on the clock ("ui_hold_max_us",
+// which counts any time the system gave the thread's processor to another program) and
+// as processor time the UI thread itself used in that stretch ("ui_hold_cpu_max_us").
 #include "bench/dictionary/synthetic_dictionary.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "packages/supabase/supabase_client.h"
@@ -14,6 +17,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +78,21 @@ QStringList queries(const bench::SyntheticDictionary &d, Kind kind)
     return out;
 }
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+double processCpuUs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -104,6 +125,7 @@ void runSearch(benchmark::State &state, Kind kind)
 
     std::vector<double> micros;
     qsizetype i = 0, found = 0;
+    const double cpuBefore = processCpuUs();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -113,20 +135,25 @@ void runSearch(benchmark::State &state, Kind kind)
         // Back to the initial state so that the next search emits again.
         bloc.add(CancelSearch{});
     }
+    const double cpuPerSearch = (processCpuUs() - cpuBefore) / double(state.iterations());
 
     // Outside the timed loop: a zero-time timer fires whenever the UI thread is back in
     // its loop, so the longest gap between two firings is the longest time the thread
     // was held during a search.
     QElapsedTimer sinceTick;
-    qint64 longestHoldNs = 0;
+    qint64 longestHoldNs = 0, longestHoldCpuNs = 0, cpuAtTick = 0;
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 cpu = threadCpuNs();
         longestHoldNs = std::max(longestHoldNs, sinceTick.nsecsElapsed());
+        longestHoldCpuNs = std::max(longestHoldCpuNs, cpu - cpuAtTick);
+        cpuAtTick = cpu;
         sinceTick.restart();
     });
     for (const QString &query : list) {
         sinceTick.start();
+        cpuAtTick = threadCpuNs();
         ticker.start();
         searchOnce(bloc, query);
         ticker.stop();
@@ -136,6 +163,8 @@ void runSearch(benchmark::State &state, Kind kind)
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["ui_hold_max_us"] = double(longestHoldNs) / 1000.0;
+    state.counters["ui_hold_cpu_max_us"] = double(longestHoldCpuNs) / 1000.0;
+    state.counters["cpu_us/search"] = cpuPerSearch;
     state.counters["entries/search"] = double(found) / double(state.iterations());
 }
 

@@ -10,6 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace backend::dictionary;
@@ -344,6 +348,46 @@ TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
     EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("юэ")))).size(), 1);
     EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("ко")))).value(0), -7);
     EXPECT_TRUE(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(pair))).contains(1000000000000LL));
+}
+
+// Similar words when many entries share a headword: the first rows by distance and then
+// list order, as a check of every entry would give them.
+TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("similar.sqlite"));
+    DictionaryDatabase db(path);
+    struct Entry {
+        qint64 id;
+        QString word;
+    };
+    std::vector<Entry> entries;
+    const std::pair<const char *, int> words[] = {{"говр", 40}, {"гов", 35}, {"ковр", 5}, {"говраш", 3}, {"хьоза", 2}};
+    qint64 id = 1000;
+    for (const auto &[word, count] : words) {
+        for (int i = 0; i < count; ++i)
+            entries.push_back({id -= 7, QString::fromUtf8(word)}); // ids falling, so rank and id disagree
+    }
+    db.begin();
+    for (const Entry &e : entries)
+        db.insertRow(QStringLiteral("custom_words"), row({{"id", e.id}, {"word", e.word}, {"translation", "x"}}));
+    db.reindex();
+    db.commit();
+
+    for (const char *text : {"говр", "ковр", "гов", "гавр", "говраш", "хьоза", "щщщ"}) {
+        const QString t = searchTerm(QString::fromUtf8(text));
+        const int limit = maxDistance(t);
+        std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
+        for (const Entry &e : entries) {
+            const int distance = editDistance(t, headwordKey(e.word), limit);
+            if (distance <= limit)
+                all.emplace_back(distance, e.word, e.id);
+        }
+        std::sort(all.begin(), all.end());
+        QList<qint64> expected;
+        for (std::size_t i = 0; i < all.size() && i < 30; ++i)
+            expected << std::get<2>(all[i]);
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(QString::fromUtf8(text)))), expected) << text;
+    }
 }
 
 } // namespace
