@@ -335,9 +335,18 @@ LoginPage::LoginPage(std::function<void()> onSignedIn, QWidget *parent)
     m_progress = new SignInProgress(kProgressSize, controls);
     m_progress->setObjectName(QStringLiteral("signInProgress"));
 
-    controlColumn->addSpacing(20);
+    // Idle: 20 above each button. Signing in: 10 and the 25-high gap in their place.
+    auto space = [controls](int height) {
+        auto *w = new QWidget(controls);
+        w->setFixedHeight(height);
+        return w;
+    };
+    m_idleSpaces << space(20) << space(20);
+    m_busySpace = space(10);
+    controlColumn->addWidget(m_idleSpaces[0]);
+    controlColumn->addWidget(m_busySpace);
     controlColumn->addWidget(m_google, 0, Qt::AlignHCenter);
-    controlColumn->addSpacing(20);
+    controlColumn->addWidget(m_idleSpaces[1]);
     controlColumn->addWidget(m_apple, 0, Qt::AlignHCenter);
     controlColumn->addWidget(m_progressGap);
     controlColumn->addSpacing(12);
@@ -458,6 +467,9 @@ void LoginPage::setSigningIn(bool signingIn)
     m_terms->setVisible(!signingIn);
     m_progressGap->setVisible(signingIn);
     m_progress->setVisible(signingIn);
+    for (QWidget *space : m_idleSpaces)
+        space->setVisible(!signingIn);
+    m_busySpace->setVisible(signingIn);
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event)

@@ -105,6 +105,8 @@ private:
     QPushButton *m_google = nullptr;
     QPushButton *m_apple = nullptr;
     QWidget *m_progressGap = nullptr;
+    QList<QWidget *> m_idleSpaces;
+    QWidget *m_busySpace = nullptr;
     QWidget *m_terms = nullptr;
     TermsCheckBox *m_checkBox = nullptr;
     QList<QLabel *> m_termsTexts;

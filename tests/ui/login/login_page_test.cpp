@@ -111,7 +111,7 @@ protected:
     bool idleControlsShown() const
     {
         return google()->isVisible() && apple()->isVisible() && find<QWidget>("termsRow")->isVisible()
-            && !find<QWidget>("signInProgress")->isVisible();
+            && !find<QWidget>("signInProgress")->isVisible() && !find<QWidget>("signInGap")->isVisible();
     }
     static bool chooserOpen()
     {
@@ -221,6 +221,9 @@ TEST_F(LoginPageTest, SignInThroughTheAccountChooserCallsTheCallback)
         EXPECT_FALSE(apple()->isVisible());
         EXPECT_FALSE(find<QWidget>("termsRow")->isVisible());
         EXPECT_TRUE(find<QWidget>("signInProgress")->isVisible());
+        EXPECT_EQ(find<QWidget>("signInProgress")->size(), QSize(30, 30));
+        EXPECT_TRUE(find<QWidget>("signInGap")->isVisible());
+        EXPECT_EQ(find<QWidget>("signInGap")->height(), 25);
         plugins::AccountChooserDialog *dialog = auth_test::openChooser();
         ASSERT_NE(dialog, nullptr);
         if (!row.apple) {
