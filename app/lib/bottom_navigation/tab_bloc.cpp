@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <memory>
 #include <stdexcept>
@@ -57,6 +56,13 @@ QDateTime localNow()
 std::unique_ptr<engine::EventSubscription> &retrySubscription()
 {
     static std::unique_ptr<engine::EventSubscription> subscription;
+    // Dropped while the application and its channels still exist.
+    static const bool dropAtQuit = [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { subscription.reset(); });
+        return true;
+    }();
+    (void)dropAtQuit;
     return subscription;
 }
 
@@ -100,7 +106,7 @@ void setLastVisitClock(std::function<QDateTime()> clock)
 
 QString lastVisitText(const QDateTime &local)
 {
-    // Microsecond digits, as the stored form has always had them.
+    // Six fraction digits (microseconds), the usual form of such texts.
     return local.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
 }
 
