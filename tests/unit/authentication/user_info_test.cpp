@@ -280,6 +280,14 @@ TEST_F(UserInfo, AFailedRetryIsNotRepeated)
     EXPECT_EQ(fake.count(channels::kFirebaseAuth, QStringLiteral("getIdTokenResult")), 2);
 }
 
+TEST_F(UserInfo, WithoutAConnectivityServiceAFailureIsStillFalse)
+{
+    engine::EventChannel(QString(channels::kConnectivityStatus)).setStreamHandler(nullptr);
+    fake.firestoreFailure = QStringLiteral("unavailable");
+    EXPECT_FALSE(run(getUserInfo()));
+    EXPECT_FALSE(isUserInfoRetryPending());
+}
+
 TEST_F(UserInfo, ARetryWritesNothingOnceTheUserSignedOut)
 {
     fake.claims.insert(QStringLiteral("role"), QStringLiteral("admin"));
