@@ -2,10 +2,14 @@
 // database with synthetic dictionaries (100k entries per source by default;
 // "LUMIVAR_BENCH_SIZES" picks others, e.g. "10000,100000"). Besides the mean, each run
 // reports the median and the 99th percentile of one search, the processor time of the
-// whole process per search (both threads), and the longest stretch the UI thread was
-// held without returning to its event loop: as time on the clock ("ui_hold_max_us",
-// which counts any time the system gave the thread's processor to another program) and
-// as processor time the UI thread itself used in that stretch ("ui_hold_cpu_max_us").
+// whole process per search (both threads), and how long the UI thread was held:
+//  - "ui_hold_max_us": the longest single piece of UI-thread work of a search (one event
+//    handled, or the start of the search when it is sent), on the clock, so it also counts
+//    any time the system gave the processor to another program meanwhile;
+//  - "ui_hold_cpu_max_us": the processor time the UI thread itself used in that piece;
+//  - "ui_loop_gap_max_us": the longest time between two firings of a zero-time timer.
+//    Such a timer fires only when the loop has nothing else queued, so one gap spans
+//    every reply that arrived back to back, not one piece of work.
 #include "bench/dictionary/synthetic_dictionary.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "packages/supabase/supabase_client.h"
@@ -102,6 +106,58 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
+// Times the UI thread's work: each event it handles (the outermost, when events nest)
+// and the start of each search.
+class TimedApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        Hold hold(*this);
+        return QCoreApplication::notify(receiver, event);
+    }
+
+    class Hold {
+    public:
+        explicit Hold(TimedApplication &app)
+            : m_app(app)
+            , m_outer(app.m_depth++ == 0 && app.recording)
+        {
+            if (m_outer) {
+                m_clock.start();
+                m_cpu = threadCpuNs();
+            }
+        }
+        ~Hold()
+        {
+            --m_app.m_depth;
+            if (m_outer) {
+                m_app.longestNs = std::max(m_app.longestNs, m_clock.nsecsElapsed());
+                m_app.longestCpuNs = std::max(m_app.longestCpuNs, threadCpuNs() - m_cpu);
+            }
+        }
+
+    private:
+        TimedApplication &m_app;
+        bool m_outer;
+        QElapsedTimer m_clock;
+        qint64 m_cpu = 0;
+    };
+
+    bool recording = false;
+    qint64 longestNs = 0;
+    qint64 longestCpuNs = 0;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
 // Runs one search to its success state and gives the state.
 const SearchWordSuccess &searchOnce(SearchWordBloc &bloc, const QString &query)
 {
@@ -110,7 +166,12 @@ const SearchWordSuccess &searchOnce(SearchWordBloc &bloc, const QString &query)
         if (std::holds_alternative<SearchWordSuccess>(bloc.state()))
             loop.quit();
     });
-    bloc.add(SearchWord{query});
+    {
+        // In the application the search is sent from an event handler (the quiet-time
+        // timer of the dictionary screen); its synchronous start counts as one piece.
+        TimedApplication::Hold hold(*timedApp());
+        bloc.add(SearchWord{query});
+    }
     if (!std::holds_alternative<SearchWordSuccess>(bloc.state()))
         loop.exec();
     QObject::disconnect(connection);
@@ -137,23 +198,27 @@ void runSearch(benchmark::State &state, Kind kind)
     }
     const double cpuPerSearch = (processCpuUs() - cpuBefore) / double(state.iterations());
 
-    // Outside the timed loop: a zero-time timer fires whenever the UI thread is back in
-    // its loop, so the longest gap between two firings is the longest time the thread
-    // was held during a search.
+    // Outside the timed loop: every piece of UI-thread work of each search is timed.
+    TimedApplication &app = *timedApp();
+    app.longestNs = app.longestCpuNs = 0;
+    for (const QString &query : list) {
+        app.recording = true;
+        searchOnce(bloc, query);
+        app.recording = false;
+        bloc.add(CancelSearch{});
+    }
+
+    // And in a separate pass the gaps between two firings of a zero-time timer.
     QElapsedTimer sinceTick;
-    qint64 longestHoldNs = 0, longestHoldCpuNs = 0, cpuAtTick = 0;
+    qint64 longestGapNs = 0;
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 cpu = threadCpuNs();
-        longestHoldNs = std::max(longestHoldNs, sinceTick.nsecsElapsed());
-        longestHoldCpuNs = std::max(longestHoldCpuNs, cpu - cpuAtTick);
-        cpuAtTick = cpu;
+        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
         sinceTick.restart();
     });
     for (const QString &query : list) {
         sinceTick.start();
-        cpuAtTick = threadCpuNs();
         ticker.start();
         searchOnce(bloc, query);
         ticker.stop();
@@ -162,8 +227,9 @@ void runSearch(benchmark::State &state, Kind kind)
 
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["ui_hold_max_us"] = double(longestHoldNs) / 1000.0;
-    state.counters["ui_hold_cpu_max_us"] = double(longestHoldCpuNs) / 1000.0;
+    state.counters["ui_hold_max_us"] = double(app.longestNs) / 1000.0;
+    state.counters["ui_hold_cpu_max_us"] = double(app.longestCpuNs) / 1000.0;
+    state.counters["ui_loop_gap_max_us"] = double(longestGapNs) / 1000.0;
     state.counters["cpu_us/search"] = cpuPerSearch;
     state.counters["entries/search"] = double(found) / double(state.iterations());
 }
@@ -199,7 +265,7 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
