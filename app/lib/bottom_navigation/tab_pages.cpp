@@ -1,5 +1,6 @@
 #include "lib/bottom_navigation/tab_pages.h"
 
+#include "lib/favourites/favourites.h"
 #include "packages/localization/localization.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ QWidget *createTabPage(TabPage page)
     switch (page) {
     case TabPage::HomePage: return placeholderPage(page, QStringLiteral("HomePage"));
     case TabPage::ForumScreen: return placeholderPage(page, QStringLiteral("ForumScreen"));
-    case TabPage::Favourites: return placeholderPage(page, QStringLiteral("Favourites"));
+    case TabPage::Favourites: return new Favourites;
     case TabPage::SettingScreen: return placeholderPage(page, QStringLiteral("SettingScreen"));
     }
     return nullptr;

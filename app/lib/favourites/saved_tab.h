@@ -1,0 +1,141 @@
+// What the three favourites tabs share: the view of their state. While loading a
+// centred progress indicator; with entries a scrolling list of cards (and, when some of
+// the tab's queries failed, a line saying so with a retry above them); with none the
+// "noFavourites" text; when the load failed "failedToLoad" with a retry.
+#pragma once
+
+#include "engine/task_helpers.h"
+#include "lib/favourites/saved_entries.h"
+#include "lib/models/change_notifier.h"
+
+#include <QHash>
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace favourites {
+
+// A turning arc in the primary colour.
+class CircularProgressIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit CircularProgressIndicator(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {36, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int m_timer = 0;
+    int m_angle = 0;
+};
+
+class SavedTab : public QWidget {
+    Q_OBJECT
+public:
+    SavedStatus status() const { return m_status; }
+    // The cards listed, in order.
+    QList<QWidget *> cards() const;
+    int count() const { return int(cards().size()); }
+    // Whether the list holds everything saved under the tab's types (no query failed).
+    bool isComplete() const { return m_complete; }
+
+signals:
+    // After each load and each entry that left the list.
+    void listChanged();
+
+protected:
+    explicit SavedTab(QWidget *parent = nullptr);
+
+    // Starts the tab's load; the retry buttons call it again.
+    virtual void reload() = 0;
+
+    void showLoading();
+    // The cards of a finished load, in list order.
+    void showLoaded(SavedStatus status, const QList<QWidget *> &cards, bool complete);
+    // Takes a card out of the list after its entry left it; status is the list's now.
+    void removeCard(QWidget *card, SavedStatus status);
+
+private:
+    void showStatus(SavedStatus status);
+
+    SavedStatus m_status = SavedStatus::Loading;
+    bool m_complete = true;
+    QStackedWidget *m_pages;
+    QWidget *m_loadingPage;
+    QScrollArea *m_listPage;
+    QWidget *m_listContent;
+    QVBoxLayout *m_listLayout;
+    QWidget *m_incompleteNotice;
+    QLabel *m_emptyPage;
+    QWidget *m_failedPage;
+};
+
+// A tab over the list of entries of type T: loads it with read(), shows a card per
+// entry and lets an entry go from the list when its saved flag turns false.
+template<typename T>
+class SavedTabOf : public SavedTab {
+public:
+    const SavedEntries<T> &list() const { return m_list; }
+
+protected:
+    using SavedTab::SavedTab;
+
+    // Reads the favourites held in memory once, before it first waits, then runs the
+    // tab's queries.
+    virtual QCoro::Task<SavedLoad<T>> read() = 0;
+    virtual QWidget *cardFor(const std::shared_ptr<T> &entry) = 0;
+
+    void reload() override { engine::startDetached(load(), QStringLiteral("loading saved entries")); }
+
+    // The entry told of a change: when it is no longer saved it leaves the list. It is
+    // never put back.
+    void follow(T *entry)
+    {
+        if (isSaved(*entry) || !m_list.remove(entry))
+            return;
+        removeCard(m_cards.take(entry), m_list.status());
+    }
+
+private:
+    QCoro::Task<> load()
+    {
+        QPointer<SavedTab> self(this);
+        const int generation = ++m_generation;
+        m_list.start();
+        m_cards.clear();
+        showLoading();
+        SavedLoad<T> result = co_await read();
+        // A tab that went, or began another load meanwhile, drops this one.
+        if (!self || generation != m_generation)
+            co_return;
+        m_list.finish(std::move(result));
+        QList<QWidget *> cards;
+        for (const std::shared_ptr<T> &entry : m_list.entries()) {
+            T *raw = entry.get();
+            QWidget *card = cardFor(entry);
+            m_cards.insert(raw, card);
+            cards.append(card);
+            QObject::connect(notifierOf(*raw), &ChangeNotifier::changed, this, [this, raw] { onEntryChanged(raw); });
+        }
+        showLoaded(m_list.status(), cards, !m_list.isIncomplete());
+    }
+
+    virtual void onEntryChanged(T *entry) { follow(entry); }
+
+    SavedEntries<T> m_list;
+    QHash<const T *, QPointer<QWidget>> m_cards;
+    int m_generation = 0;
+};
+
+} // namespace favourites

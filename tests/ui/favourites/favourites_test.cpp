@@ -1,0 +1,488 @@
+// The favourites page offscreen over the embedded dictionary, with a user signed in
+// through the embedded accounts: the tabs with their labels and counts, the lists per
+// type, the empty and failed tabs with their retry, and a load dropped by a tab that
+// went.
+#include "backend/accounts/account_service.h"
+#include "engine/engine.h"
+#include "engine/plugin_registry.h"
+#include "lib/core/repositories/cloud_functions_repository.h"
+#include "lib/core/repositories/firestore_repository.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/globals.h"
+#include "lib/favourites/expressions.h"
+#include "lib/favourites/favourites.h"
+#include "lib/favourites/proverbs.h"
+#include "lib/favourites/words.h"
+#include "lib/models/favourites_lookup.h"
+#include "packages/bloc/bloc_provider.h"
+#include "packages/firebase_auth/firebase_auth.h"
+#include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
+#include "packages/supabase/local_transport.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/cloud_functions/cloud_functions_plugin.h"
+#include "plugins/firebase_auth/firebase_auth_plugin.h"
+#include "tests/support/embedded_dictionary_fixture.h"
+#include "tests/support/test_gate.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using favourites::SavedStatus;
+using favourites::SavedTab;
+using testing_support::run;
+using testing_support::saveScreenshot;
+using testing_support::waitUntil;
+
+namespace {
+
+// The embedded database behind a seam: reads of chosen tables fail, and reads may be
+// held until a gate opens.
+class ScriptedTransport : public supabase::Transport {
+public:
+    explicit ScriptedTransport(std::shared_ptr<supabase::Transport> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+
+    QCoro::Task<QVariantList> select(supabase::TableQuery query) override
+    {
+        reads << query.table;
+        QPointer<TestGate> held = gate;
+        if (held && !held->isOpen())
+            co_await qCoro(held.data(), &TestGate::opened);
+        if (failing.contains(query.table))
+            throw supabase::SupabaseException(QStringLiteral("connection refused"), 0);
+        co_return co_await m_inner->select(std::move(query));
+    }
+    QCoro::Task<QVariant> rpc(QString name, QVariantMap params) override { return m_inner->rpc(std::move(name), std::move(params)); }
+
+    QSet<QString> failing;
+    QPointer<TestGate> gate;
+    QStringList reads;
+
+private:
+    std::shared_ptr<supabase::Transport> m_inner;
+};
+
+using Row = std::pair<QString, QVariantMap>;
+
+// Headwords by id; the custom word sorts before all others.
+const std::vector<Row> kRows = {
+    {"tarkun_dozazo", {{"id", 11}, {"word", "Шовда"}, {"word1", "Шовда"}, {"translate", "<b>родник</b>"}}},
+    {"tarkun_dozazo", {{"id", 12}, {"word", "Малх"}, {"word1", "Малх"}, {"translate", "солнце"}}},
+    {"tarkun_dozazo", {{"id", 13}, {"word", "Бутт"}, {"word1", "Бутт"}, {"translate", "луна"}}},
+    {"dunhaver_dozazo", {{"id", 21}, {"word", "Хи"}, {"translation", "вода"}, {"plural", "хиш"}}},
+    {"dunhaver_dozazo", {{"id", 22}, {"word", "Лам"}, {"translation", "гора"}}},
+    {"custom_words", {{"id", 31}, {"word", "Аьрзу"}, {"translation", "орёл"}}},
+    {"kicanash", {{"id", 41}, {"kic", "Дош дашо ду"}, {"translation_ru", "Слово — золото"}, {"translation_en", "A word is gold"}}},
+    {"kicanash", {{"id", 42}, {"kic", "Къинхетам бац"}, {"translation_ru", "Нет милосердия"}}},
+    {"orlevant_alarsh", {{"id", 51}, {"word", "Бага дуьзна"}, {"translation", "полон рот"}, {"translation_en", "a mouthful"}}},
+    {"orlevant_alarsh", {{"id", 52}, {"word", "Куьг бала"}, {"translation", "дать руку"}}},
+};
+
+const QString kEmail = QStringLiteral("zarema@example.org");
+
+struct Saved {
+    QStringList tarkun, dunhaver, custom, proverbs, expressions;
+};
+
+UserFavourites favouritesOf(const Saved &s)
+{
+    auto list = [](const QStringList &ids) {
+        return ids.isEmpty() ? QList<FavouritesCategory>{} : QList<FavouritesCategory>{FavouritesCategory(ids)};
+    };
+    return UserFavourites(list(s.expressions), list(s.tarkun), list(s.dunhaver), list(s.proverbs), {}, list(s.custom));
+}
+
+// What the user reads on the view's cards, card by card.
+QStringList cardTexts(const SavedTab *view)
+{
+    QStringList out;
+    for (QWidget *card : view->cards()) {
+        QStringList texts;
+        if (auto *label = qobject_cast<QLabel *>(card))
+            texts << label->text();
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->isVisibleTo(card) && !label->text().isEmpty())
+                texts << label->text();
+        out << texts.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+// The first card text holding each headword, by position.
+QList<int> positionsOf(const QStringList &texts, const QStringList &headwords)
+{
+    QList<int> out;
+    for (const QString &headword : headwords) {
+        int at = -1;
+        for (int i = 0; i < texts.size() && at < 0; ++i)
+            if (texts[i].contains(headword))
+                at = i;
+        out << at;
+    }
+    return out;
+}
+
+class FavouritesPage : public ::testing::Test {
+protected:
+    // Once for the program: every suite below derives from this one.
+    static void SetUpTestSuite()
+    {
+        if (s_transport)
+            return;
+        run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+        useEmbeddedDictionary(QStringLiteral("favourites.sqlite"), kRows);
+        const QString path = supabase::SupabaseClient::instance()->url();
+        s_transport = std::make_shared<ScriptedTransport>(std::make_shared<supabase::LocalTransport>(path.mid(6)));
+        supabase::SupabaseClient::install(std::make_unique<supabase::SupabaseClient>(s_transport, path, QStringLiteral("anon")));
+
+        s_plugins = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        plugins::FirebaseAuthPlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
+        plugins::FirestorePlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("FirestorePlugin")));
+        plugins::CloudFunctionsPlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
+        auto &accounts = backend::accounts::AccountService::shared();
+        const auto account = run(accounts.createLocalAccount(QStringLiteral("Zarema"), kEmail));
+        const auto assertion = run(accounts.assertIdentity(account.id, QStringLiteral("google.com"), QString()));
+        const auto credential =
+            run(firebase_auth::FirebaseAuth::instance()->signInWithCredential(firebase_auth::GoogleAuthProvider::credential(assertion.idToken)));
+        Globals::signedInUser = SignedInUser{credential.user.uid, QStringLiteral("Zarema"), kEmail, QString()};
+        models::setFavouritesLookup([](int type, const QString &id) { return Globals::userFavourites().contains(type, id); });
+    }
+
+    void SetUp() override
+    {
+        s_transport->failing.clear();
+        s_transport->gate = nullptr;
+        s_transport->reads.clear();
+        Globals::userFavourites() = UserFavourites::empty();
+        bloc::ProviderRegistry registry;
+        registry.provide<ThemeCubit>();
+        root = std::make_unique<bloc::BlocProvider>(std::move(registry));
+        cubit = root->registry().lookup<ThemeCubit>();
+        applier = applyAppTheme(cubit, root.get());
+        navigator = new router::RootNavigator;
+        Globals::navKey().attach(navigator);
+        root->setChild(navigator);
+        root->resize(820, 620);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        Globals::userFavourites() = UserFavourites::empty();
+    }
+
+    // Saves the favourites through the callable functions, then reads them back into
+    // memory the way sign-in does.
+    void saveInBackEnd(const Saved &s)
+    {
+        const std::pair<int, const QStringList *> lists[] = {
+            {UserFavourites::TarkunWords, &s.tarkun}, {UserFavourites::DunhaverWords, &s.dunhaver}, {UserFavourites::CustomWords, &s.custom},
+            {UserFavourites::Proverbs, &s.proverbs},  {UserFavourites::Expressions, &s.expressions}};
+        for (const auto &[type, ids] : lists)
+            for (const QString &id : *ids)
+                run(CloudFunctionsRepository::instance().saveUserFavouriteData(kEmail, type, id));
+        Globals::userFavourites() = run(FirestoreRepository::instance().getUserFavourites());
+    }
+    QStringList storedIds(int type) { return run(FirestoreRepository::instance().getUserFavourites()).allIds(type); }
+
+    void open()
+    {
+        page = new Favourites;
+        navigator->pushPage(page, QStringLiteral("favourites"));
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+    void useTheme(AppTheme theme)
+    {
+        if (cubit->currentTheme() == theme)
+            return;
+        cubit->toggleTheme(theme);
+        ASSERT_TRUE(waitUntil([&] { return !applier->isChanging() && applier->appliedTheme() == themeDataFor(theme); }));
+    }
+    void clickTab(int index)
+    {
+        favourites::FavouritesTab *tab = page->tab(index);
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        ASSERT_EQ(page->currentIndex(), index);
+    }
+    SavedTab *view() const { return page->currentView(); }
+    void waitLoaded() { ASSERT_TRUE(waitUntil([&] { return view() && view()->status() != SavedStatus::Loading; })); }
+    QList<int> counts() const
+    {
+        QList<int> out;
+        for (int i = 0; i < Favourites::kTabCount; ++i)
+            out << page->tab(i)->count();
+        return out;
+    }
+    // The page the view shows now, by its name.
+    QString shownPage() const
+    {
+        for (const char *name : {"savedLoading", "savedList", "savedEmpty", "savedFailed"}) {
+            QWidget *w = view()->findChild<QWidget *>(QLatin1String(name));
+            if (w && w->isVisible())
+                return QLatin1String(name);
+        }
+        return {};
+    }
+    QString visibleText(const char *name) const
+    {
+        auto *label = view()->findChild<QLabel *>(QLatin1String(name));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    void clickButton(const char *name)
+    {
+        auto *button = view()->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    static inline std::shared_ptr<ScriptedTransport> s_transport;
+    static inline engine::BasicPluginRegistry *s_plugins = nullptr;
+    std::unique_ptr<bloc::BlocProvider> root;
+    ThemeCubit *cubit = nullptr;
+    ThemeApplier *applier = nullptr;
+    router::RootNavigator *navigator = nullptr;
+    Favourites *page = nullptr;
+};
+
+TEST_F(FavouritesPage, TitleAndTabsWithTheirLabelsInOrder)
+{
+    open();
+    auto *title = page->findChild<QLabel *>(QStringLiteral("tabPageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Favourites"));
+    const QStringList labels{QStringLiteral("Дешнаш"), QStringLiteral("Кицанаш"), QStringLiteral("Аларш")};
+    for (int i = 0; i < Favourites::kTabCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(page->tab(i)->isVisible());
+        EXPECT_EQ(page->tab(i)->label(), labels[i]);
+        EXPECT_EQ(page->tab(i)->isSelected(), i == 0);
+    }
+    EXPECT_EQ(view()->objectName(), QStringLiteral("SavedWord"));
+}
+
+struct TabCase {
+    const char *name;
+    int index;
+    const char *viewName;
+    QStringList headwords; // in the order shown
+    QStringList absent;
+};
+
+class FavouritesTabs : public FavouritesPage, public ::testing::WithParamInterface<TabCase> {};
+
+// Saved entries of every kind: each tab lists its own, in order, and every tab's
+// count is what it lists.
+TEST_P(FavouritesTabs, ListsTheSavedEntriesOfItsTypes)
+{
+    const TabCase &c = GetParam();
+    // An id whose entry is gone ("99") yields no card.
+    Globals::userFavourites() = favouritesOf({{"12", "11", "99"}, {"22"}, {"31"}, {"42", "41"}, {"52"}});
+    open();
+    clickTab(c.index);
+    waitLoaded();
+    EXPECT_EQ(view()->objectName(), QLatin1String(c.viewName));
+    EXPECT_EQ(shownPage(), QStringLiteral("savedList"));
+    const QStringList texts = cardTexts(view());
+    ASSERT_EQ(texts.size(), c.headwords.size()) << texts.join(QStringLiteral(" | ")).toStdString();
+    QList<int> expected;
+    for (int i = 0; i < c.headwords.size(); ++i)
+        expected << i;
+    EXPECT_EQ(positionsOf(texts, c.headwords), expected) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (const QString &absent : c.absent)
+        EXPECT_EQ(positionsOf(texts, {absent}), QList<int>{-1}) << absent.toStdString();
+    EXPECT_EQ(page->tab(c.index)->count(), c.headwords.size());
+    // The stored id of the missing entry stays among the favourites in memory.
+    EXPECT_TRUE(Globals::userFavourites().contains(UserFavourites::TarkunWords, QStringLiteral("99")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabs, FavouritesTabs,
+    ::testing::Values(
+        // The first dictionary's words (as the back end gives them), then the second's,
+        // then the custom words, although the custom word sorts first.
+        TabCase{"Words", 0, "SavedWord", {"Шовда", "Малх", "Лам", "Аьрзу"}, {"Бутт", "Хи"}},
+        TabCase{"Proverbs", 1, "SavedProverbs", {"Дош дашо ду", "Къинхетам бац"}, {}},
+        TabCase{"Expressions", 2, "SavedPhrase", {"Куьг бала"}, {"Бага дуьзна"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FavouritesPage, CountsBeforeAndAfterEachTabLoads)
+{
+    // Before a tab is visited its count is what memory holds (the gone "99" included);
+    // once it has loaded, what it lists.
+    Globals::userFavourites() = favouritesOf({{"12", "11", "99"}, {"22"}, {"31"}, {"42", "41"}, {"52"}});
+    open();
+    waitLoaded();
+    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
+    clickTab(1);
+    waitLoaded();
+    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
+    clickTab(2);
+    waitLoaded();
+    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
+}
+
+TEST_F(FavouritesPage, NothingSavedShowsTheEmptyTextWithoutAQuery)
+{
+    Globals::userFavourites() = favouritesOf({{}, {}, {}, {"41"}, {}});
+    open();
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        clickTab(index);
+        waitLoaded();
+        EXPECT_EQ(view()->status(), SavedStatus::Empty);
+        EXPECT_EQ(shownPage(), QStringLiteral("savedEmpty"));
+        EXPECT_EQ(visibleText("savedEmpty"), QStringLiteral("No favourites yet"));
+        EXPECT_EQ(page->tab(index)->count(), 0);
+    }
+    EXPECT_TRUE(s_transport->reads.isEmpty()) << s_transport->reads.join(QLatin1Char(',')).toStdString();
+}
+
+struct FailureCase {
+    const char *name;
+    int index;
+    QSet<QString> failing;
+};
+
+class FavouritesFailures : public FavouritesPage, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failing read ends in "failedToLoad" with a retry, never in an endless spinner; the
+// retry loads the tab once the back end answers again.
+TEST_P(FavouritesFailures, FailedLoadShowsRetryAndRetryLoads)
+{
+    const FailureCase &c = GetParam();
+    Globals::userFavourites() = favouritesOf({{"11"}, {"21"}, {}, {"41"}, {"51"}});
+    s_transport->failing = c.failing;
+    open();
+    clickTab(c.index);
+    waitLoaded();
+    EXPECT_EQ(view()->status(), SavedStatus::Failed);
+    EXPECT_EQ(shownPage(), QStringLiteral("savedFailed"));
+    EXPECT_EQ(visibleText("savedFailedText"), QStringLiteral("Failed to load"));
+    EXPECT_TRUE(view()->cards().isEmpty());
+
+    s_transport->failing.clear();
+    clickButton("savedRetry");
+    waitLoaded();
+    EXPECT_EQ(view()->status(), SavedStatus::Loaded);
+    EXPECT_EQ(shownPage(), QStringLiteral("savedList"));
+    EXPECT_EQ(view()->count(), c.index == 0 ? 2 : 1);
+    EXPECT_EQ(page->tab(c.index)->count(), view()->count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FavouritesFailures,
+                         ::testing::Values(FailureCase{"Words", 0, {"tarkun_dozazo", "dunhaver_dozazo"}},
+                                           FailureCase{"Proverbs", 1, {"kicanash"}},
+                                           FailureCase{"Expressions", 2, {"orlevant_alarsh"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// One failing dictionary does not hide the others' words; the tab says that something
+// is missing and its retry brings it.
+TEST_F(FavouritesPage, OneFailingWordQueryLeavesTheOthersShown)
+{
+    Globals::userFavourites() = favouritesOf({{"11", "12"}, {"22"}, {"31"}, {}, {}});
+    s_transport->failing = {QStringLiteral("dunhaver_dozazo")};
+    open();
+    waitLoaded();
+    EXPECT_EQ(s_transport->reads, (QStringList{"tarkun_dozazo", "dunhaver_dozazo", "custom_words"}));
+    EXPECT_EQ(view()->status(), SavedStatus::Loaded);
+    EXPECT_FALSE(view()->isComplete());
+    const QStringList texts = cardTexts(view());
+    EXPECT_EQ(positionsOf(texts, {"Шовда", "Малх", "Аьрзу", "Лам"}), (QList<int>{0, 1, 2, -1}));
+    EXPECT_EQ(visibleText("savedIncompleteText"), QStringLiteral("Failed to load"));
+    // What memory holds, as the list may not be all.
+    EXPECT_EQ(page->tab(0)->count(), 4);
+
+    s_transport->failing.clear();
+    clickButton("savedIncompleteRetry");
+    waitLoaded();
+    EXPECT_TRUE(view()->isComplete());
+    EXPECT_EQ(positionsOf(cardTexts(view()), {"Шовда", "Малх", "Лам", "Аьрзу"}), (QList<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(visibleText("savedIncompleteText").isEmpty());
+}
+
+TEST_F(FavouritesPage, ShowsProgressWhileLoadingAndATabLeftMeanwhileDropsItsLoad)
+{
+    Globals::userFavourites() = favouritesOf({{"11"}, {}, {}, {"41"}, {}});
+    TestGate gate;
+    s_transport->gate = &gate;
+    open();
+    EXPECT_EQ(view()->status(), SavedStatus::Loading);
+    EXPECT_EQ(shownPage(), QStringLiteral("savedLoading"));
+    EXPECT_TRUE(view()->findChild<favourites::CircularProgressIndicator *>()->isVisible());
+    saveScreenshot(root.get(), QStringLiteral("favourites_loading"));
+
+    QPointer<SavedTab> words = view();
+    clickTab(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(words.isNull()) << "the words tab's view stayed";
+    gate.open();
+    waitLoaded();
+    EXPECT_EQ(view()->objectName(), QStringLiteral("SavedProverbs"));
+    EXPECT_EQ(cardTexts(view()).size(), 1);
+    // Each visit to a tab reads its list again.
+    clickTab(0);
+    waitLoaded();
+    EXPECT_EQ(s_transport->reads, (QStringList{"tarkun_dozazo", "kicanash", "tarkun_dozazo"}));
+}
+
+struct ShotCase {
+    const char *name;
+    AppTheme theme;
+    int tab;
+    Saved saved;
+    QSet<QString> failing;
+};
+
+class FavouritesShots : public FavouritesPage, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(FavouritesShots, DrawsThePageInTheTheme)
+{
+    const ShotCase &c = GetParam();
+    Globals::userFavourites() = favouritesOf(c.saved);
+    s_transport->failing = c.failing;
+    useTheme(c.theme);
+    open();
+    clickTab(c.tab);
+    waitLoaded();
+    // The selected tab draws its indicator in the primary colour.
+    const QImage tab = page->tab(c.tab)->grab().toImage();
+    const QColor primary = page->tab(c.tab)->palette().color(QPalette::Highlight);
+    EXPECT_EQ(tab.pixelColor(tab.width() / 2, tab.height() - 1), primary);
+    QCoreApplication::processEvents();
+    saveScreenshot(root.get(), QStringLiteral("favourites_%1").arg(QLatin1String(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, FavouritesShots,
+    ::testing::Values(ShotCase{"words_dark", AppTheme::Dark, 0, {{"12", "11"}, {"21"}, {"31"}, {"41"}, {"51"}}, {}},
+                      ShotCase{"words_light", AppTheme::Light, 0, {{"12", "11"}, {"21"}, {"31"}, {"41"}, {"51"}}, {}},
+                      ShotCase{"proverbs_dark", AppTheme::Dark, 1, {{}, {}, {}, {"41", "42"}, {}}, {}},
+                      ShotCase{"expressions_light", AppTheme::Light, 2, {{}, {}, {}, {}, {"51", "52"}}, {}},
+                      ShotCase{"empty_dark", AppTheme::Dark, 1, {}, {}},
+                      ShotCase{"empty_light", AppTheme::Light, 1, {}, {}},
+                      ShotCase{"failed_dark", AppTheme::Dark, 2, {{}, {}, {}, {}, {"51"}}, {"orlevant_alarsh"}},
+                      ShotCase{"failed_light", AppTheme::Light, 2, {{}, {}, {}, {}, {"51"}}, {"orlevant_alarsh"}},
+                      ShotCase{"words_incomplete_light", AppTheme::Light, 0, {{"11"}, {"21"}, {"31"}, {}, {}}, {"tarkun_dozazo"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
