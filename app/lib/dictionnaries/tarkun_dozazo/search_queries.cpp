@@ -4,10 +4,15 @@
 
 namespace {
 
+// Moves the entries over: no reference count goes up and down on the way.
 template<typename T>
-WordList toWords(const SupabaseQueries::Entries<T> &entries)
+WordList toWords(SupabaseQueries::Entries<T> entries)
 {
-    return WordList(entries.begin(), entries.end());
+    WordList words;
+    words.reserve(std::size_t(entries.size()));
+    for (auto &entry : entries)
+        words.push_back(std::move(entry));
+    return words;
 }
 
 class SupabaseSearchQueries final : public SearchQueries {

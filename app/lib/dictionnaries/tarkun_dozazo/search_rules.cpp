@@ -13,8 +13,11 @@ bool containsCyrillic(const QString &text)
 
 int editDistance(const QString &a, const QString &b)
 {
-    const QList<uint> s = a.toUcs4();
-    const QList<uint> t = b.toUcs4();
+    return editDistance(a.toUcs4(), b.toUcs4());
+}
+
+int editDistance(const QList<uint> &s, const QList<uint> &t)
+{
     if (s.isEmpty())
         return int(t.size());
     if (t.isEmpty())
@@ -54,9 +57,14 @@ std::optional<QString> fallbackQuery(const QString &query)
 
 ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query)
 {
+    return closenessKey(lowerPureWord, query, query.toUcs4());
+}
+
+ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query, const QList<uint> &queryCodePoints)
+{
     if (lowerPureWord == query)
         return {true, 0};
-    return {false, editDistance(lowerPureWord, query)};
+    return {false, editDistance(lowerPureWord.toUcs4(), queryCodePoints)};
 }
 
 } // namespace search_rules

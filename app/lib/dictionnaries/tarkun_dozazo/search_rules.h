@@ -22,6 +22,8 @@ bool containsCyrillic(const QString &text);
 // Levenshtein distance counted on Unicode code points: a character outside the basic
 // plane is one character, never two halves of a surrogate pair.
 int editDistance(const QString &a, const QString &b);
+// The same on texts already split into code points.
+int editDistance(const QList<uint> &a, const QList<uint> &b);
 
 // The query with "йа", "йу", "йе", "йуь", "йаь" replaced, in that order, by "я", "ю",
 // "е", "юь", "яь"; nothing when the query holds none of the three pairs. Only the
@@ -43,6 +45,8 @@ struct ClosenessKey {
 // The key of a pure word (already lower-cased by the caller) against the query as
 // received.
 ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query);
+// The same with the query's code points split once for a whole list.
+ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query, const QList<uint> &queryCodePoints);
 
 // Puts the entries in closeness order to the query. pureWord(entry) gives the entry's
 // pure word; it is lower-cased here. Keys are computed once per entry and the sort is
@@ -52,8 +56,9 @@ void sortByCloseness(std::vector<T> &entries, const QString &query, PureWord pur
 {
     std::vector<std::pair<ClosenessKey, std::size_t>> keys;
     keys.reserve(entries.size());
+    const QList<uint> queryCodePoints = query.toUcs4();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(closenessKey(pureWord(entries[i]).toLower(), query), i);
+        keys.emplace_back(closenessKey(pureWord(entries[i]).toLower(), query, queryCodePoints), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<T> sorted;
