@@ -1,8 +1,7 @@
 #include "lib/favourites/words.h"
 
 #include "lib/core/utils/globals.h"
-
-#include <QLabel>
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 
 SavedWord::SavedWord(QWidget *parent)
     : SavedTabOf(parent)
@@ -20,7 +19,6 @@ QCoro::Task<favourites::SavedLoad<Word>> SavedWord::_loadWords()
 
 QWidget *SavedWord::cardFor(const std::shared_ptr<Word> &entry)
 {
-    auto *card = new QLabel(entry->word());
-    card->setTextFormat(Qt::PlainText);
-    return card;
+    // No highlight term: the card shows the entry as saved, with its source badge.
+    return new BuildWordWidget(entry, std::nullopt);
 }

@@ -10,6 +10,9 @@
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/word_save_button.h"
+#include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
 #include "lib/favourites/expressions.h"
 #include "lib/favourites/favourites.h"
 #include "lib/favourites/proverbs.h"
@@ -116,6 +119,8 @@ QStringList cardTexts(const SavedTab *view)
     QStringList out;
     for (QWidget *card : view->cards()) {
         QStringList texts;
+        if (auto *word = qobject_cast<BuildWordWidget *>(card))
+            texts << word->card()->badge() << word->card()->word();
         if (auto *label = qobject_cast<QLabel *>(card))
             texts << label->text();
         for (QLabel *label : card->findChildren<QLabel *>())
@@ -444,6 +449,95 @@ TEST_F(FavouritesPage, ShowsProgressWhileLoadingAndATabLeftMeanwhileDropsItsLoad
     waitLoaded();
     EXPECT_EQ(s_transport->reads, (QStringList{"tarkun_dozazo", "kicanash", "tarkun_dozazo"}));
 }
+
+// Reaches the control that removes the card's entry (opening what must be opened
+// first) and gives it.
+using ReachRemove = std::function<QAbstractButton *(QWidget *card)>;
+
+QAbstractButton *wordBookmark(QWidget *card)
+{
+    auto *word = qobject_cast<BuildWordWidget *>(card);
+    if (!word)
+        return nullptr;
+    QWidget *header = word->card()->header();
+    QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+    if (!waitUntil([&] { return word->card()->saveButton() && word->card()->saveButton()->isVisible(); }))
+        return nullptr;
+    return word->card()->saveButton();
+}
+
+struct RemovalCase {
+    const char *name;
+    int index;
+    int type;
+    Saved saved;
+    const char *id;
+    const char *headword;
+    ReachRemove reach;
+    bool confirm;
+};
+
+class FavouritesRemovals : public FavouritesPage, public ::testing::WithParamInterface<RemovalCase> {};
+
+// Removing through the card, with the confirmation answered: confirmed, the entry
+// leaves the list, the count, memory and the back end; cancelled, all stays.
+TEST_P(FavouritesRemovals, RemovalThroughTheCardLeavesTheList)
+{
+    const RemovalCase &c = GetParam();
+    const QString id = QString::fromLatin1(c.id);
+    const QString headword = QString::fromUtf8(c.headword);
+    saveInBackEnd(c.saved);
+    ASSERT_TRUE(storedIds(c.type).contains(id));
+    open();
+    clickTab(c.index);
+    waitLoaded();
+    const QStringList before = cardTexts(view());
+    const int at = positionsOf(before, {headword}).first();
+    ASSERT_GE(at, 0) << before.join(QStringLiteral(" | ")).toStdString();
+    const int count = page->tab(c.index)->count();
+    ASSERT_EQ(count, before.size());
+
+    QAbstractButton *remove = c.reach(view()->cards().at(at));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = navigator->top() ? navigator->top()->content() : nullptr;
+        return dialog && dialog->objectName() == QLatin1String(kRemoveFavouriteDialogName) && dialog->isVisible();
+    }));
+    saveScreenshot(root.get(), QStringLiteral("favourites_remove_%1").arg(QLatin1String(c.name)));
+    auto *answer = dialog->findChild<QPushButton *>(QLatin1String(c.confirm ? kRemoveFavouriteConfirmName : kRemoveFavouriteCancelName));
+    ASSERT_NE(answer, nullptr);
+    QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() && navigator->top()->name() == QStringLiteral("favourites"); }));
+
+    if (c.confirm) {
+        ASSERT_TRUE(waitUntil([&] { return positionsOf(cardTexts(view()), {headword}).first() < 0; }));
+        EXPECT_EQ(cardTexts(view()).size(), before.size() - 1);
+        EXPECT_EQ(page->tab(c.index)->count(), count - 1);
+        EXPECT_FALSE(Globals::userFavourites().contains(c.type, id));
+        EXPECT_TRUE(waitUntil([&] { return !storedIds(c.type).contains(id); })) << "the back end still holds it";
+        // The last one gone, the tab says there is nothing.
+        if (before.size() == 1) {
+            EXPECT_EQ(view()->status(), SavedStatus::Empty);
+            EXPECT_EQ(shownPage(), QStringLiteral("savedEmpty"));
+        }
+    } else {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(positionsOf(cardTexts(view()), {headword}).first(), at);
+        EXPECT_EQ(cardTexts(view()).size(), before.size());
+        EXPECT_EQ(page->tab(c.index)->count(), count);
+        EXPECT_TRUE(Globals::userFavourites().contains(c.type, id));
+        EXPECT_TRUE(storedIds(c.type).contains(id));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, FavouritesRemovals,
+    ::testing::Values(RemovalCase{"dunhaver_word", 0, UserFavourites::DunhaverWords, {{"13"}, {"21"}, {}, {}, {}}, "21", "Хи", wordBookmark, true},
+                      RemovalCase{"last_custom_word", 0, UserFavourites::CustomWords, {{}, {}, {"31"}, {}, {}}, "31", "Аьрзу", wordBookmark, true},
+                      RemovalCase{"word_cancelled", 0, UserFavourites::TarkunWords, {{"12"}, {}, {}, {}, {}}, "12", "Малх", wordBookmark, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ShotCase {
     const char *name;
