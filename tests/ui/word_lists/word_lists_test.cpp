@@ -16,6 +16,7 @@
 #include "tests/ui/entry_cards/cards_test_support.h"
 
 #include <QPushButton>
+#include <QSet>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -278,6 +279,7 @@ TEST_F(WordLists, HeadersStayPinnedUntilTheNextPushesThemAway)
         window->useTheme(theme);
         EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_sections_pinned_%1").arg(appThemeName(theme))).isEmpty());
     }
+    EXPECT_EQ(first->colour(), tarkunList->palette().color(QPalette::Highlight)) << "the header follows the theme";
     view->verticalScrollBar()->setValue(0);
     search()->show(result(2, 1, 2, 2));
     QCoreApplication::processEvents();
@@ -285,6 +287,24 @@ TEST_F(WordLists, HeadersStayPinnedUntilTheNextPushesThemAway)
         window->useTheme(theme);
         EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_sections_%1").arg(appThemeName(theme))).isEmpty());
     }
+}
+
+TEST_F(WordLists, ARealSearchShowsItsSectionsInBothTabs)
+{
+    build();
+    search()->add(SearchWord{QStringLiteral("да00")});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SearchWordSuccess>(search()->state()); }));
+    ASSERT_EQ(tarkunList->shows(), WordTabList::Shows::Results);
+    const QStringList shown = titles(tarkunList);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Words that contain \"да00\""));
+    Section *words = tarkunList->resultView()->sections().first();
+    ASSERT_FALSE(words->entries().isEmpty());
+    for (QWidget *entry : words->entries())
+        EXPECT_TRUE(qobject_cast<BuildWordWidget *>(entry)->card()->word().contains(QStringLiteral("да00"), Qt::CaseInsensitive));
+    EXPECT_EQ(titles(dunhaverList), shown);
+    search()->add(CancelSearch{});
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the dictionary list is back";
 }
 
 // ---- the dictionary list -----------------------------------------------------------
@@ -330,6 +350,27 @@ TEST_F(WordLists, FirstPageShowsTheShimmerThenRowsAndALoadingRowThenTheNextPage)
     scrollToEnd(tarkunList);
     ASSERT_TRUE(waitUntil([&] { return list->loadingRow() == nullptr; })) << "an empty page ends the list";
     EXPECT_EQ(list->cardCount(), 130);
+}
+
+TEST(Shimmer, LooksTheSameAtEveryBuildWithBarsInTheirRanges)
+{
+    ListShimmer first(12);
+    ListShimmer second(12);
+    ASSERT_EQ(first.cards().size(), 12);
+    ASSERT_EQ(second.cards().size(), 12);
+    QSet<double> widths;
+    for (int i = 0; i < 12; ++i) {
+        const _ShimmerCard *a = first.cards().at(i);
+        const _ShimmerCard *b = second.cards().at(i);
+        EXPECT_EQ(a->firstBarWidth(), b->firstBarWidth());
+        EXPECT_EQ(a->secondBarWidth(), b->secondBarWidth());
+        EXPECT_GE(a->firstBarWidth(), 100);
+        EXPECT_LE(a->firstBarWidth(), 179);
+        EXPECT_GE(a->secondBarWidth(), 60);
+        EXPECT_LE(a->secondBarWidth(), 109);
+        widths.insert(a->firstBarWidth());
+    }
+    EXPECT_GT(widths.size(), 1) << "the cards differ from one another";
 }
 
 TEST_F(WordLists, ACardOfTheListOpensOnClick)

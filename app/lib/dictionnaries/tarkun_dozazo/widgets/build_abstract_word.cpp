@@ -84,7 +84,16 @@ public:
     }
 
     bool hasHeightForWidth() const override { return true; }
+    // Asked for at every layout pass of a long list: remembered for the last width.
     int heightForWidth(int width) const override
+    {
+        if (width != m_cachedWidth) {
+            m_cachedWidth = width;
+            m_cachedHeight = measureHeight(width);
+        }
+        return m_cachedHeight;
+    }
+    int measureHeight(int width) const
     {
         const int textWidth = qMax(1, width - 2 * kTileX - kArrowBox - kArrowGap);
         const QFontMetrics words(wordFont(font()));
@@ -161,6 +170,13 @@ protected:
     }
 
 private:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_cachedWidth = -1;
+        QWidget::changeEvent(event);
+    }
+
     QSize badgeSize() const
     {
         const QFontMetrics bm(badgeFont(font(), m_look));
@@ -169,6 +185,8 @@ private:
 
     WordCardFrame *m_card;
     BadgeLook m_look;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
 };
 
 WordCardFrame::WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent)

@@ -14,8 +14,10 @@ DunhaverWordList::DunhaverWordList(ScrollController *controller, QWidget *parent
 
 bool DunhaverWordList::connectHolders()
 {
-    m_holder = bloc::read<DunhaverWordBloc>(this);
+    // Both looked up before anything is connected: a missing one leaves this unconnected.
+    DunhaverWordBloc *holder = bloc::read<DunhaverWordBloc>(this);
     SearchWordBloc *search = bloc::read<SearchWordBloc>(this);
+    m_holder = holder;
     m_holder->listen(this, [this](const dunhaver::WordState &) {
         if (!searchShown())
             showHolderState();

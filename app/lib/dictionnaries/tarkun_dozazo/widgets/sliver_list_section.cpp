@@ -33,6 +33,12 @@ SectionHeader::SectionHeader(QColor colour, QString title, QWidget *trailing, QW
         m_trailing->setParent(this);
 }
 
+void SectionHeader::setColour(QColor colour)
+{
+    m_colour = colour;
+    update();
+}
+
 QSize SectionHeader::sizeHint() const
 {
     return {320, kHeaderHeight};

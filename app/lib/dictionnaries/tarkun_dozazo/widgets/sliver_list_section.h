@@ -19,6 +19,7 @@ public:
     const QString &title() const { return m_title; }
     QColor colour() const { return m_colour; }
     QWidget *trailing() const { return m_trailing; }
+    void setColour(QColor colour);
     QSize sizeHint() const override;
 
 protected:
@@ -39,6 +40,7 @@ public:
 
     QString title() const { return m_header->title(); }
     QColor colour() const { return m_header->colour(); }
+    void setColour(QColor colour) { m_header->setColour(colour); }
     SectionHeader *header() const { return m_header; }
     const QList<QWidget *> &entries() const { return m_entries; }
 

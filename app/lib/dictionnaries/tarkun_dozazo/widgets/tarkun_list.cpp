@@ -14,8 +14,10 @@ TarkunWordList::TarkunWordList(ScrollController *controller, QWidget *parent)
 
 bool TarkunWordList::connectHolders()
 {
-    m_holder = bloc::read<TarkunWordBloc>(this);
+    // Both looked up before anything is connected: a missing one leaves this unconnected.
+    TarkunWordBloc *holder = bloc::read<TarkunWordBloc>(this);
     SearchWordBloc *search = bloc::read<SearchWordBloc>(this);
+    m_holder = holder;
     m_holder->listen(this, [this](const tarkun::WordState &) {
         if (!searchShown())
             showHolderState();

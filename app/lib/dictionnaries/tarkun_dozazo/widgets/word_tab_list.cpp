@@ -133,6 +133,18 @@ bool WordTabList::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void WordTabList::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The sections in the primary colour follow a change of theme.
+    if (event->type() == QEvent::PaletteChange && m_results) {
+        const QColor primary = palette().color(QPalette::Highlight);
+        for (Section *section : m_results->sections())
+            if (section->colour() != kOrange)
+                section->setColour(primary);
+    }
+}
+
 void WordTabList::tryConnect()
 {
     if (isConnected())

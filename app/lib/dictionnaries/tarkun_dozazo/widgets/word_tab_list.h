@@ -84,6 +84,7 @@ protected:
     DictionaryListView *showList();
 
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showSearchState(const SearchWordState &state);
