@@ -1,0 +1,351 @@
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+
+#include "engine/engine.h"
+#include "engine/method_channel.h"
+#include "lib/core/utils/globals.h"
+#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/router/root_navigator.h"
+#include "plugins/channel_names.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace entry_parts {
+
+QString rgba(const QColor &color, double opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(qBound(0, int(std::lround(color.alpha() * opacity)), 255));
+}
+
+QColor primaryColor(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Highlight);
+}
+
+QColor textColor(const QWidget *widget)
+{
+    const QColor c = widget->palette().color(QPalette::WindowText);
+    return c.isValid() ? c : QColor(Qt::white);
+}
+
+void styleLabel(QLabel *label, int size, int weight, const QColor &color, double opacity, bool italic)
+{
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3;%4 background: transparent;")
+                             .arg(size)
+                             .arg(weight)
+                             .arg(rgba(color, opacity), italic ? QStringLiteral(" font-style: italic;") : QString()));
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+namespace {
+
+QPainterPath glyphPath(Glyph glyph, double s)
+{
+    QPainterPath path;
+    switch (glyph) {
+    case Glyph::BookmarkOutline:
+    case Glyph::Bookmark: {
+        const double l = s * 0.25, r = s * 0.75, t = s * 0.12, b = s * 0.9;
+        path.moveTo(l, t);
+        path.lineTo(r, t);
+        path.lineTo(r, b);
+        path.lineTo(s * 0.5, b - s * 0.2);
+        path.lineTo(l, b);
+        path.closeSubpath();
+        break;
+    }
+    case Glyph::Share: {
+        const double d = s * 0.24;
+        path.addEllipse(QPointF(s * 0.74, s * 0.22), d / 2, d / 2);
+        path.addEllipse(QPointF(s * 0.26, s * 0.5), d / 2, d / 2);
+        path.addEllipse(QPointF(s * 0.74, s * 0.78), d / 2, d / 2);
+        break;
+    }
+    case Glyph::Info:
+        path.addEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        break;
+    case Glyph::BackArrow:
+        path.moveTo(s * 0.8, s * 0.5);
+        path.lineTo(s * 0.2, s * 0.5);
+        path.moveTo(s * 0.45, s * 0.25);
+        path.lineTo(s * 0.2, s * 0.5);
+        path.lineTo(s * 0.45, s * 0.75);
+        break;
+    case Glyph::ForwardArrow:
+        path.moveTo(s * 0.38, s * 0.22);
+        path.lineTo(s * 0.65, s * 0.5);
+        path.lineTo(s * 0.38, s * 0.78);
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+{
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const QPainterPath path = glyphPath(glyph, s);
+    QPen pen(color, qMax(1.2, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (glyph) {
+    case Glyph::Bookmark:
+        p.fillPath(path, color);
+        break;
+    case Glyph::Share:
+        p.setPen(pen);
+        p.drawLine(QPointF(s * 0.26, s * 0.5), QPointF(s * 0.74, s * 0.22));
+        p.drawLine(QPointF(s * 0.26, s * 0.5), QPointF(s * 0.74, s * 0.78));
+        p.fillPath(path, color);
+        break;
+    case Glyph::Info:
+        p.setPen(pen);
+        p.drawPath(path);
+        p.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.7));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.31), s * 0.05, s * 0.05);
+        break;
+    default:
+        p.setPen(pen);
+        p.drawPath(path);
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+ActionChip::ActionChip(Glyph glyph, const QString &label, const QColor &color, Look look, std::function<void()> action,
+                       QWidget *parent)
+    : QPushButton(parent)
+    , m_glyph(glyph)
+    , m_color(color)
+    , m_look(look)
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setIconSize(QSize(look.iconSize, look.iconSize));
+    setIcon(glyphIcon(glyph, color, look.iconSize));
+    // The ripple of a touch: the chip darkens while pressed.
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 10px;"
+                                 " min-height: 0px; padding: %3px %4px; font-size: %5px; font-weight: 600; text-align: left; }"
+                                 "QPushButton:pressed { background-color: %6; }")
+                      .arg(rgba(color, 0.10), rgba(color))
+                      .arg(look.paddingY)
+                      .arg(look.paddingX)
+                      .arg(look.labelSize)
+                      .arg(rgba(color, 0.22)));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void ActionChip::setGlyph(Glyph glyph)
+{
+    m_glyph = glyph;
+    setIcon(glyphIcon(glyph, m_color, m_look.iconSize));
+}
+
+QWidget *loadingRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("loadingRow"));
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(new FourRotatingDots(30, row), 0, Qt::AlignCenter);
+    return row;
+}
+
+void animateEntrance(QWidget *row, int position)
+{
+    auto *opacity = new QGraphicsOpacityEffect(row);
+    opacity->setOpacity(0.0);
+    row->setGraphicsEffect(opacity);
+    const QMargins base = row->contentsMargins();
+    row->setContentsMargins(base.left(), base.top() + 50, base.right(), qMax(0, base.bottom() - 50));
+    auto *animation = new QVariantAnimation(row);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(375);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    QPointer<QWidget> guard(row);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, row, [guard, opacity, base](const QVariant &value) {
+        if (!guard)
+            return;
+        const double t = value.toDouble();
+        opacity->setOpacity(t);
+        const int offset = int(std::lround(50 * (1.0 - t)));
+        guard->setContentsMargins(base.left(), base.top() + offset, base.right(), base.bottom());
+    });
+    QObject::connect(animation, &QVariantAnimation::finished, row, [guard] {
+        if (guard)
+            guard->setGraphicsEffect(nullptr);
+    });
+    QTimer::singleShot(position * 375 / 6, animation, [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+}
+
+DraggableSheet::DraggableSheet(double initial, double minimum, double maximum, QWidget *content, int topRadius, QWidget *parent)
+    : QWidget(parent)
+    , m_fraction(initial)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_topRadius(topRadius)
+    , m_scroll(new QScrollArea(this))
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, qMax(8, topRadius / 2), 0, 0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll);
+}
+
+int DraggableSheet::availableHeight() const
+{
+    const QWidget *host = parentWidget() ? parentWidget() : nullptr;
+    if (router::RootNavigator *navigator = Globals::navKey().currentState())
+        host = navigator;
+    return host ? host->height() : 600;
+}
+
+QSize DraggableSheet::sizeHint() const
+{
+    return {640, int(availableHeight() * m_fraction)};
+}
+
+void DraggableSheet::applyFraction()
+{
+    if (!parentWidget())
+        return;
+    const int h = int(availableHeight() * m_fraction);
+    setGeometry(x(), parentWidget()->height() - h, width(), h);
+}
+
+void DraggableSheet::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = true;
+    m_dragStartY = int(event->globalPosition().y());
+    m_dragStartFraction = m_fraction;
+    event->accept();
+}
+
+void DraggableSheet::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    const int available = qMax(1, availableHeight());
+    const double moved = (m_dragStartY - event->globalPosition().y()) / available;
+    m_fraction = qBound(m_minimum, m_dragStartFraction + moved, m_maximum);
+    applyFraction();
+    event->accept();
+}
+
+void DraggableSheet::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    event->accept();
+}
+
+void DraggableSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QPainterPath path;
+    const QRectF r = rect();
+    path.addRoundedRect(r.adjusted(0, 0, 0, m_topRadius), m_topRadius, m_topRadius);
+    p.fillPath(path, palette().color(QPalette::Window));
+    // The drag handle.
+    QColor handle = textColor(this);
+    handle.setAlphaF(0.25f);
+    p.setBrush(handle);
+    p.drawRoundedRect(QRectF(r.center().x() - 18, 4, 36, 4), 2, 2);
+}
+
+bool showBottomSheet(QWidget *sheet, const QString &name)
+{
+    router::RootNavigator *navigator = Globals::navKey().currentState();
+    if (!navigator) {
+        delete sheet;
+        return false;
+    }
+    sheet->setAutoFillBackground(false);
+    navigator->showBottomSheet(sheet, name);
+    sheet->setAutoFillBackground(false);
+    return true;
+}
+
+void GradientBackground::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    QColor top = primaryColor(this);
+    top.setAlphaF(0.15f);
+    QColor bottom = palette().color(QPalette::Window);
+    bottom.setAlphaF(0.10f);
+    gradient.setColorAt(0.1, top);
+    gradient.setColorAt(0.4, bottom);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.fillRect(rect(), gradient);
+}
+
+QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("coverImage"));
+    QPixmap source(engine::Engine::instance()->assetPath(asset));
+    const int width = source.isNull() ? height * 2 / 3 : qMax(1, source.width() * height / qMax(1, source.height()));
+    const qreal ratio = 2.0;
+    QPixmap rounded(QSize(width, height) * ratio);
+    rounded.setDevicePixelRatio(ratio);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
+    p.setClipPath(clip);
+    if (source.isNull())
+        p.fillRect(QRectF(0, 0, width, height), QColor(128, 128, 128, 60));
+    else
+        p.drawPixmap(QRectF(0, 0, width, height), source, QRectF(source.rect()));
+    p.end();
+    label->setPixmap(rounded);
+    label->setFixedSize(width, height);
+    return label;
+}
+
+QCoro::Task<> shareText(QString text)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("text"), text);
+    const engine::MethodChannel channel(channels::kShare);
+    co_await channel.invokeMethod(QStringLiteral("share"), std::move(args));
+}
+
+} // namespace entry_parts

@@ -1,0 +1,117 @@
+// Small views shared by the set-expression and proverb screens: the action chip, the
+// painted icons, the loading row, the rows' entrance, the draggable bottom sheet, the
+// dictionary pages' background and the share call.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace entry_parts {
+
+// "rgba(r, g, b, a)" for a style sheet (alpha from 0 to 255), the colour's own alpha
+// scaled by opacity.
+QString rgba(const QColor &color, double opacity = 1.0);
+QColor primaryColor(const QWidget *widget);
+// The medium body text's colour.
+QColor textColor(const QWidget *widget);
+inline const QColor kRedAccent{0xFF, 0x52, 0x52};
+
+// Plain text in the given size, weight and colour (opacity applied to the colour).
+void styleLabel(QLabel *label, int size, int weight, const QColor &color, double opacity = 1.0, bool italic = false);
+QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+
+enum class Glyph { BookmarkOutline, Bookmark, Share, Info, BackArrow, ForwardArrow };
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size);
+
+// A rounded chip of an icon and a label in one colour; a click runs the action.
+class ActionChip : public QPushButton {
+    Q_OBJECT
+public:
+    struct Look {
+        int iconSize;
+        int labelSize;
+        int spacing;
+        int paddingX;
+        int paddingY;
+    };
+    ActionChip(Glyph glyph, const QString &label, const QColor &color, Look look, std::function<void()> action,
+               QWidget *parent = nullptr);
+
+    void setGlyph(Glyph glyph);
+    Glyph glyph() const { return m_glyph; }
+
+private:
+    Glyph m_glyph;
+    QColor m_color;
+    Look m_look;
+};
+
+// The last row of a list while more may come: the four rotating dots, 8 around.
+QWidget *loadingRow(QWidget *parent = nullptr);
+
+// The row slides up from 50 below while fading in, over 375 ms, starting later the
+// further down it is.
+void animateEntrance(QWidget *row, int position);
+
+// A bottom sheet whose height is a fraction of the navigator's: it opens at `initial`
+// and its top edge can be dragged between `minimum` and `maximum`. Its content scrolls.
+class DraggableSheet : public QWidget {
+    Q_OBJECT
+public:
+    DraggableSheet(double initial, double minimum, double maximum, QWidget *content, int topRadius = 0,
+                   QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    double fraction() const { return m_fraction; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int availableHeight() const;
+    void applyFraction();
+
+    double m_fraction, m_minimum, m_maximum;
+    int m_topRadius;
+    QScrollArea *m_scroll;
+    bool m_dragging = false;
+    int m_dragStartY = 0;
+    double m_dragStartFraction = 0;
+};
+
+// Opens the sheet on the root navigator; false when there is none.
+bool showBottomSheet(QWidget *sheet, const QString &name);
+
+// The dictionary pages' background: the primary colour at 15% at the top to the page
+// colour at 10%, stops 0.1 and 0.4.
+class GradientBackground : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A cover image from the assets at the given height with rounded corners; a plain
+// rounded box of the same size when the image is missing.
+QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent = nullptr);
+
+// Opens the system share sheet with the text and waits for it.
+QCoro::Task<> shareText(QString text);
+
+} // namespace entry_parts

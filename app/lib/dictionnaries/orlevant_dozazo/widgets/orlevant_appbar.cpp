@@ -1,0 +1,112 @@
+#include "lib/dictionnaries/orlevant_dozazo/widgets/orlevant_appbar.h"
+
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "packages/localization/localization.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace entry_parts {
+
+void recolourAppBar(QWidget *bar)
+{
+    const QColor text = textColor(bar);
+    if (auto *back = bar->findChild<QToolButton *>(QStringLiteral("backButton")))
+        back->setIcon(glyphIcon(Glyph::BackArrow, text, 24));
+    if (auto *info = bar->findChild<QToolButton *>(QStringLiteral("infoButton")))
+        info->setIcon(glyphIcon(Glyph::Info, text, 24));
+}
+
+QWidget *dictionaryAppBar(QWidget *bar, const QString &title, std::function<void()> onBack, std::function<void()> onInfo)
+{
+    const QColor text = textColor(bar);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto makeButton = [bar, text](const char *name, Glyph glyph, std::function<void()> action) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoRaise(true);
+        button->setIcon(glyphIcon(glyph, text, 24));
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(48, 48);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 24px; }"
+                                             "QToolButton:hover { background: rgba(128, 128, 128, 0.15); }"));
+        QObject::connect(button, &QToolButton::clicked, bar, [action = std::move(action)] { action(); });
+        return button;
+    };
+    layout->addWidget(makeButton("backButton", Glyph::BackArrow, std::move(onBack)));
+    auto *label = plainLabel(title, bar);
+    label->setObjectName(QStringLiteral("appBarTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; letter-spacing: 1px; background: transparent;"));
+    layout->addWidget(label, 1);
+    layout->addWidget(makeButton("infoButton", Glyph::Info, std::move(onInfo)));
+    return bar;
+}
+
+} // namespace entry_parts
+
+ExpressionsAppBar::ExpressionsAppBar(std::function<void()> onBack, QWidget *parent)
+    : QWidget(parent)
+    , m_onBack(std::move(onBack))
+{
+    setObjectName(QStringLiteral("expressionsAppBar"));
+    entry_parts::dictionaryAppBar(this, localization::tr(QStringLiteral("expressions")), [this] { if (m_onBack) m_onBack(); },
+                                  &ExpressionsAppBar::showInformation);
+}
+
+void ExpressionsAppBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        entry_parts::recolourAppBar(this);
+}
+
+void ExpressionsAppBar::showInformation()
+{
+    using entry_parts::plainLabel;
+    using entry_parts::styleLabel;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("orlevantInformation"));
+    const QColor text = entry_parts::textColor(content);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(entry_parts::coverImage(QStringLiteral("images/dictionnaries_covers/alarsh.png"), 130, 4, content), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *title = plainLabel(localization::tr(QStringLiteral("orlevantInfoTitle")), content);
+    title->setObjectName(QStringLiteral("infoTitle"));
+    styleLabel(title, 16, 700, text);
+    title->setWordWrap(true);
+    auto *author = plainLabel(localization::tr(QStringLiteral("orlevantInfoAuthor")), content);
+    styleLabel(author, 12, 400, text);
+    author->setWordWrap(true);
+    auto *subtitle = plainLabel(localization::tr(QStringLiteral("orlevantInfoSubtitle")), content);
+    styleLabel(subtitle, 12, 400, QColor(Qt::gray));
+    subtitle->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(author);
+    column->addWidget(subtitle);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    layout->addLayout(row);
+    layout->addSpacing(10);
+    auto *legend = plainLabel(QStringLiteral("Légende"), content);
+    styleLabel(legend, 16, 700, text);
+    layout->addWidget(legend);
+    auto *prefixes = plainLabel(localization::tr(QStringLiteral("orlevantInfoPrefixes")), content);
+    prefixes->setObjectName(QStringLiteral("infoPrefixes"));
+    styleLabel(prefixes, 14, 400, text);
+    prefixes->setWordWrap(true);
+    layout->addWidget(prefixes);
+    layout->addStretch(1);
+    auto *sheet = new entry_parts::DraggableSheet(0.3, 0.3, 0.55, content);
+    sheet->setObjectName(QStringLiteral("orlevantInformationSheet"));
+    entry_parts::showBottomSheet(sheet, QStringLiteral("orlevantInformation"));
+}
