@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -51,6 +52,11 @@ DictionaryListView::DictionaryListView(QWidget *parent)
     verticalScrollBar()->setSingleStep(24);
 }
 
+DictionaryListView::~DictionaryListView()
+{
+    delete m_pendingBlock;
+}
+
 std::size_t DictionaryListView::shownPrefix(const QString &listKey, const std::vector<const void *> &ids) const
 {
     if (listKey != m_listKey)
@@ -63,48 +69,76 @@ std::size_t DictionaryListView::shownPrefix(const QString &listKey, const std::v
 
 void DictionaryListView::truncate(std::size_t count)
 {
+    flush();
     while (m_cards.size() > count) {
         QWidget *card = m_cards.back();
         m_cards.pop_back();
         m_ids.pop_back();
-        m_column->removeWidget(card);
         card->hide();
         card->deleteLater();
+    }
+    // Blocks left without cards go as well.
+    const QSet<QWidget *> kept(m_cards.begin(), m_cards.end());
+    for (QWidget *block : m_content->findChildren<QWidget *>(QStringLiteral("cardBlock"), Qt::FindDirectChildrenOnly)) {
+        bool empty = true;
+        for (QWidget *card : block->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (kept.contains(card))
+                empty = false;
+        if (empty) {
+            m_column->removeWidget(block);
+            block->hide();
+            block->deleteLater();
+        }
     }
 }
 
 void DictionaryListView::reset(const QString &listKey)
 {
+    flush();
     truncate(0);
     m_listKey = listKey;
 }
 
 void DictionaryListView::append(QWidget *card, const void *id)
 {
-    // Before the loading row and the closing stretch.
-    const int at = int(m_cards.size());
-    m_column->insertWidget(at, card);
+    if (!m_pendingBlock) {
+        // Not yet in the list: its rows are laid out once, when it joins.
+        m_pendingBlock = new QWidget;
+        m_pendingBlock->setObjectName(QStringLiteral("cardBlock"));
+        m_pendingColumn = new QVBoxLayout(m_pendingBlock);
+        m_pendingColumn->setContentsMargins(0, 0, 0, 0);
+        m_pendingColumn->setSpacing(0);
+    }
+    m_pendingColumn->addWidget(card);
     m_cards.push_back(card);
     m_ids.push_back(id);
 }
 
+void DictionaryListView::flush()
+{
+    if (!m_pendingBlock)
+        return;
+    // After the blocks already shown, before the loading row and the closing stretch.
+    int at = m_column->count() - 1;
+    if (m_loadingRow)
+        at = m_column->indexOf(m_loadingRow);
+    m_column->insertWidget(at, m_pendingBlock);
+    m_pendingBlock = nullptr;
+    m_pendingColumn = nullptr;
+}
+
 void DictionaryListView::setLoadingRow(bool shown)
 {
-    if (shown == (m_loadingRow != nullptr)) {
-        if (m_loadingRow) {
-            // Keep it right after the last card.
-            m_column->removeWidget(m_loadingRow);
-            m_column->insertWidget(int(m_cards.size()), m_loadingRow);
-        }
+    flush();
+    if (shown == (m_loadingRow != nullptr))
         return;
-    }
     if (shown) {
         m_loadingRow = new QWidget(m_content);
         m_loadingRow->setObjectName(QStringLiteral("loadingRow"));
         auto *row = new QVBoxLayout(m_loadingRow);
         row->setContentsMargins(8, 8, 8, 8);
         row->addWidget(new FourRotatingDots(30, m_loadingRow), 0, Qt::AlignHCenter);
-        m_column->insertWidget(int(m_cards.size()), m_loadingRow);
+        m_column->insertWidget(m_column->count() - 1, m_loadingRow);
     } else {
         m_column->removeWidget(m_loadingRow);
         m_loadingRow->hide();

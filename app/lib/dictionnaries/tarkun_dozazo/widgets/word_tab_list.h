@@ -24,6 +24,7 @@ class DictionaryListView : public QScrollArea {
     Q_OBJECT
 public:
     explicit DictionaryListView(QWidget *parent = nullptr);
+    ~DictionaryListView() override;
 
     // Which list the cards belong to (the whole list, or a letter's).
     const QString &listKey() const { return m_listKey; }
@@ -32,6 +33,9 @@ public:
     std::size_t shownPrefix(const QString &listKey, const std::vector<const void *> &ids) const;
     void truncate(std::size_t count);
     void reset(const QString &listKey);
+    // Appended cards are gathered in a block that joins the list in one step (at the
+    // next call of any other method): showing a hundred rows one by one would lay the
+    // whole list out a hundred times.
     void append(QWidget *card, const void *id);
     void setLoadingRow(bool shown);
 
@@ -41,8 +45,12 @@ public:
     QWidget *loadingRow() const { return m_loadingRow; }
 
 private:
+    void flush();
+
     QWidget *m_content;
     QVBoxLayout *m_column;
+    QWidget *m_pendingBlock = nullptr;
+    QVBoxLayout *m_pendingColumn = nullptr;
     QString m_listKey;
     std::vector<QWidget *> m_cards;
     std::vector<const void *> m_ids;
