@@ -455,6 +455,22 @@ TEST_F(SaveButton, RemovingAsksFirstAndOnlyRemoveRemoves)
     EXPECT_EQ(dialog(), nullptr);
 }
 
+TEST_F(SaveButton, SaveAndConfirmedRemovalReachTheBackEnd)
+{
+    auto entry = cards_test::dunhaver(41, "дош", "слово");
+    WordCardFrame *card = place(new BuildDunhaverWordWidget(entry));
+    open(card);
+    WordSaveButton *button = card->saveButton();
+    tap(button);
+    ASSERT_TRUE(waitUntil([&] { return entry->isSaved() && !button->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return storedIds(QStringLiteral("dunhaver")).contains(QStringLiteral("41")); }));
+    tap(button);
+    answerDialog(kRemoveFavouriteConfirmName);
+    ASSERT_TRUE(waitUntil([&] { return !entry->isSaved(); }));
+    EXPECT_FALSE(Globals::userFavourites().contains(2, QStringLiteral("41")));
+    EXPECT_TRUE(waitUntil([&] { return !storedIds(QStringLiteral("dunhaver")).contains(QStringLiteral("41")); }));
+}
+
 TEST_F(SaveButton, DialogScreenshot)
 {
     auto entry = cards_test::custom(31, "кор", "окно", true);

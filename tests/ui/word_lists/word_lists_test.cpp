@@ -409,6 +409,18 @@ TEST_F(WordLists, ALetterShowsItsWordsFromTheTopWithoutALoadingRow)
         EXPECT_TRUE(qobject_cast<WordCardFrame *>(tarkunList->listView()->cardAt(i))->word().startsWith(QStringLiteral("Ба")));
 }
 
+TEST_F(WordLists, ALetterWithoutWordsShowsNothingFound)
+{
+    build();
+    tarkunHolder()->add(tarkun::WordFetchByLetter{QStringLiteral("я")});
+    ASSERT_TRUE(waitUntil([&] { return tarkunList->shows() == WordTabList::Shows::NothingFound; }));
+    EXPECT_NE(qobject_cast<NothingFoundWidget *>(tarkunList->currentView()), nullptr);
+    EXPECT_EQ(tarkunList->listView(), nullptr);
+    tarkunHolder()->add(tarkun::WordFetchByLetter{QStringLiteral("д")});
+    waitForRows(tarkunList, 93);
+    EXPECT_EQ(tarkunList->listView()->loadingRow(), nullptr) << "93 words: the letter's only page";
+}
+
 TEST_F(WordLists, SecondTabShowsItsOwnDictionary)
 {
     build();
