@@ -8,16 +8,23 @@
 #include <QCborValue>
 #include <QDateTime>
 #include <QDir>
+#include <QDebug>
 #include <QRandomGenerator>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace backend::documents {
 
-// What the worker thread owns: the connection and the store's clock.
+// What the worker thread owns: the connection and the store's clock; and the write
+// observers, which any thread may add or remove.
 struct DocumentStore::Shared {
     QString path;
     std::unique_ptr<DocumentDatabase> db;
     qint64 clock = 0;
+    std::mutex observersMutex;
+    std::map<quint64, std::shared_ptr<const WriteObserver>> observers; // in the order added
+    quint64 nextObserver = 1;
 
     DocumentDatabase &database()
     {
@@ -32,6 +39,48 @@ struct DocumentStore::Shared {
     {
         clock = std::max(clock + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
         return clock;
+    }
+
+    // Runs `body` as one SQLite transaction; gives what it changed.
+    QList<WrittenDocument> transact(const Caller &caller, const std::function<void(Transaction &)> &body)
+    {
+        Transaction transaction(database(), caller, nextTime());
+        try {
+            body(transaction);
+            if (transaction.m_begun)
+                transaction.m_database.commit();
+        } catch (...) {
+            if (transaction.m_begun)
+                transaction.m_database.rollback();
+            throw;
+        }
+        return std::move(transaction.m_changes);
+    }
+
+    // Hands a committed write to every observer, each with a follow-up transaction of its
+    // own (one failing observer undoes only its own writes); gives what they changed.
+    QList<WrittenDocument> observe(const QList<WrittenDocument> &written)
+    {
+        std::vector<std::shared_ptr<const WriteObserver>> current;
+        {
+            std::lock_guard lock(observersMutex);
+            if (observers.empty())
+                return {};
+            current.reserve(observers.size());
+            for (const auto &entry : observers)
+                current.push_back(entry.second);
+        }
+        QList<WrittenDocument> followUps;
+        for (const auto &observer : current) {
+            try {
+                followUps += transact(Caller::server(), [&](Transaction &t) { (*observer)(written, t); });
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "write observer failed:" << e.what();
+            } catch (...) {
+                qWarning().noquote() << "write observer failed";
+            }
+        }
+        return followUps;
     }
 };
 
@@ -98,17 +147,26 @@ QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<Do
 // ---- Transaction ----------------------------------------------------------------------
 
 Transaction::Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime)
-    : m_db(db)
+    : m_database(db)
     , m_caller(std::move(caller))
     , m_serverTime(serverTime)
 {
+}
+
+DocumentDatabase &Transaction::db()
+{
+    if (!m_begun) {
+        m_database.begin();
+        m_begun = true;
+    }
+    return m_database;
 }
 
 DocumentSnapshot Transaction::get(const QString &path)
 {
     splitDocumentPath(path);
     rules::checkRead(m_caller, path);
-    if (auto found = m_db.get(path))
+    if (auto found = db().get(path))
         return *found;
     return missing(path);
 }
@@ -117,7 +175,7 @@ QList<DocumentSnapshot> Transaction::query(const Query &query)
 {
     splitCollectionPath(query.collection);
     rules::checkRead(m_caller, query.collection);
-    return m_db.query(query);
+    return db().query(query);
 }
 
 void Transaction::set(const QString &path, const QVariantMap &data, bool merge)
@@ -144,7 +202,7 @@ void Transaction::apply(const Write &write)
         for (auto it = write.data.cbegin(); it != write.data.cend(); ++it)
             splitFieldPath(it.key());
     }
-    const std::optional<DocumentSnapshot> before = m_db.get(write.path);
+    const std::optional<DocumentSnapshot> before = db().get(write.path);
     if (write.expectedUpdateTime) {
         const qint64 current = before ? before->updateTime : 0;
         if (current != *write.expectedUpdateTime) {
@@ -157,12 +215,22 @@ void Transaction::apply(const Write &write)
     if (after && encodedSize(*after) > kMaxDocumentBytes)
         throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
     if (after)
-        m_db.put(write.path, *after, before ? before->createTime : m_serverTime, m_serverTime, before);
+        db().put(write.path, *after, before ? before->createTime : m_serverTime, m_serverTime, before);
     else if (before)
-        m_db.remove(*before);
+        db().remove(*before);
     else
         return;
-    m_changes.append(Change{write.path, before.has_value(), after.has_value()});
+    WrittenDocument written;
+    written.path = write.path;
+    written.before = before ? *before : missing(write.path);
+    written.after = missing(write.path);
+    if (after) {
+        written.after.exists = true;
+        written.after.data = std::move(*after);
+        written.after.createTime = before ? before->createTime : m_serverTime;
+        written.after.updateTime = m_serverTime;
+    }
+    m_changes.append(std::move(written));
 }
 
 // ---- DocumentStore --------------------------------------------------------------------
@@ -323,24 +391,18 @@ QCoro::Task<> DocumentStore::runTransaction(Caller caller, std::function<void(Tr
     return transact(std::move(caller), std::move(body));
 }
 
-QCoro::Task<> DocumentStore::transact(Caller caller, std::function<void(Transaction &)> body)
+QCoro::Task<> DocumentStore::transact(Caller caller, std::function<void(Transaction &)> body, bool observed)
 {
     auto shared = m_shared;
     auto alive = m_alive;
-    auto job = [shared, caller, body]() {
-        DocumentDatabase &db = shared->database();
-        Transaction transaction(db, caller, shared->nextTime());
-        db.begin();
-        try {
-            body(transaction);
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        return transaction.m_changes;
+    auto job = [shared, caller, body, observed]() {
+        QList<WrittenDocument> changes = shared->transact(caller, body);
+        // Still on the worker, before the next job: observers see commits in order.
+        if (observed && !changes.isEmpty())
+            changes += shared->observe(changes);
+        return changes;
     };
-    QList<Transaction::Change> changes = co_await m_worker.run(std::move(job));
+    QList<WrittenDocument> changes = co_await m_worker.run(std::move(job));
     if (*alive && !changes.isEmpty())
         changed(changes);
 }
@@ -350,7 +412,7 @@ QCoro::Task<int> DocumentStore::removeTree(QString documentPath)
     std::shared_ptr<int> removed = std::make_shared<int>(0);
     std::function<void(Transaction &)> body = [documentPath, removed](Transaction &t) {
         splitDocumentPath(documentPath);
-        for (const DocumentSnapshot &d : t.m_db.tree(documentPath)) {
+        for (const DocumentSnapshot &d : t.db().tree(documentPath)) {
             t.remove(d.path);
             ++*removed;
         }
@@ -371,7 +433,23 @@ QCoro::Task<> DocumentStore::bulkInsert(QList<std::pair<QString, QVariantMap>> d
         for (const auto &[path, data] : documents)
             t.set(path, data);
     };
-    return transact(Caller::server(), std::move(body));
+    return transact(Caller::server(), std::move(body), false);
+}
+
+// ---- Write observers ------------------------------------------------------------------
+
+quint64 DocumentStore::addWriteObserver(WriteObserver observer)
+{
+    std::lock_guard lock(m_shared->observersMutex);
+    const quint64 id = m_shared->nextObserver++;
+    m_shared->observers.emplace(id, std::make_shared<const WriteObserver>(std::move(observer)));
+    return id;
+}
+
+void DocumentStore::removeWriteObserver(quint64 id)
+{
+    std::lock_guard lock(m_shared->observersMutex);
+    m_shared->observers.erase(id);
 }
 
 // ---- Listeners ------------------------------------------------------------------------
@@ -419,11 +497,11 @@ void DocumentStore::removeListener(quint64 id)
     m_listeners.remove(id);
 }
 
-void DocumentStore::changed(const QList<Transaction::Change> &changes)
+void DocumentStore::changed(const QList<WrittenDocument> &changes)
 {
     bool any = false;
     for (const std::shared_ptr<Listener> &l : std::as_const(m_listeners)) {
-        for (const Transaction::Change &c : changes) {
+        for (const WrittenDocument &c : changes) {
             if (l->isQuery ? parentCollection(c.path) == l->path : c.path == l->path) {
                 l->dirty = true;
                 any = true;

@@ -1,6 +1,7 @@
 // The embedded document store: documents at nested paths, ordered and paged queries,
 // batched writes and transactions (each one SQLite transaction on the store's worker),
-// and live listeners that fire on the UI thread after every change they can see.
+// live listeners that fire on the UI thread after every change they can see, and write
+// observers (the back end's triggers) that see every committed write on the worker.
 //
 // Every call names its caller. Client calls come with the signed-in session's caller and
 // go through the access rules; the back end's own code passes Caller::server().
@@ -24,6 +25,14 @@ namespace backend::documents {
 
 class DocumentDatabase;
 
+// One document changed by a committed write: as it was and as it is now. `exists` is
+// false on the side where there was or is no document (a creation or a deletion).
+struct WrittenDocument {
+    QString path;
+    DocumentSnapshot before;
+    DocumentSnapshot after;
+};
+
 // Reads and writes inside one transaction, on the worker thread. Writes are checked by
 // the rules as they are made and seen by later reads; a throw undoes them all.
 class Transaction {
@@ -38,16 +47,15 @@ public:
 
 private:
     friend class DocumentStore;
-    struct Change {
-        QString path;
-        bool existed = false;
-        bool exists = false;
-    };
     Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime);
-    DocumentDatabase &m_db;
+    // The database inside the SQLite transaction, begun at first use: a body that reads
+    // and writes nothing (an observer with nothing to do) costs no transaction.
+    DocumentDatabase &db();
+    DocumentDatabase &m_database;
+    bool m_begun = false;
     Caller m_caller;
     qint64 m_serverTime;
-    QList<Change> m_changes;
+    QList<WrittenDocument> m_changes;
 };
 
 class DocumentStore : public QObject {
@@ -86,8 +94,23 @@ public:
 
     // Back end only: deletes a document and everything under it; gives how many went.
     QCoro::Task<int> removeTree(QString documentPath);
-    // Back end only (seeding): writes many documents in one transaction.
+    // Back end only (seeding): writes many documents in one transaction, as they are:
+    // write observers are not told (seed documents carry their counters already).
     QCoro::Task<> bulkInsert(QList<std::pair<QString, QVariantMap>> documents);
+
+    // Write observers: called on the store's worker thread right after each committed
+    // write (set, update, delete, batch, transaction, tree removal), one call per commit
+    // with every document it changed in the order written, commits in the order they were
+    // made. An observer added before a write is started sees it, with no event-loop turn
+    // in between. `followUp` is a transaction of the back end's own rights in which the
+    // observer may read and write; it commits right after the call (a throw undoes it and
+    // is logged; the observed write stays). Listeners see follow-up writes, observers do
+    // not, so an observer never triggers itself. Observers must not touch the UI thread's
+    // objects. Both calls are thread-safe; an observer being called while it is removed
+    // finishes that call.
+    using WriteObserver = std::function<void(const QList<WrittenDocument> &written, Transaction &followUp)>;
+    quint64 addWriteObserver(WriteObserver observer);
+    void removeWriteObserver(quint64 observer);
 
     // Live listeners. The first call brings the current state; then one call after every
     // change. An error (a refused read, a bad query) ends the listener.
@@ -103,13 +126,10 @@ public:
 private:
     struct Listener;
     struct Shared;
-    struct Committed {
-        QList<Transaction::Change> changes;
-    };
     static QCoro::Task<QString> addedPath(QCoro::Task<> task, QString path);
     static QCoro::Task<int> removedCount(QCoro::Task<> task, std::shared_ptr<int> removed);
-    QCoro::Task<> transact(Caller caller, std::function<void(Transaction &)> body);
-    void changed(const QList<Transaction::Change> &changes);
+    QCoro::Task<> transact(Caller caller, std::function<void(Transaction &)> body, bool observed = true);
+    void changed(const QList<WrittenDocument> &changes);
     void scheduleRefresh();
     QCoro::Task<> refreshListeners();
 

@@ -3,6 +3,8 @@
 #include "backend/documents/document_value.h"
 #include "backend/functions/triggers.h"
 #include "backend/seed/community/community_seed.h"
+#include "backend/storage/storage_service.h"
+#include "engine/engine.h"
 #include "engine/task_helpers.h"
 
 #include <QDebug>
@@ -201,17 +203,15 @@ QCoro::Task<QVariant> FunctionsService::call(QString region, QString name, QVari
 
 namespace {
 
-QCoro::Task<> seedThenTrigger(DocumentStore *store, accounts::AccountService *accountsService, bool seed)
+QCoro::Task<> seedNewDataDirectory(DocumentStore *store)
 {
-    if (seed) {
-        try {
-            QCoro::Task<bool> seeding = backend::seed::seedCommunity(store);
-            co_await std::move(seeding);
-        } catch (const DocumentError &error) {
-            qWarning().noquote() << "community seed failed:" << error.what();
-        }
+    try {
+        const QString recordings = engine::Engine::instance()->assetPath(QStringLiteral("seed/poems"));
+        QCoro::Task<bool> seeding = backend::seed::seedCommunity(store, &storage::StorageService::shared(), recordings);
+        co_await std::move(seeding);
+    } catch (const DocumentError &error) {
+        qWarning().noquote() << "community seed failed:" << error.what();
     }
-    startTriggers(store, accountsService);
 }
 
 } // namespace
@@ -227,10 +227,12 @@ FunctionsService &installBackEnd()
             return callerOf(*session);
         });
         auto *functions = new FunctionsService(&DocumentStore::shared(), accountsService);
-        // A new data directory of the program gets the sample community documents before
-        // the triggers start (their counters are written right); tests start empty.
-        engine::startDetached(seedThenTrigger(&DocumentStore::shared(), accountsService, !QStandardPaths::isTestModeEnabled()),
-                              QStringLiteral("community seed"));
+        // The triggers count every write from here on. A new data directory of the program
+        // gets the sample community documents, which carry their counters and are not
+        // counted again; tests start empty.
+        startTriggers(&DocumentStore::shared(), accountsService);
+        if (!QStandardPaths::isTestModeEnabled())
+            engine::startDetached(seedNewDataDirectory(&DocumentStore::shared()), QStringLiteral("community seed"));
         return functions;
     }();
     return *service;

@@ -5,49 +5,46 @@
 #include "backend/documents/document_value.h"
 #include "engine/task_helpers.h"
 
-#include <QHash>
-#include <QSet>
-#include <QTimer>
+#include <QStringList>
 
 namespace backend::functions {
 namespace {
 
 using documents::Caller;
-using documents::DocumentChange;
 using documents::DocumentError;
 using documents::DocumentSnapshot;
 using documents::DocumentStore;
-using documents::Query;
-using documents::QuerySnapshot;
+using documents::Transaction;
+using documents::WrittenDocument;
 namespace FieldValue = documents::FieldValue;
 
+// questions/chechen/hattarsh/{post}/answers/{comment}/responses/{reply}
 const QString kPosts = QStringLiteral("questions/chechen/hattarsh");
+const QString kForumMarker = QStringLiteral("lastlyAddedQuestions/chechen");
+
+enum class Kind { Other, Post, Comment, Reply, Poem };
+
+Kind kindOf(const QStringList &segments)
+{
+    if (segments.size() == 2 && segments[0] == QLatin1String("poems"))
+        return Kind::Poem;
+    if (segments.size() < 4 || segments[0] != QLatin1String("questions") || segments[1] != QLatin1String("chechen")
+        || segments[2] != QLatin1String("hattarsh"))
+        return Kind::Other;
+    if (segments.size() == 4)
+        return Kind::Post;
+    if (segments.size() == 6 && segments[4] == QLatin1String("answers"))
+        return Kind::Comment;
+    if (segments.size() == 8 && segments[4] == QLatin1String("answers") && segments[6] == QLatin1String("responses"))
+        return Kind::Reply;
+    return Kind::Other;
+}
 
 QVariantMap single(const QString &key, const QVariant &value)
 {
     QVariantMap map;
     map.insert(key, value);
     return map;
-}
-
-// Adds `by` to a counter of an existing document; a document that is gone (a post
-// deleted with its comments) has nothing left to count.
-QCoro::Task<> bump(DocumentStore *store, QString path, QString field, qint64 by)
-{
-    try {
-        QCoro::Task<> write = store->update(path, single(field, FieldValue::increment(by)), Caller::server());
-        co_await std::move(write);
-    } catch (const DocumentError &error) {
-        if (error.code() != QLatin1String("not-found"))
-            throw;
-    }
-}
-
-void bumpLater(DocumentStore *store, const QString &path, const QString &field, qint64 by)
-{
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
-        return;
-    engine::startDetached(bump(store, path, field, by), QStringLiteral("counter ") + field);
 }
 
 QString userPath(const DocumentSnapshot &document)
@@ -59,6 +56,21 @@ QString userPath(const DocumentSnapshot &document)
         return {};
     }
     return QStringLiteral("users/") + email;
+}
+
+// Adds `by` to a counter of an existing document; a document that is gone (a post
+// deleted with its comments) or never was (an author without a user document) has
+// nothing to count.
+void bump(Transaction &t, const QString &path, const QString &field, qint64 by)
+{
+    if (path.isEmpty() || !t.get(path).exists)
+        return;
+    t.update(path, single(field, FieldValue::increment(by)));
+}
+
+bool isApproved(const DocumentSnapshot &poem)
+{
+    return poem.exists && poem.data.value(QStringLiteral("isApproved")).toBool();
 }
 
 QVariantMap newUserDocument(const accounts::User &user)
@@ -79,7 +91,7 @@ QCoro::Task<> createUserDocument(DocumentStore *store, accounts::User user)
 {
     const QString path = QStringLiteral("users/") + user.email;
     const QVariantMap fresh = newUserDocument(user);
-    std::function<void(documents::Transaction &)> body = [path, fresh](documents::Transaction &t) {
+    std::function<void(Transaction &)> body = [path, fresh](Transaction &t) {
         if (!t.get(path).exists)
             t.set(path, fresh);
     };
@@ -87,155 +99,53 @@ QCoro::Task<> createUserDocument(DocumentStore *store, accounts::User user)
     co_await std::move(transaction);
 }
 
-class Triggers : public QObject {
-public:
-    explicit Triggers(DocumentStore *store)
-        : QObject(store)
-        , m_store(store)
-    {
-        listen(kPosts, Level::Post);
-        listen(QStringLiteral("poems"), Level::Poem);
-    }
-
-private:
-    enum class Level { Post, Comment, Reply, Poem };
-    struct Listened {
-        quint64 id = 0;
-        Level level = Level::Post;
-        bool primed = false; // the first snapshot is what exists already: nothing to count
-        bool parentGone = false;
-        int size = 0;
-    };
-
-    // `countFirst`: the collection belongs to a document that is itself new, so whatever the
-    // first snapshot holds was added after it and counts.
-    void listen(const QString &collection, Level level, bool countFirst = false)
-    {
-        if (m_listened.contains(collection))
-            return;
-        Query query;
-        query.collection = collection;
-        Listened entry;
-        entry.level = level;
-        entry.primed = countFirst;
-        m_listened.insert(collection, entry);
-        const quint64 id = m_store->listenQuery(
-            query, Caller::server(), [this, collection](const QuerySnapshot &snapshot) { onSnapshot(collection, snapshot); },
-            [collection](const DocumentError &error) { qWarning().noquote() << "trigger on" << collection << "ended:" << error.what(); });
-        m_listened[collection].id = id;
-    }
-
-    void forget(const QString &collection)
-    {
-        const auto it = m_listened.find(collection);
-        if (it == m_listened.end())
-            return;
-        const quint64 id = it->id;
-        m_listened.erase(it);
-        // Not from inside the listener's own callback.
-        QTimer::singleShot(0, m_store, [store = m_store, id] { store->removeListener(id); });
-    }
-
-    // A removed post or comment: its children's listener goes once it has seen them go.
-    void parentRemoved(const QString &childCollection)
-    {
-        const auto it = m_listened.find(childCollection);
-        if (it == m_listened.end())
-            return;
-        it->parentGone = true;
-        if (it->size == 0)
-            forget(childCollection);
-    }
-
-    void onSnapshot(const QString &collection, const QuerySnapshot &snapshot)
-    {
-        auto it = m_listened.find(collection);
-        if (it == m_listened.end())
-            return;
-        const Level level = it->level;
-        const bool counting = it->primed;
-        it->primed = true;
-        it->size = snapshot.documents.size();
-        const bool drop = it->parentGone && it->size == 0;
-        for (const DocumentChange &change : snapshot.changes)
-            handle(level, change, counting);
-        if (drop)
-            forget(collection);
-    }
-
-    void handle(Level level, const DocumentChange &change, bool counting)
-    {
-        const DocumentSnapshot &doc = change.document;
-        const bool added = change.type == DocumentChange::Type::Added;
-        const bool removed = change.type == DocumentChange::Type::Removed;
-        const qint64 by = added ? 1 : -1;
-        switch (level) {
-        case Level::Post:
-            if (added)
-                listen(doc.path + QStringLiteral("/answers"), Level::Comment, counting);
-            if (removed)
-                parentRemoved(doc.path + QStringLiteral("/answers"));
-            if (counting && (added || removed)) {
-                bumpLater(m_store, userPath(doc), QStringLiteral("nbQuestions"), by);
-                if (added)
-                    markForumChanged();
-            }
-            break;
-        case Level::Comment:
-            if (added)
-                listen(doc.path + QStringLiteral("/responses"), Level::Reply, counting);
-            if (removed)
-                parentRemoved(doc.path + QStringLiteral("/responses"));
-            if (counting && (added || removed)) {
-                bumpLater(m_store, documents::parentCollection(doc.path).section(QLatin1Char('/'), 0, -2), QStringLiteral("nbComments"), by);
-                bumpLater(m_store, userPath(doc), QStringLiteral("nbComments"), by);
-            }
-            break;
-        case Level::Reply:
-            if (counting && (added || removed)) {
-                bumpLater(m_store, documents::parentCollection(doc.path).section(QLatin1Char('/'), 0, -2), QStringLiteral("nbReplies"), by);
-                bumpLater(m_store, userPath(doc), QStringLiteral("nbComments"), by);
-            }
-            break;
-        case Level::Poem: {
-            // "nbPoems" counts a user's approved poems.
-            const bool approvedNow = !removed && doc.data.value(QStringLiteral("isApproved")).toBool();
-            const bool approvedBefore = m_approvedPoems.contains(doc.path);
-            if (approvedNow)
-                m_approvedPoems.insert(doc.path);
-            else
-                m_approvedPoems.remove(doc.path);
-            if (counting && approvedNow != approvedBefore) {
-                const QString user = removed ? m_poemAuthors.value(doc.path) : userPath(doc);
-                bumpLater(m_store, user, QStringLiteral("nbPoems"), approvedNow ? 1 : -1);
-            }
-            if (removed)
-                m_poemAuthors.remove(doc.path);
-            else
-                m_poemAuthors.insert(doc.path, userPath(doc));
-            break;
-        }
-        }
-    }
-
-    void markForumChanged()
-    {
-        QVariantMap marker = single(QStringLiteral("timestamp"), FieldValue::serverTimestamp());
-        engine::startDetached(m_store->set(QStringLiteral("lastlyAddedQuestions/chechen"), std::move(marker), Caller::server(), true),
-                              QStringLiteral("forum change marker"));
-    }
-
-    DocumentStore *m_store;
-    QHash<QString, Listened> m_listened;
-    QSet<QString> m_approvedPoems;
-    QHash<QString, QString> m_poemAuthors;
-};
-
 } // namespace
+
+void countWrites(const QList<WrittenDocument> &written, Transaction &t)
+{
+    for (const WrittenDocument &w : written) {
+        const QStringList segments = w.path.split(QLatin1Char('/'));
+        const Kind kind = kindOf(segments);
+        if (kind == Kind::Other)
+            continue;
+        const bool created = !w.before.exists && w.after.exists;
+        const bool deleted = w.before.exists && !w.after.exists;
+        const DocumentSnapshot &document = w.after.exists ? w.after : w.before;
+        if (kind == Kind::Poem) {
+            // "nbPoems" counts a user's approved poems.
+            const bool before = isApproved(w.before);
+            const bool after = isApproved(w.after);
+            if (before != after)
+                bump(t, userPath(document), QStringLiteral("nbPoems"), after ? 1 : -1);
+            continue;
+        }
+        if (!created && !deleted)
+            continue; // likes and counters change; nothing to count
+        const qint64 by = created ? 1 : -1;
+        switch (kind) {
+        case Kind::Post:
+            bump(t, userPath(document), QStringLiteral("nbQuestions"), by);
+            if (created)
+                t.set(kForumMarker, single(QStringLiteral("timestamp"), FieldValue::serverTimestamp()), true);
+            break;
+        case Kind::Comment:
+            bump(t, segments.mid(0, 4).join(QLatin1Char('/')), QStringLiteral("nbComments"), by);
+            bump(t, userPath(document), QStringLiteral("nbComments"), by);
+            break;
+        case Kind::Reply:
+            bump(t, segments.mid(0, 6).join(QLatin1Char('/')), QStringLiteral("nbReplies"), by);
+            bump(t, userPath(document), QStringLiteral("nbComments"), by);
+            break;
+        case Kind::Poem:
+        case Kind::Other:
+            break;
+        }
+    }
+}
 
 void startTriggers(DocumentStore *store, accounts::AccountService *accounts)
 {
-    new Triggers(store);
+    store->addWriteObserver(countWrites);
     QObject::connect(accounts, &accounts::AccountService::userCreated, store, [store](const accounts::User &user) {
         if (!user.email.isEmpty())
             engine::startDetached(createUserDocument(store, user), QStringLiteral("user document"));

@@ -2,6 +2,7 @@
 // from a write to the live listener that sees it.
 #include "backend/documents/document_database.h"
 #include "backend/documents/document_store.h"
+#include "backend/functions/triggers.h"
 #include "engine/task_helpers.h"
 
 #include <benchmark/benchmark.h>
@@ -94,7 +95,7 @@ BENCHMARK(BM_PageOf20From100k_Store)->Unit(benchmark::kMicrosecond);
 
 // From the start of a write until the listener of the first page (21 documents, as a
 // live paged list listens) has its snapshot, on the caller's thread.
-void BM_WriteReachesLiveListener(benchmark::State &state)
+void writeReachesLiveListener(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     Query q = page(QStringLiteral("createdAt"), true);
@@ -116,7 +117,23 @@ void BM_WriteReachesLiveListener(benchmark::State &state)
     }
     f.store->removeListener(id);
 }
+
+void BM_WriteReachesLiveListener(benchmark::State &state)
+{
+    writeReachesLiveListener(state);
+}
 BENCHMARK(BM_WriteReachesLiveListener)->Unit(benchmark::kMicrosecond);
+
+// The same with the back end's counting triggers observing every write, as in the
+// program (a like changes no counter, so this times the observer's own cost).
+void BM_WriteReachesLiveListener_WithTriggers(benchmark::State &state)
+{
+    DocumentStore &store = *Fixture::get().store;
+    const quint64 observer = store.addWriteObserver(backend::functions::countWrites);
+    writeReachesLiveListener(state);
+    store.removeWriteObserver(observer);
+}
+BENCHMARK(BM_WriteReachesLiveListener_WithTriggers)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

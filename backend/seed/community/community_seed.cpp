@@ -2,8 +2,11 @@
 
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
+#include "backend/storage/storage_service.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
 
 namespace backend::seed {
 namespace {
@@ -122,7 +125,36 @@ QList<std::pair<QString, QVariantMap>> communityDocuments(qint64 now)
     return docs;
 }
 
-QCoro::Task<bool> seedCommunity(documents::DocumentStore *store)
+QString recordingPath(const QString &poemId, const QString &title)
+{
+    QString name = title;
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("poems/%1_%2.wav").arg(name, poemId);
+}
+
+namespace {
+
+// Uploads one poem's recording; gives its download address, or nothing (logged).
+QCoro::Task<QVariant> uploadRecording(storage::StorageService *storage, QString file, QString path)
+{
+    try {
+        QCoro::Task<QVariantMap> upload = storage->putFile(path, file);
+        co_await std::move(upload);
+        QCoro::Task<QString> address = storage->downloadUrl(path);
+        QString url = co_await std::move(address);
+        co_return QVariant(url);
+    } catch (const storage::StorageError &error) {
+        qInfo().noquote() << "seed poem without a recording:" << file << "-" << error.message();
+    }
+    co_return QVariant();
+}
+
+} // namespace
+
+QCoro::Task<bool> seedCommunity(documents::DocumentStore *store, storage::StorageService *storage, QString recordings)
 {
     using documents::Caller;
     documents::Query probe;
@@ -133,6 +165,24 @@ QCoro::Task<bool> seedCommunity(documents::DocumentStore *store)
     if (existing > 0)
         co_return false;
     QList<std::pair<QString, QVariantMap>> docs = communityDocuments(QDateTime::currentMSecsSinceEpoch() * 1000);
+    const QString mediaLink = QStringLiteral("mediaLink");
+    // Indexes rather than bindings: the loop suspends, and GCC 12 mishandles structured
+    // bindings across a co_await.
+    for (qsizetype i = 0; i < docs.size(); ++i) {
+        const QString path = docs[i].first;
+        if (!path.startsWith(QLatin1String("poems/")))
+            continue;
+        if (!storage || recordings.isEmpty()) {
+            qInfo().noquote() << "seed poem without a recording:" << path << "- no recordings were made";
+            continue;
+        }
+        const QString id = documents::lastSegment(path);
+        const QString file = QDir(recordings).filePath(id + QStringLiteral(".wav"));
+        const QString object = recordingPath(id, docs[i].second.value(QStringLiteral("title")).toString());
+        QCoro::Task<QVariant> upload = uploadRecording(storage, file, object);
+        const QVariant link = co_await std::move(upload);
+        docs[i].second.insert(mediaLink, link);
+    }
     QCoro::Task<> insert = store->bulkInsert(std::move(docs));
     co_await std::move(insert);
     co_return true;

@@ -21,6 +21,7 @@ using backend::documents::Caller;
 using backend::documents::DocumentError;
 using backend::documents::DocumentSnapshot;
 using backend::documents::DocumentStore;
+using backend::documents::Write;
 using backend::functions::FunctionsError;
 using backend::functions::FunctionsService;
 using testing_support::run;
@@ -287,6 +288,176 @@ TEST_F(Triggers, TheUserDocumentIsMadeOnceAndKeepsItsCounters)
     QCoreApplication::processEvents();
     run(m_store.get(doc, Caller::server())); // queued behind the trigger's transaction
     EXPECT_EQ(number(doc, QStringLiteral("nbQuestions")), 3);
+}
+
+// Each case starts the triggers over a store that already holds a forum thread and two
+// poems, then writes at once, with no event-loop turn in between: the counters are right
+// as soon as the write has answered.
+struct Counter {
+    const char *path;
+    const char *field;
+    qint64 value;
+};
+struct StartCase {
+    const char *name;
+    std::function<QCoro::Task<>(DocumentStore &)> write;
+    std::vector<Counter> expected;
+    bool marksForum = false;
+};
+
+const QString kPost = kPosts + QStringLiteral("/existing");
+const QString kComment = kPost + QStringLiteral("/answers/comment");
+const QString kReply = kComment + QStringLiteral("/responses/reply");
+const Caller kZelim(QStringLiteral("u-zelim"), QStringLiteral("zelim@example.org"), QStringLiteral("Zelimkhan"));
+const Caller kMalika(QStringLiteral("u-malika"), QStringLiteral("malika@example.org"), QStringLiteral("Malika"));
+const Caller kAminat(QStringLiteral("u-aminat"), QStringLiteral("aminat@example.org"), QStringLiteral("Aminat"));
+const Caller kAdmin(QStringLiteral("u-admin"), QStringLiteral("admin@example.org"), QStringLiteral("Admin"), true);
+constexpr qint64 kOldMarker = 1000000;
+
+QVariantMap entry(const QString &content)
+{
+    return {{QStringLiteral("content"), content}, {QStringLiteral("likes"), 0}};
+}
+
+QList<Write> twoComments()
+{
+    QList<Write> writes;
+    writes.append(Write::set(kPost + QStringLiteral("/answers/first"), entry(QStringLiteral("Цхьаъ"))));
+    writes.append(Write::set(kPost + QStringLiteral("/answers/second"), entry(QStringLiteral("Шиъ"))));
+    return writes;
+}
+
+QVariantMap fields(const QString &key, const QVariant &value)
+{
+    QVariantMap map;
+    map.insert(key, value);
+    return map;
+}
+
+class TriggersRightAfterStart : public Functions, public ::testing::WithParamInterface<StartCase> {
+protected:
+    void SetUp() override
+    {
+        const auto user = [](const Caller &c, int questions, int comments, int poems) {
+            return QVariantMap{{QStringLiteral("email"), c.email}, {QStringLiteral("nbQuestions"), questions},
+                               {QStringLiteral("nbComments"), comments}, {QStringLiteral("nbPoems"), poems}};
+        };
+        const auto authored = [](const Caller &c, QVariantMap data) {
+            data.insert(QStringLiteral("authorEmail"), c.email);
+            return data;
+        };
+        QVariantMap post = authored(kZelim, entry(QStringLiteral("Хьо мичахь ву?")));
+        post.insert(QStringLiteral("nbComments"), 1);
+        QVariantMap comment = authored(kMalika, entry(QStringLiteral("Цигахь")));
+        comment.insert(QStringLiteral("nbReplies"), 1);
+        QVariantMap pending = authored(kMalika, poemDocument(QStringLiteral("Гуьйре")));
+        QVariantMap approved = authored(kAminat, poemDocument(QStringLiteral("Ловзар")));
+        approved.insert(QStringLiteral("isApproved"), true);
+        QList<std::pair<QString, QVariantMap>> docs;
+        docs.append({QStringLiteral("users/zelim@example.org"), user(kZelim, 1, 0, 0)});
+        docs.append({QStringLiteral("users/malika@example.org"), user(kMalika, 0, 1, 0)});
+        docs.append({QStringLiteral("users/aminat@example.org"), user(kAminat, 0, 1, 1)});
+        docs.append({kPost, post});
+        docs.append({kComment, comment});
+        docs.append({kReply, authored(kAminat, entry(QStringLiteral("Баркалла")))});
+        docs.append({QStringLiteral("poems/pending"), pending});
+        docs.append({QStringLiteral("poems/approved"), approved});
+        docs.append({QStringLiteral("lastlyAddedQuestions/chechen"), fields(QStringLiteral("timestamp"), backend::documents::timestampValue(kOldMarker))});
+        run(m_store.bulkInsert(std::move(docs)));
+    }
+};
+
+TEST_P(TriggersRightAfterStart, CountersAreRightWhenTheWriteAnswers)
+{
+    const StartCase &c = GetParam();
+    backend::functions::startTriggers(&m_store, &m_accounts);
+    QCoro::Task<> write = c.write(m_store); // started before any event-loop turn
+    run(std::move(write));
+    for (const Counter &counter : c.expected) {
+        SCOPED_TRACE(std::string(counter.path) + " " + counter.field);
+        EXPECT_EQ(number(QString::fromUtf8(counter.path), QString::fromLatin1(counter.field)), counter.value);
+    }
+    const qint64 marker = backend::documents::timestampMicros(get(QStringLiteral("lastlyAddedQuestions/chechen")).data.value(QStringLiteral("timestamp")));
+    if (c.marksForum)
+        EXPECT_GT(marker, kOldMarker);
+    else
+        EXPECT_EQ(marker, kOldMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, TriggersRightAfterStart,
+    ::testing::Values(
+        StartCase{"CommentOnAnExistingPost",
+                  [](DocumentStore &s) { return s.set(kPost + QStringLiteral("/answers/new"), entry(QStringLiteral("Цхьаъ")), kMalika); },
+                  {{"questions/chechen/hattarsh/existing", "nbComments", 2}, {"users/malika@example.org", "nbComments", 2}}},
+        StartCase{"ReplyToAnExistingComment",
+                  [](DocumentStore &s) {
+                      QVariantMap reply = entry(QStringLiteral("Дика ду"));
+                      reply.insert(QStringLiteral("responseToEmail"), QStringLiteral("malika@example.org"));
+                      return s.set(kComment + QStringLiteral("/responses/new"), std::move(reply), kZelim);
+                  },
+                  {{"questions/chechen/hattarsh/existing/answers/comment", "nbReplies", 2},
+                   {"questions/chechen/hattarsh/existing", "nbComments", 1},
+                   {"users/zelim@example.org", "nbComments", 1}}},
+        StartCase{"NewPost",
+                  [](DocumentStore &s) { return s.set(kPosts + QStringLiteral("/new"), entry(QStringLiteral("Керла")), kAminat); },
+                  {{"users/aminat@example.org", "nbQuestions", 1}, {"users/zelim@example.org", "nbQuestions", 1}},
+                  true},
+        StartCase{"PostDocumentDeletedByItsAuthor",
+                  [](DocumentStore &s) { return s.remove(kPost, kZelim); },
+                  {{"users/zelim@example.org", "nbQuestions", 0}, {"users/malika@example.org", "nbComments", 1}}},
+        StartCase{"PostTreeDeleted",
+                  [](DocumentStore &s) -> QCoro::Task<> { co_await s.removeTree(kPost); },
+                  {{"users/zelim@example.org", "nbQuestions", 0},
+                   {"users/malika@example.org", "nbComments", 0},
+                   {"users/aminat@example.org", "nbComments", 0}}},
+        StartCase{"CommentDeletedWithItsReply",
+                  [](DocumentStore &s) -> QCoro::Task<> { co_await s.removeTree(kComment); },
+                  {{"questions/chechen/hattarsh/existing", "nbComments", 0},
+                   {"users/malika@example.org", "nbComments", 0},
+                   {"users/aminat@example.org", "nbComments", 0}}},
+        StartCase{"ReplyDeletedByItsAuthor",
+                  [](DocumentStore &s) { return s.remove(kReply, kAminat); },
+                  {{"questions/chechen/hattarsh/existing/answers/comment", "nbReplies", 0}, {"users/aminat@example.org", "nbComments", 0}}},
+        StartCase{"ALikeCountsNothing",
+                  [](DocumentStore &s) {
+                      return s.update(kPost, fields(QStringLiteral("likes"), backend::documents::FieldValue::increment(qint64(1))), kMalika);
+                  },
+                  {{"questions/chechen/hattarsh/existing", "likes", 1},
+                   {"questions/chechen/hattarsh/existing", "nbComments", 1},
+                   {"users/zelim@example.org", "nbQuestions", 1}}},
+        StartCase{"TwoCommentsInOneBatch",
+                  [](DocumentStore &s) { return s.commit(twoComments(), kMalika); },
+                  {{"questions/chechen/hattarsh/existing", "nbComments", 3}, {"users/malika@example.org", "nbComments", 3}}},
+        StartCase{"CommentInATransaction",
+                  [](DocumentStore &s) {
+                      return s.runTransaction(kAminat, [](backend::documents::Transaction &t) {
+                          if (t.get(kPost).exists)
+                              t.set(kPost + QStringLiteral("/answers/fromTransaction"), entry(QStringLiteral("Кхоъ")));
+                      });
+                  },
+                  {{"questions/chechen/hattarsh/existing", "nbComments", 2}, {"users/aminat@example.org", "nbComments", 2}}},
+        StartCase{"PoemApproved",
+                  [](DocumentStore &s) { return s.update(QStringLiteral("poems/pending"), fields(QStringLiteral("isApproved"), true), kAdmin); },
+                  {{"users/malika@example.org", "nbPoems", 1}, {"users/aminat@example.org", "nbPoems", 1}}},
+        StartCase{"ApprovedPoemDeleted",
+                  [](DocumentStore &s) { return s.remove(QStringLiteral("poems/approved"), kAdmin); },
+                  {{"users/aminat@example.org", "nbPoems", 0}}},
+        StartCase{"PendingPoemDeleted",
+                  [](DocumentStore &s) { return s.remove(QStringLiteral("poems/pending"), kAdmin); },
+                  {{"users/malika@example.org", "nbPoems", 0}, {"users/aminat@example.org", "nbPoems", 1}}}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Functions, TheUserDocumentIsThereWhenTheFirstSignInAnswers)
+{
+    backend::functions::startTriggers(&m_store, &m_accounts);
+    signIn(QStringLiteral("Khava"), QStringLiteral("khava@example.org"));
+    // The user document's transaction was queued before the sign-in answered.
+    const DocumentSnapshot user = get(QStringLiteral("users/khava@example.org"));
+    ASSERT_TRUE(user.exists);
+    for (const char *counter : {"nbQuestions", "nbComments", "nbPoems"})
+        EXPECT_EQ(user.data.value(QString::fromLatin1(counter)), QVariant::fromValue<qint64>(0)) << counter;
+    EXPECT_EQ(user.data.value(QStringLiteral("username")).toString(), QStringLiteral("Khava"));
 }
 
 TEST_F(Functions, SeedDocumentsComeOnceWithCountersThatMatchThem)
