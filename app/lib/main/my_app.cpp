@@ -7,9 +7,9 @@
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/scaffold_messenger.h"
+#include "lib/routes/routes.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/router/root_navigator.h"
-#include "packages/router/route_table.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -53,8 +53,8 @@ MyApp::MyApp(QWidget *parent)
     m_authProvider->setChild(new _DesktopEscapeHandler(m_messenger));
     layout->addWidget(m_authProvider);
 
-    const router::RouteTable routes = router::RouteTable::defaultRoutes();
-    m_navigator->pushPage(routes.build(router::RouteTable::kInitialPath), router::RouteTable::kInitialPath);
+    m_navigator->setRouteTable(routeTable());
+    m_navigator->go(router::RouteTable::kInitialPath);
 }
 
 void MyApp::followTheme(ThemeCubit *cubit)

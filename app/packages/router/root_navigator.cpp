@@ -1,10 +1,9 @@
 #include "packages/router/root_navigator.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QMouseEvent>
-#include <QStackedWidget>
-#include <QVBoxLayout>
+#include <QPropertyAnimation>
+#include <algorithm>
 
 #include <qcoro/qcorosignal.h>
 
@@ -59,18 +58,23 @@ QCoro::Task<QVariant> Route::popped(QPointer<Route> route)
     co_return result;
 }
 
+const RouterState *RouterState::of(const QWidget *widget)
+{
+    RootNavigator *navigator = RootNavigator::of(widget);
+    Route *route = navigator ? navigator->routeOf(widget) : nullptr;
+    // Pages opened by location always carry a page key.
+    return route && !route->state().pageKey.isEmpty() ? &route->state() : nullptr;
+}
+
 RootNavigator::RootNavigator(QWidget *parent)
     : QWidget(parent)
-    , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("rootNavigator"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pages);
 }
 
 RootNavigator::~RootNavigator()
 {
+    finishTransition();
     // Whoever waits for a route hears that it is gone (with no result).
     const std::vector<Route *> routes = m_routes;
     m_routes.clear();
@@ -82,12 +86,129 @@ RootNavigator::~RootNavigator()
     }
 }
 
+RootNavigator *RootNavigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *navigator = qobject_cast<RootNavigator *>(const_cast<QWidget *>(w)))
+            return navigator;
+    return nullptr;
+}
+
+Route *RootNavigator::routeOf(const QWidget *widget) const
+{
+    const QWidget *frame = widget;
+    while (frame && frame->parentWidget() != this)
+        frame = frame->parentWidget();
+    if (!frame)
+        return nullptr;
+    for (Route *route : m_routes)
+        if (route->frame() == frame)
+            return route;
+    return nullptr;
+}
+
 Route *RootNavigator::push(RouteKind kind, QWidget *content, const QString &name)
 {
+    finishTransition();
     auto *route = new Route(kind, name, content);
     route->setParent(this);
-    if (kind == RouteKind::Page) {
-        m_pages->addWidget(content);
+    stackRoute(route, PageTransition::None, nullptr, {});
+    Q_EMIT routesChanged();
+    return route;
+}
+
+Route *RootNavigator::openLocation(const QString &location)
+{
+    const QString key = QStringLiteral("page-%1").arg(++m_nextPageKey);
+    RouterState state;
+    RoutePage page = m_table->buildPage(location, key, &state);
+    if (!page.child)
+        page.child = new QWidget; // a table without an error page: an empty one
+    auto *route = new Route(RouteKind::Page, location, page.child);
+    route->setParent(this);
+    route->m_state = std::move(state);
+    route->m_transition = page.transition;
+    route->m_pageKey = page.key;
+    return route;
+}
+
+Route *RootNavigator::push(const QString &location)
+{
+    if (!m_table)
+        return nullptr;
+    finishTransition();
+    Route *route = openLocation(location);
+    stackRoute(route, route->transition(), topPage(), {});
+    Q_EMIT routesChanged();
+    return route;
+}
+
+Route *RootNavigator::go(const QString &location)
+{
+    if (!m_table)
+        return nullptr;
+    finishTransition();
+    Route *route = openLocation(location);
+    QWidget *beneath = topPage();
+    const std::vector<Route *> replaced = m_routes;
+    std::vector<QPointer<QWidget>> leaving;
+    for (Route *old : replaced)
+        removeRoute(old, leaving);
+    // The old pages stay beneath the new one until it is in place.
+    stackRoute(route, route->transition(), beneath, [leaving]() mutable { discard(leaving); });
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+        (*it)->finish(QVariant());
+        (*it)->deleteLater();
+    }
+    Q_EMIT routesChanged();
+    return route;
+}
+
+Route *RootNavigator::pushReplacement(const QString &location)
+{
+    if (!m_table)
+        return nullptr;
+    finishTransition();
+    Route *route = openLocation(location);
+    QWidget *beneath = topPage();
+    Route *replaced = top();
+    std::vector<QPointer<QWidget>> leaving;
+    if (replaced)
+        removeRoute(replaced, leaving);
+    stackRoute(route, route->transition(), beneath, [leaving]() mutable { discard(leaving); });
+    if (replaced) {
+        replaced->finish(QVariant());
+        replaced->deleteLater();
+    }
+    Q_EMIT routesChanged();
+    return route;
+}
+
+QString RootNavigator::location() const
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+        if ((*it)->kind() == RouteKind::Page && !(*it)->state().pageKey.isEmpty())
+            return (*it)->state().uri;
+    return {};
+}
+
+QWidget *RootNavigator::topPage() const
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it)
+        if ((*it)->kind() == RouteKind::Page && (*it)->content())
+            return (*it)->content();
+    return nullptr;
+}
+
+void RootNavigator::stackRoute(Route *route, PageTransition transition, QWidget *beneath, std::function<void()> done)
+{
+    QWidget *content = route->content();
+    if (route->kind() == RouteKind::Page) {
+        content->setParent(this);
+        // Opaque: nothing beneath shows through, even while it slides.
+        content->setAutoFillBackground(true);
+        content->setGeometry(rect());
+        content->show();
     } else {
         auto *barrier = new Barrier(this, route);
         content->setParent(barrier);
@@ -97,30 +218,56 @@ Route *RootNavigator::push(RouteKind kind, QWidget *content, const QString &name
         placeOverlay(route);
         barrier->show();
         content->show();
-        barrier->raise();
         content->setFocus();
     }
     m_routes.push_back(route);
-    showTopPage();
-    Q_EMIT routesChanged();
-    return route;
+    if (route->kind() == RouteKind::Page && transition != PageTransition::None && beneath) {
+        // The page beneath stays in sight while the new one slides over it.
+        restack(beneath);
+        slide(content, transition, true, [this, done = std::move(done)] {
+            if (done)
+                done();
+            restack();
+        });
+    } else {
+        if (done)
+            done();
+        restack();
+    }
+}
+
+void RootNavigator::removeRoute(Route *route, std::vector<QPointer<QWidget>> &leaving)
+{
+    const auto it = std::find(m_routes.begin(), m_routes.end(), route);
+    if (it == m_routes.end())
+        return;
+    m_routes.erase(it);
+    if (QWidget *frame = route->frame())
+        leaving.emplace_back(frame);
 }
 
 bool RootNavigator::pop(const QVariant &result)
 {
     if (!canPop())
         return false;
+    finishTransition();
     Route *route = m_routes.back();
-    m_routes.pop_back();
-    if (route->kind() == RouteKind::Page) {
-        m_pages->removeWidget(route->content());
-        if (route->content())
-            route->content()->deleteLater();
-    } else if (route->m_frame) {
-        route->m_frame->hide();
-        route->m_frame->deleteLater();
+    std::vector<QPointer<QWidget>> leaving;
+    removeRoute(route, leaving);
+    QWidget *frame = route->frame();
+    if (route->kind() == RouteKind::Page && route->transition() != PageTransition::None && frame) {
+        // Slides out, reversed, over the page beneath.
+        restack();
+        frame->show();
+        frame->raise();
+        slide(frame, route->transition(), false, [this, leaving]() mutable {
+            discard(leaving);
+            restack();
+        });
+    } else {
+        discard(leaving);
+        restack();
     }
-    showTopPage();
     route->finish(result);
     route->deleteLater();
     Q_EMIT routesChanged();
@@ -137,14 +284,88 @@ bool RootNavigator::popRoute(Route *route, const QVariant &result)
     return pop(result);
 }
 
-void RootNavigator::showTopPage()
+void RootNavigator::discard(std::vector<QPointer<QWidget>> &widgets)
 {
-    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
-        if ((*it)->kind() == RouteKind::Page && (*it)->content()) {
-            m_pages->setCurrentWidget((*it)->content());
+    for (const QPointer<QWidget> &w : widgets) {
+        if (!w)
+            continue;
+        w->hide();
+        w->deleteLater();
+    }
+    widgets.clear();
+}
+
+void RootNavigator::restack(QWidget *extra)
+{
+    std::size_t topPage = 0;
+    for (std::size_t i = m_routes.size(); i-- > 0;)
+        if (m_routes[i]->kind() == RouteKind::Page) {
+            topPage = i;
             break;
         }
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        QWidget *frame = m_routes[i]->frame();
+        if (!frame)
+            continue;
+        frame->raise();
+        frame->setVisible(i >= topPage || frame == extra);
     }
+    if (extra && !routeOf(extra))
+        extra->show();
+}
+
+QPoint RootNavigator::offsetFor(PageTransition transition) const
+{
+    switch (transition) {
+    case PageTransition::None: return {};
+    case PageTransition::Platform: return {width(), 0};
+    case PageTransition::SlideLeftToRight: return {-width(), 0};
+    case PageTransition::BottomToUp: return {0, height()};
+    }
+    return {};
+}
+
+void RootNavigator::slide(QWidget *page, PageTransition transition, bool incoming, std::function<void()> done)
+{
+    const QPoint offset = offsetFor(transition);
+    if (transition == PageTransition::None || !isVisible() || offset.isNull()) {
+        page->move(0, 0);
+        if (done)
+            done();
+        return;
+    }
+    auto *animation = new QPropertyAnimation(page, "pos", this);
+    animation->setDuration(kTransitionDurationMs);
+    animation->setStartValue(incoming ? offset : QPoint(0, 0));
+    animation->setEndValue(incoming ? QPoint(0, 0) : offset);
+    // The custom slides follow the route's animation as it is; the desktop default eases.
+    animation->setEasingCurve(transition == PageTransition::Platform ? QEasingCurve::OutCubic : QEasingCurve::Linear);
+    page->move(animation->startValue().toPoint());
+    m_animation = animation;
+    m_animatedPage = page;
+    m_animationEnd = animation->endValue().toPoint();
+    m_animationDone = std::move(done);
+    connect(animation, &QPropertyAnimation::finished, this, &RootNavigator::finishTransition);
+    animation->start();
+}
+
+void RootNavigator::finishTransition()
+{
+    if (!m_animation)
+        return;
+    QPropertyAnimation *animation = m_animation;
+    m_animation = nullptr;
+    animation->disconnect(this);
+    animation->stop();
+    if (m_animatedPage)
+        m_animatedPage->move(m_animationEnd);
+    m_animatedPage = nullptr;
+    animation->deleteLater();
+    auto done = std::move(m_animationDone);
+    m_animationDone = nullptr;
+    if (done)
+        done();
+    Q_EMIT transitionFinished();
 }
 
 void RootNavigator::placeOverlay(Route *route)
@@ -169,8 +390,16 @@ void RootNavigator::placeOverlay(Route *route)
 void RootNavigator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (Route *route : m_routes)
-        placeOverlay(route);
+    for (Route *route : m_routes) {
+        if (route->kind() != RouteKind::Page) {
+            placeOverlay(route);
+        } else if (QWidget *page = route->content()) {
+            if (page == m_animatedPage)
+                page->resize(size());
+            else
+                page->setGeometry(rect());
+        }
+    }
 }
 
 } // namespace router

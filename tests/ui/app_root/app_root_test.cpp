@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
 #include "engine/view_controller.h"
+#include "lib/authentication/login_page.h"
+#include "lib/base/root_page.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/scaffold_messenger.h"
@@ -90,10 +92,14 @@ TEST_F(AppRoot, TheRealStartShowsTheApplicationRoot)
     EXPECT_EQ(navigator()->depth(), 1);
     EXPECT_FALSE(navigator()->canPop());
     EXPECT_EQ(navigator()->top()->name(), QStringLiteral("/"));
-    auto *title = controller->rootView()->findChild<QLabel *>(QStringLiteral("placeholderTitle"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(title->isVisible());
-    EXPECT_EQ(title->text(), QStringLiteral("Lumivar"));
+    EXPECT_EQ(navigator()->location(), QStringLiteral("/"));
+    // The root page: nobody is signed in here, so it ends on the login page.
+    auto *rootPage = qobject_cast<RootPage *>(navigator()->top()->content());
+    ASSERT_NE(rootPage, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rootPage->status() == AuthStatus::notSignedIn; }));
+    ASSERT_NE(rootPage->content(), nullptr);
+    EXPECT_NE(qobject_cast<LoginPage *>(rootPage->content()), nullptr);
+    EXPECT_TRUE(rootPage->content()->isVisible());
     EXPECT_NE(Globals::scaffoldMessengerKey().currentObject(), nullptr);
     saveScreenshot(controller.get(), QStringLiteral("app_root"));
 }

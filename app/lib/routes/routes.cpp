@@ -1,0 +1,110 @@
+#include "lib/routes/routes.h"
+
+#include "lib/base/root_page_services.h"
+#include "lib/bottom_navigation/tab_screen.h"
+#include "lib/core/utils/globals.h"
+#include "lib/routes/route_pages.h"
+
+using router::GoRoute;
+using router::PageTransition;
+using router::RoutePage;
+using router::RouterState;
+
+namespace {
+
+using Builder = std::function<QWidget *(const RouterState &)>;
+
+GoRoute slideLeftRoute(QString path, Builder builder)
+{
+    GoRoute route;
+    route.path = std::move(path);
+    route.pageBuilder = [builder = std::move(builder)](const RouterState &state) { return _transitionSlideLeftToRight(state, builder(state)); };
+    return route;
+}
+
+GoRoute bottomUpRoute(QString path, Builder builder)
+{
+    GoRoute route;
+    route.path = std::move(path);
+    route.pageBuilder = [builder = std::move(builder)](const RouterState &state) { return _transitionBottomToUp(state, builder(state)); };
+    return route;
+}
+
+GoRoute adminRoute(QString path, Builder builder)
+{
+    GoRoute route = router::plainRoute(std::move(path), std::move(builder));
+    route.redirect = adminOnlyRedirect;
+    return route;
+}
+
+GoRoute keyedPlainRoute(QString path, Builder builder)
+{
+    GoRoute route;
+    route.path = std::move(path);
+    route.pageBuilder = [builder = std::move(builder)](const RouterState &state) {
+        return RoutePage{builder(state), PageTransition::Platform, state.pageKey};
+    };
+    return route;
+}
+
+// The forum opened on one post; an id that is not one document id opens no post.
+QWidget *forumPostPage(const RouterState &state)
+{
+    const QString postId = state.pathParameter(QStringLiteral("postId"));
+    if (!isValidDocumentId(postId))
+        return routeErrorPage(state.uri);
+    return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum"), postId);
+}
+
+} // namespace
+
+RoutePage _transitionSlideLeftToRight(const RouterState &state, QWidget *child)
+{
+    return RoutePage{child, PageTransition::SlideLeftToRight, state.pageKey};
+}
+
+RoutePage _transitionBottomToUp(const RouterState &state, QWidget *child)
+{
+    return RoutePage{child, PageTransition::BottomToUp, state.pageKey};
+}
+
+std::optional<QString> adminOnlyRedirect(const RouterState &)
+{
+    if (Globals::isAdmin.value_or(false))
+        return std::nullopt;
+    return QStringLiteral("/");
+}
+
+std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootPage)
+{
+    using router::plainRoute;
+    // Screens still to come show a plain page with their title: replace the builder's
+    // one line with the screen when it exists.
+    std::vector<GoRoute> routes{
+        plainRoute(QStringLiteral("/home"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("HomePage"), QStringLiteral("Home")); }),
+        plainRoute(QStringLiteral("/settings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("SettingScreen"), QStringLiteral("Settings")); }),
+        plainRoute(QStringLiteral("/tab"), [](const RouterState &) { return new TabScreen; }),
+        plainRoute(QStringLiteral("/"), [rootPage](const RouterState &) { return new RootPage(rootPage); }),
+        slideLeftRoute(QStringLiteral("/proverbs"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ProverbPage"), QStringLiteral("Proverbs")); }),
+        bottomUpRoute(QStringLiteral("/dictionary/:processedTextSearch"), [](const RouterState &s) { return routePlaceholderPage(QStringLiteral("DozazoPage"), QStringLiteral("Dictionary"), s.pathParameter(QStringLiteral("processedTextSearch"))); }),
+        slideLeftRoute(QStringLiteral("/dictionary"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("DozazoPage"), QStringLiteral("Dictionary")); }),
+        slideLeftRoute(QStringLiteral("/forum/:postId"), [](const RouterState &s) { return forumPostPage(s); }),
+        slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum")); }),
+        slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("OrlevantPage"), QStringLiteral("Expressions")); }),
+        plainRoute(QStringLiteral("/poems"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Poems"), QStringLiteral("Poems")); }),
+        plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Cleaning"), QStringLiteral("Cleaning")); }),
+        adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("AdminPanel"), QStringLiteral("Admin Panel")); }),
+        adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("AdminPanel"), QStringLiteral("Admin Panel")); }),
+        plainRoute(QStringLiteral("/about"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("About"), QStringLiteral("About")); }),
+        plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("TextTranslator"), QStringLiteral("Text translator")); }),
+        // The scanner page comes with its own ScanBloc, made for this page and closed with it.
+        keyedPlainRoute(QStringLiteral("/scan"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ScanPage"), QStringLiteral("Scanner")); }),
+    };
+    return std::make_shared<const router::RouteTable>(std::move(routes), [](const RouterState &state) { return routeErrorPage(state); });
+}
+
+const std::shared_ptr<const router::RouteTable> &routeTable()
+{
+    static const std::shared_ptr<const router::RouteTable> table = buildRouteTable(applicationRootPageServices());
+    return table;
+}

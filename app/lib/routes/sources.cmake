@@ -1,0 +1,3 @@
+list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/route_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes.cpp)

@@ -1,0 +1,472 @@
+// The route table and the root navigator: every path opens its page with its
+// parameters, unknown paths and malformed post ids show the error page, the
+// administration paths redirect, push/go/pushReplacement by path, the slides end with
+// the page in place, and a theme change keeps the current route.
+#include "lib/base/root_page.h"
+#include "lib/bottom_navigation/tab_bloc.h"
+#include "lib/bottom_navigation/tab_screen.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/globals.h"
+#include "lib/main/my_app.h"
+#include "lib/routes/route_pages.h"
+#include "lib/routes/routes.h"
+#include "packages/bloc/bloc_provider.h"
+#include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
+#include "tests/support/test_gate.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+using router::PageTransition;
+using router::RootNavigator;
+using router::RouterState;
+using testing_support::run;
+using testing_support::saveScreenshot;
+using testing_support::waitUntil;
+
+namespace {
+
+// The root page never learns who is signed in here: it keeps its waiting screen.
+QCoro::Task<QString> neverAnswered(TestGate *gate)
+{
+    co_await qCoro(gate, &TestGate::opened);
+    co_return QString();
+}
+
+RootPageServices waitingRootPage(TestGate *gate)
+{
+    RootPageServices services;
+    services.currentUser = [gate](QPointer<QWidget>) { return neverAnswered(gate); };
+    services.loginPage = [](std::function<void()>) { return new QLabel(QStringLiteral("login")); };
+    return services;
+}
+
+// The label texts the user sees on a page.
+QStringList visibleTexts(QWidget *page)
+{
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->isVisibleTo(page) && !label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+class Routes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run(localization::Localization::instance()->setLocale(QStringLiteral("en"))); }
+
+    void SetUp() override
+    {
+        Globals::isAdmin.reset();
+        bloc::ProviderRegistry registry;
+        registry.provide<ThemeCubit>();
+        registry.provide<TabBloc>();
+        root = std::make_unique<bloc::BlocProvider>(std::move(registry));
+        applyAppTheme(root->registry().lookup<ThemeCubit>(), root.get());
+        navigator = new RootNavigator;
+        navigator->setRouteTable(buildRouteTable(waitingRootPage(&gate)));
+        root->setChild(navigator);
+        root->resize(900, 600);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        navigator->go(QStringLiteral("/home"));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        gate.open(); // lets the root pages' checks end
+        Globals::isAdmin.reset();
+    }
+
+    // Opens the location and puts its page in place at once.
+    router::Route *open(const QString &location)
+    {
+        router::Route *route = navigator->push(location);
+        navigator->finishTransition();
+        QCoreApplication::processEvents();
+        return route;
+    }
+
+    TestGate gate;
+    std::unique_ptr<bloc::BlocProvider> root;
+    RootNavigator *navigator = nullptr;
+};
+
+struct RouteCase {
+    const char *location;
+    const char *page;      // the page's object name
+    PageTransition transition;
+    bool keyed;            // carries the router state's page key
+    const char *fullPath;
+    const char *parameter; // name of the path parameter, or null
+    const char *value;     // its decoded value, shown on the page
+    const char *title;     // the placeholder's title, or null for a real screen
+};
+
+const RouteCase kRouteCases[] = {
+    {"/home", "HomePage", PageTransition::Platform, false, "/home", nullptr, nullptr, "Home"},
+    {"/settings", "SettingScreen", PageTransition::Platform, false, "/settings", nullptr, nullptr, "Settings"},
+    {"/tab", "TabScreen", PageTransition::Platform, false, "/tab", nullptr, nullptr, nullptr},
+    {"/", "RootPage", PageTransition::Platform, false, "/", nullptr, nullptr, nullptr},
+    {"/proverbs", "ProverbPage", PageTransition::SlideLeftToRight, true, "/proverbs", nullptr, nullptr, "Proverbs"},
+    {"/dictionary/%D0%BA%D1%83%D1%8C%D0%B9%D1%80%D0%B0", "DozazoPage", PageTransition::BottomToUp, true, "/dictionary/:processedTextSearch",
+     "processedTextSearch", "куьйра", "Dictionary"},
+    {"/dictionary/two%20words?from=home", "DozazoPage", PageTransition::BottomToUp, true, "/dictionary/:processedTextSearch",
+     "processedTextSearch", "two words", "Dictionary"},
+    {"/dictionary", "DozazoPage", PageTransition::SlideLeftToRight, true, "/dictionary", nullptr, nullptr, "Dictionary"},
+    {"/forum/q1X9aPost", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum/:postId", "postId", "q1X9aPost", "Forum"},
+    {"/forum", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
+    {"/forum/", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
+    {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, "Expressions"},
+    {"/poems", "Poems", PageTransition::Platform, false, "/poems", nullptr, nullptr, "Poems"},
+    {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, "Cleaning"},
+    {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
+    {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, "Text translator"},
+    {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, "Scanner"},
+};
+
+TEST_F(Routes, EachPathOpensItsPageWithItsParameters)
+{
+    for (const RouteCase &c : kRouteCases) {
+        SCOPED_TRACE(c.location);
+        router::Route *route = open(QString::fromUtf8(c.location));
+        ASSERT_NE(route, nullptr);
+        ASSERT_EQ(navigator->top(), route);
+        QWidget *page = route->content();
+        EXPECT_EQ(page->objectName(), QLatin1String(c.page));
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->pos(), QPoint(0, 0));
+        EXPECT_EQ(route->transition(), c.transition);
+        EXPECT_EQ(route->state().fullPath, QLatin1String(c.fullPath));
+        EXPECT_TRUE(route->state().error.isEmpty());
+        EXPECT_EQ(route->pageKey().isEmpty(), !c.keyed);
+        if (c.keyed) {
+            EXPECT_EQ(route->pageKey(), route->state().pageKey);
+        }
+        EXPECT_EQ(navigator->location(), QString::fromUtf8(c.location));
+        const QStringList texts = visibleTexts(page);
+        if (c.title) {
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title))) << qPrintable(texts.join(u'|'));
+        }
+        if (c.parameter) {
+            EXPECT_EQ(route->state().pathParameters.size(), 1);
+            EXPECT_EQ(route->state().pathParameter(QLatin1String(c.parameter)), QString::fromUtf8(c.value));
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.value))) << qPrintable(texts.join(u'|'));
+            // A widget deep in the page reads the same state.
+            const RouterState *state = RouterState::of(page->findChild<QLabel *>());
+            ASSERT_NE(state, nullptr);
+            EXPECT_EQ(state->pathParameter(QLatin1String(c.parameter)), QString::fromUtf8(c.value));
+        } else {
+            EXPECT_TRUE(route->state().pathParameters.isEmpty());
+        }
+    }
+    EXPECT_EQ(navigator->depth(), int(std::size(kRouteCases)) + 1);
+}
+
+TEST_F(Routes, TheTableHoldsTheSeventeenRoutesInTheirOrder)
+{
+    const char *paths[] = {"/home", "/settings", "/tab", "/", "/proverbs", "/dictionary/:processedTextSearch", "/dictionary",
+                           "/forum/:postId", "/forum", "/expressions", "/poems", "/cleanings", "/adminpanel", "/poemfullscreen",
+                           "/about", "/texttranslator", "/scan"};
+    const auto &routes = navigator->routeTable()->routes();
+    ASSERT_EQ(routes.size(), std::size(paths));
+    for (std::size_t i = 0; i < routes.size(); ++i)
+        EXPECT_EQ(routes[i].path, QLatin1String(paths[i])) << i;
+}
+
+TEST_F(Routes, ALocationNoRouteMatchesShowsTheErrorPage)
+{
+    const char *locations[] = {"/nowhere", "/Home", "/home/more", "/forum/a/b", "/dictionary//x", "settings", "/nowhere/to/go"};
+    for (const char *location : locations) {
+        SCOPED_TRACE(location);
+        router::Route *route = open(QString::fromUtf8(location));
+        QWidget *page = route->content();
+        EXPECT_EQ(page->objectName(), QStringLiteral("routeErrorPage"));
+        auto *text = page->findChild<QLabel *>(QStringLiteral("routeErrorText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_EQ(text->textFormat(), Qt::PlainText);
+        EXPECT_EQ(text->text(), QStringLiteral("Route ") + QString::fromUtf8(location) + QStringLiteral(" not found"));
+        EXPECT_EQ(route->state().error, QString::fromUtf8(location));
+    }
+    saveScreenshot(root.get(), QStringLiteral("route_error_page"));
+}
+
+TEST_F(Routes, AFragmentIsNotPartOfThePath)
+{
+    router::Route *route = open(QStringLiteral("/about#team"));
+    EXPECT_EQ(route->content()->objectName(), QStringLiteral("About"));
+}
+
+TEST_F(Routes, APostIdThatIsNotOneDocumentIdOpensNoPost)
+{
+    const char *locations[] = {"/forum/..", "/forum/.", "/forum/%2E%2E", "/forum/a%2Fb", "/forum/%2F", "/forum/posts%2F..%2Fusers"};
+    for (const char *location : locations) {
+        SCOPED_TRACE(location);
+        router::Route *route = open(QString::fromUtf8(location));
+        QWidget *page = route->content();
+        EXPECT_EQ(page->objectName(), QStringLiteral("routeErrorPage"));
+        const QStringList texts = visibleTexts(page);
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Route ") + QString::fromUtf8(location) + QStringLiteral(" not found")});
+    }
+}
+
+TEST(DocumentIds, OneSegmentThatStaysInItsCollection)
+{
+    struct Case {
+        const char *id;
+        bool valid;
+    };
+    const Case cases[] = {{"abc", true}, {"q1X9", true}, {"..a", true}, {"a.b", true}, {"", false}, {".", false},
+                          {"..", false}, {"a/b", false}, {"/", false}, {"a/", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(isValidDocumentId(QString::fromUtf8(c.id)), c.valid) << c.id;
+}
+
+TEST_F(Routes, TheAdministrationPathsOpenOnlyForAdministrators)
+{
+    struct Case {
+        std::optional<bool> isAdmin;
+        const char *location;
+        const char *page;
+        const char *landsOn;
+    };
+    const Case cases[] = {
+        {true, "/adminpanel", "AdminPanel", "/adminpanel"},
+        {true, "/poemfullscreen", "AdminPanel", "/poemfullscreen"},
+        {false, "/adminpanel", "RootPage", "/"},
+        {false, "/poemfullscreen", "RootPage", "/"},
+        {std::nullopt, "/adminpanel", "RootPage", "/"},
+        {std::nullopt, "/poemfullscreen", "RootPage", "/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.location) + (c.isAdmin ? (*c.isAdmin ? " admin" : " not admin") : " unknown"));
+        Globals::isAdmin = c.isAdmin;
+        router::Route *route = open(QString::fromUtf8(c.location));
+        EXPECT_EQ(route->content()->objectName(), QLatin1String(c.page));
+        EXPECT_EQ(route->state().matchedLocation, QLatin1String(c.landsOn));
+        EXPECT_TRUE(visibleTexts(route->content()).contains(QStringLiteral("Admin Panel")) == (QLatin1String(c.page) == QLatin1String("AdminPanel")));
+    }
+}
+
+TEST(RouteMatching, SegmentsAndParameters)
+{
+    struct Case {
+        const char *pattern;
+        const char *path;
+        bool matches;
+        const char *parameter;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"/", "/", true, nullptr, nullptr},
+        {"/forum", "/forum", true, nullptr, nullptr},
+        {"/forum", "/forums", false, nullptr, nullptr},
+        {"/forum", "/", false, nullptr, nullptr},
+        {"/forum/:postId", "/forum", false, nullptr, nullptr},
+        {"/forum/:postId", "/forum/abc", true, "postId", "abc"},
+        {"/forum/:postId", "/forum/a%2Fb", true, "postId", "a/b"},
+        {"/forum/:postId", "/forum/%zz", true, "postId", "%zz"},
+        {"/forum/:postId", "/forum//", false, nullptr, nullptr},
+        {"/dictionary/:processedTextSearch", "/dictionary/%D3%80%D0%B0", true, "processedTextSearch", "Ӏа"},
+        {"/dictionary/:processedTextSearch", "/dictionary/a/b", false, nullptr, nullptr},
+        {"/home", "home", false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.path);
+        const auto parameters = router::RouteTable::matchPath(QLatin1String(c.pattern), QString::fromUtf8(c.path));
+        ASSERT_EQ(parameters.has_value(), c.matches);
+        if (c.parameter) {
+            EXPECT_EQ(parameters->value(QLatin1String(c.parameter)), QString::fromUtf8(c.value));
+        } else if (parameters) {
+            EXPECT_TRUE(parameters->isEmpty());
+        }
+    }
+}
+
+TEST(RouteRedirects, ALoopEndsOnTheErrorPageAndAChainIsFollowed)
+{
+    auto to = [](const char *target) {
+        return [target](const RouterState &) { return std::optional<QString>(QString::fromLatin1(target)); };
+    };
+    auto page = [](const char *name) {
+        return [name](const RouterState &) {
+            auto *w = new QWidget;
+            w->setObjectName(QLatin1String(name));
+            return w;
+        };
+    };
+    std::vector<router::GoRoute> routes{router::plainRoute(QStringLiteral("/a"), page("a")), router::plainRoute(QStringLiteral("/b"), page("b")),
+                                        router::plainRoute(QStringLiteral("/c"), page("c")), router::plainRoute(QStringLiteral("/d"), page("d"))};
+    routes[0].redirect = to("/b");
+    routes[1].redirect = to("/c");
+    routes[2].redirect = to("/a");
+    routes[3].redirect = to("/c");
+    const router::RouteTable table(routes, [](const RouterState &s) { return routeErrorPage(s); });
+
+    RouterState state;
+    router::RoutePage built = table.buildPage(QStringLiteral("/d"), QStringLiteral("k"), &state);
+    std::unique_ptr<QWidget> owner(built.child);
+    EXPECT_EQ(built.child->objectName(), QStringLiteral("routeErrorPage"));
+    EXPECT_TRUE(state.error.startsWith(QStringLiteral("redirect loop /d => /c => /a => /b"))) << qPrintable(state.error);
+
+    routes[2].redirect = nullptr;
+    const router::RouteTable chain(routes, [](const RouterState &s) { return routeErrorPage(s); });
+    const router::RouteTable::Match m = chain.match(QStringLiteral("/a"));
+    ASSERT_NE(m.route, nullptr);
+    EXPECT_EQ(m.route->path, QStringLiteral("/c"));
+    EXPECT_EQ(m.redirects, (QStringList{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}));
+}
+
+TEST_F(Routes, PushPopGoAndPushReplacementByPath)
+{
+    ASSERT_EQ(navigator->depth(), 1);
+    QPointer<router::Route> home = navigator->top();
+    open(QStringLiteral("/about"));
+    open(QStringLiteral("/poems"));
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(navigator->location(), QStringLiteral("/poems"));
+    EXPECT_FALSE(home->content()->isVisible()); // covered
+
+    QPointer<router::Route> poems = navigator->top();
+    navigator->pushReplacement(QStringLiteral("/cleanings"));
+    navigator->finishTransition();
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(navigator->location(), QStringLiteral("/cleanings"));
+    EXPECT_TRUE(poems.isNull() || poems->isFinished());
+
+    EXPECT_TRUE(navigator->pop());
+    navigator->finishTransition();
+    EXPECT_EQ(navigator->location(), QStringLiteral("/about"));
+    EXPECT_TRUE(navigator->top()->content()->isVisible());
+
+    QPointer<router::Route> about = navigator->top();
+    router::Route *tab = navigator->go(QStringLiteral("/tab"));
+    navigator->finishTransition();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->top(), tab);
+    EXPECT_FALSE(navigator->canPop());
+    EXPECT_TRUE(home.isNull() || home->isFinished());
+    EXPECT_TRUE(about.isNull() || about->isFinished());
+    EXPECT_FALSE(navigator->pop());
+    EXPECT_TRUE(tab->content()->isVisible());
+}
+
+TEST_F(Routes, ADialogAboveAPageClosesWithTheStackThatGo)
+{
+    QPointer<router::Route> dialog = navigator->showDialog(new QLabel(QStringLiteral("Sure?")));
+    std::optional<QVariant> answer;
+    auto awaiter = [](QPointer<router::Route> r, std::optional<QVariant> *out) -> QCoro::Task<> { *out = co_await router::Route::popped(r); };
+    auto task = awaiter(dialog, &answer);
+    navigator->go(QStringLiteral("/"));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->isValid());
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+struct SlideCase {
+    const char *location;
+    PageTransition transition;
+};
+
+TEST_F(Routes, TheSlidesEndWithThePageInPlaceInAndOut)
+{
+    const SlideCase cases[] = {
+        {"/proverbs", PageTransition::SlideLeftToRight},
+        {"/dictionary/word", PageTransition::BottomToUp},
+        {"/about", PageTransition::Platform},
+    };
+    for (const SlideCase &c : cases) {
+        SCOPED_TRACE(c.location);
+        QWidget *below = navigator->top()->content();
+        QSignalSpy finished(navigator, &RootNavigator::transitionFinished);
+        router::Route *route = navigator->push(QString::fromLatin1(c.location));
+        QWidget *page = route->content();
+        ASSERT_TRUE(navigator->isTransitioning());
+        // It starts one full width to the left, one full height below, or (the
+        // desktop default) one full width to the right, with the old page beneath.
+        const QPoint start = page->pos();
+        switch (c.transition) {
+        case PageTransition::SlideLeftToRight: EXPECT_EQ(start, QPoint(-navigator->width(), 0)); break;
+        case PageTransition::BottomToUp: EXPECT_EQ(start, QPoint(0, navigator->height())); break;
+        default: EXPECT_EQ(start, QPoint(navigator->width(), 0)); break;
+        }
+        EXPECT_TRUE(below->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_EQ(page->geometry(), navigator->rect());
+        EXPECT_FALSE(below->isVisible());
+        saveScreenshot(navigator, QStringLiteral("route_%1").arg(int(c.transition)));
+
+        // Out again, reversed, revealing the page beneath.
+        QPointer<QWidget> leaving = page;
+        ASSERT_TRUE(navigator->pop());
+        ASSERT_TRUE(navigator->isTransitioning());
+        EXPECT_EQ(page->pos(), QPoint(0, 0));
+        EXPECT_TRUE(below->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }));
+        EXPECT_TRUE(leaving.isNull() || !leaving->isVisible());
+        EXPECT_EQ(below->geometry(), navigator->rect());
+        EXPECT_TRUE(below->isVisible());
+    }
+}
+
+TEST_F(Routes, ANewNavigationDuringASlideEndsItFirst)
+{
+    router::Route *proverbs = navigator->push(QStringLiteral("/proverbs"));
+    ASSERT_TRUE(navigator->isTransitioning());
+    router::Route *expressions = navigator->push(QStringLiteral("/expressions"));
+    EXPECT_EQ(proverbs->content()->pos(), QPoint(0, 0));
+    navigator->finishTransition();
+    EXPECT_EQ(expressions->content()->geometry(), navigator->rect());
+    EXPECT_FALSE(proverbs->content()->isVisible());
+    // A resize while in place keeps every page filling the navigator.
+    root->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(expressions->content()->geometry(), navigator->rect());
+}
+
+TEST(ThemeChange, TheApplicationKeepsItsCurrentRouteAndPage)
+{
+    run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    std::unique_ptr<bloc::BlocProvider> root(buildRoot());
+    root->resize(900, 600);
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    RootNavigator *navigator = Globals::navKey().currentState();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->location(), QStringLiteral("/"));
+    navigator->push(QStringLiteral("/dictionary/word"));
+    navigator->finishTransition();
+    QPointer<router::Route> route = navigator->top();
+    QPointer<QWidget> page = route->content();
+
+    auto *cubit = root->registry().lookup<ThemeCubit>();
+    auto *applier = root->findChild<ThemeApplier *>();
+    ASSERT_NE(applier, nullptr);
+    for (AppTheme theme : kAllAppThemes) {
+        if (theme == cubit->currentTheme())
+            continue;
+        SCOPED_TRACE(qPrintable(appThemeName(theme)));
+        QSignalSpy applied(applier, &ThemeApplier::themeApplied);
+        cubit->toggleTheme(theme);
+        ASSERT_TRUE(waitUntil([&] { return applied.count() > 0 && !applier->isChanging(); }));
+        EXPECT_EQ(Globals::navKey().currentState(), navigator);
+        EXPECT_EQ(navigator->top(), route.data());
+        EXPECT_FALSE(page.isNull());
+        EXPECT_TRUE(page && page->isVisible());
+        EXPECT_EQ(navigator->depth(), 2);
+        EXPECT_EQ(navigator->location(), QStringLiteral("/dictionary/word"));
+        EXPECT_EQ(route->state().pathParameter(QStringLiteral("processedTextSearch")), QStringLiteral("word"));
+    }
+}
+
+} // namespace
