@@ -1,13 +1,13 @@
 #include "lib/favourites/expressions.h"
 
 #include "lib/core/utils/globals.h"
-
-#include <QLabel>
+#include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 
 SavedPhrase::SavedPhrase(QWidget *parent)
     : SavedTabOf(parent)
 {
     setObjectName(QStringLiteral("SavedPhrase"));
+    setCardSpacing(8);
     reload();
 }
 
@@ -18,7 +18,6 @@ QCoro::Task<favourites::SavedLoad<Expression>> SavedPhrase::_loadExpressions()
 
 QWidget *SavedPhrase::cardFor(const std::shared_ptr<Expression> &entry)
 {
-    auto *card = new QLabel(entry->word());
-    card->setTextFormat(Qt::PlainText);
-    return card;
+    // A tap opens the details sheet, whose save chip can remove the expression.
+    return new ExpressionWidget(entry);
 }

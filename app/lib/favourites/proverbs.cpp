@@ -1,13 +1,13 @@
 #include "lib/favourites/proverbs.h"
 
 #include "lib/core/utils/globals.h"
-
-#include <QLabel>
+#include "lib/dictionnaries/proverbs_dozazo/proverb_widget.h"
 
 SavedProverbs::SavedProverbs(QWidget *parent)
     : SavedTabOf(parent)
 {
     setObjectName(QStringLiteral("SavedProverbs"));
+    setCardSpacing(8);
     reload();
 }
 
@@ -18,7 +18,5 @@ QCoro::Task<favourites::SavedLoad<Proverb>> SavedProverbs::_loadProverbs()
 
 QWidget *SavedProverbs::cardFor(const std::shared_ptr<Proverb> &entry)
 {
-    auto *card = new QLabel(entry->kic());
-    card->setTextFormat(Qt::PlainText);
-    return card;
+    return new ProverbWidget(entry);
 }

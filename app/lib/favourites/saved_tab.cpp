@@ -148,6 +148,11 @@ QList<QWidget *> SavedTab::cards() const
     return out;
 }
 
+void SavedTab::setCardSpacing(int spacing)
+{
+    m_listLayout->setSpacing(spacing);
+}
+
 void SavedTab::showLoading()
 {
     for (QWidget *card : cards()) {

@@ -60,6 +60,8 @@ protected:
     // Starts the tab's load; the retry buttons call it again.
     virtual void reload() = 0;
 
+    // The gap between cards (the word cards bring their own margin).
+    void setCardSpacing(int spacing);
     void showLoading();
     // The cards of a finished load, in list order.
     void showLoaded(SavedStatus status, const QList<QWidget *> &cards, bool complete);

@@ -12,6 +12,9 @@
 #include "lib/core/utils/globals.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/word_save_button.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
+#include "lib/dictionnaries/proverbs_dozazo/proverb_widget.h"
 #include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
 #include "lib/favourites/expressions.h"
 #include "lib/favourites/favourites.h"
@@ -145,6 +148,51 @@ QList<int> positionsOf(const QStringList &texts, const QStringList &headwords)
     return out;
 }
 
+std::shared_ptr<Proverb> proverb(qint64 id)
+{
+    return std::make_shared<Proverb>(id, QStringLiteral("kic"), std::nullopt);
+}
+
+// The list a tab holds: what it shows after each load and each removal.
+TEST(SavedEntriesList, StatusFollowsLoadsAndRemovals)
+{
+    using Entries = favourites::SavedEntries<Proverb>;
+    const auto a = proverb(1), b = proverb(2);
+    const struct {
+        const char *name;
+        QList<std::shared_ptr<Proverb>> loaded;
+        int failures;
+        SavedStatus afterLoad;
+        QList<Proverb *> removed;
+        SavedStatus afterRemovals;
+    } cases[] = {
+        {"entries", {a, b}, 0, SavedStatus::Loaded, {a.get()}, SavedStatus::Loaded},
+        {"last one removed", {a}, 0, SavedStatus::Loaded, {a.get()}, SavedStatus::Empty},
+        {"nothing saved", {}, 0, SavedStatus::Empty, {}, SavedStatus::Empty},
+        {"every query failed", {}, 2, SavedStatus::Failed, {}, SavedStatus::Failed},
+        // What is left after the shown entries go may be what the failed query holds.
+        {"some failed, shown ones removed", {a}, 1, SavedStatus::Loaded, {a.get()}, SavedStatus::Failed},
+        {"removing what is not there", {a}, 0, SavedStatus::Loaded, {b.get()}, SavedStatus::Loaded},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Entries list;
+        EXPECT_EQ(list.status(), SavedStatus::Loading);
+        list.finish({c.loaded, c.failures});
+        EXPECT_EQ(list.status(), c.afterLoad);
+        EXPECT_EQ(list.isIncomplete(), c.failures > 0);
+        for (Proverb *entry : c.removed) {
+            const bool listed = std::any_of(c.loaded.begin(), c.loaded.end(), [entry](const auto &e) { return e.get() == entry; });
+            EXPECT_EQ(list.remove(entry), listed);
+            EXPECT_FALSE(list.remove(entry)) << "taken out twice";
+        }
+        EXPECT_EQ(list.status(), c.afterRemovals);
+        list.start();
+        EXPECT_EQ(list.status(), SavedStatus::Loading);
+        EXPECT_TRUE(list.entries().isEmpty());
+    }
+}
+
 class FavouritesPage : public ::testing::Test {
 protected:
     // Once for the program: every suite below derives from this one.
@@ -226,6 +274,20 @@ protected:
         favourites::FavouritesTab *tab = page->tab(index);
         QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
         ASSERT_EQ(page->currentIndex(), index);
+    }
+    // Waits for the removal confirmation, saves a picture of it and answers it.
+    void answerRemoval(bool confirm, const QString &screenshot)
+    {
+        QWidget *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = navigator->top() ? navigator->top()->content() : nullptr;
+            return dialog && dialog->objectName() == QLatin1String(kRemoveFavouriteDialogName) && dialog->isVisible();
+        }));
+        saveScreenshot(root.get(), screenshot);
+        auto *answer = dialog->findChild<QPushButton *>(QLatin1String(confirm ? kRemoveFavouriteConfirmName : kRemoveFavouriteCancelName));
+        ASSERT_NE(answer, nullptr);
+        QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return navigator->top() && navigator->top()->content() != dialog; }));
     }
     SavedTab *view() const { return page->currentView(); }
     void waitLoaded() { ASSERT_TRUE(waitUntil([&] { return view() && view()->status() != SavedStatus::Loading; })); }
@@ -452,9 +514,9 @@ TEST_F(FavouritesPage, ShowsProgressWhileLoadingAndATabLeftMeanwhileDropsItsLoad
 
 // Reaches the control that removes the card's entry (opening what must be opened
 // first) and gives it.
-using ReachRemove = std::function<QAbstractButton *(QWidget *card)>;
+using ReachRemove = std::function<QAbstractButton *(QWidget *card, router::RootNavigator *navigator)>;
 
-QAbstractButton *wordBookmark(QWidget *card)
+QAbstractButton *wordBookmark(QWidget *card, router::RootNavigator *)
 {
     auto *word = qobject_cast<BuildWordWidget *>(card);
     if (!word)
@@ -464,6 +526,35 @@ QAbstractButton *wordBookmark(QWidget *card)
     if (!waitUntil([&] { return word->card()->saveButton() && word->card()->saveButton()->isVisible(); }))
         return nullptr;
     return word->card()->saveButton();
+}
+
+QAbstractButton *proverbChip(QWidget *card, router::RootNavigator *)
+{
+    auto *proverb = qobject_cast<ProverbWidget *>(card);
+    return proverb ? proverb->saveChip() : nullptr;
+}
+
+// The details sheet on top of the navigator; null when none is open.
+ExpressionDetails *openSheet(router::RootNavigator *navigator)
+{
+    QWidget *top = navigator->top() ? navigator->top()->content() : nullptr;
+    if (!top)
+        return nullptr;
+    if (auto *details = qobject_cast<ExpressionDetails *>(top))
+        return details;
+    return top->findChild<ExpressionDetails *>();
+}
+
+// A tap on the card opens its details sheet; the sheet's save chip removes.
+QAbstractButton *expressionSheetChip(QWidget *card, router::RootNavigator *navigator)
+{
+    if (!qobject_cast<ExpressionWidget *>(card))
+        return nullptr;
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    ExpressionDetails *details = nullptr;
+    if (!waitUntil([&] { return (details = openSheet(navigator)) && details->isVisible(); }))
+        return nullptr;
+    return details->saveChip();
 }
 
 struct RemovalCase {
@@ -497,19 +588,10 @@ TEST_P(FavouritesRemovals, RemovalThroughTheCardLeavesTheList)
     const int count = page->tab(c.index)->count();
     ASSERT_EQ(count, before.size());
 
-    QAbstractButton *remove = c.reach(view()->cards().at(at));
+    QAbstractButton *remove = c.reach(view()->cards().at(at), navigator);
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
-    QWidget *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = navigator->top() ? navigator->top()->content() : nullptr;
-        return dialog && dialog->objectName() == QLatin1String(kRemoveFavouriteDialogName) && dialog->isVisible();
-    }));
-    saveScreenshot(root.get(), QStringLiteral("favourites_remove_%1").arg(QLatin1String(c.name)));
-    auto *answer = dialog->findChild<QPushButton *>(QLatin1String(c.confirm ? kRemoveFavouriteConfirmName : kRemoveFavouriteCancelName));
-    ASSERT_NE(answer, nullptr);
-    QTest::mouseClick(answer, Qt::LeftButton, {}, answer->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return navigator->top() && navigator->top()->name() == QStringLiteral("favourites"); }));
+    answerRemoval(c.confirm, QStringLiteral("favourites_remove_%1").arg(QLatin1String(c.name)));
 
     if (c.confirm) {
         ASSERT_TRUE(waitUntil([&] { return positionsOf(cardTexts(view()), {headword}).first() < 0; }));
@@ -536,8 +618,49 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, FavouritesRemovals,
     ::testing::Values(RemovalCase{"dunhaver_word", 0, UserFavourites::DunhaverWords, {{"13"}, {"21"}, {}, {}, {}}, "21", "Хи", wordBookmark, true},
                       RemovalCase{"last_custom_word", 0, UserFavourites::CustomWords, {{}, {}, {"31"}, {}, {}}, "31", "Аьрзу", wordBookmark, true},
-                      RemovalCase{"word_cancelled", 0, UserFavourites::TarkunWords, {{"12"}, {}, {}, {}, {}}, "12", "Малх", wordBookmark, false}),
+                      RemovalCase{"word_cancelled", 0, UserFavourites::TarkunWords, {{"12"}, {}, {}, {}, {}}, "12", "Малх", wordBookmark, false},
+                      RemovalCase{"proverb", 1, UserFavourites::Proverbs, {{}, {}, {}, {"41", "42"}, {}}, "42", "Къинхетам бац", proverbChip, true},
+                      RemovalCase{"proverb_cancelled", 1, UserFavourites::Proverbs, {{}, {}, {}, {"41"}, {}}, "41", "Дош дашо ду", proverbChip, false},
+                      RemovalCase{"expression", 2, UserFavourites::Expressions, {{}, {}, {}, {}, {"51", "52"}}, "51", "Бага дуьзна", expressionSheetChip, true},
+                      RemovalCase{"expression_cancelled", 2, UserFavourites::Expressions, {{}, {}, {}, {}, {"52"}}, "52", "Куьг бала", expressionSheetChip, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The expression leaves the tab behind its open sheet; saving it again from the sheet
+// does not bring it back before the tab is made again.
+TEST_F(FavouritesPage, ExpressionSavedAgainFromItsSheetStaysOutOfTheTab)
+{
+    saveInBackEnd({{}, {}, {}, {}, {"52"}});
+    open();
+    clickTab(2);
+    waitLoaded();
+    ASSERT_EQ(view()->count(), 1);
+    QAbstractButton *chip = expressionSheetChip(view()->cards().first(), navigator);
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    answerRemoval(true, QStringLiteral("favourites_remove_expression_sheet"));
+
+    ExpressionDetails *details = openSheet(navigator);
+    ASSERT_NE(details, nullptr) << "the sheet closed";
+    ASSERT_TRUE(waitUntil([&] { return view()->status() == SavedStatus::Empty; }));
+    EXPECT_TRUE(waitUntil([&] { return details->saveChip()->text() == QStringLiteral("Save"); })) << details->saveChip()->text().toStdString();
+    EXPECT_EQ(page->tab(2)->count(), 0);
+
+    QTest::mouseClick(details->saveChip(), Qt::LeftButton, {}, details->saveChip()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !details->isSaving() && Globals::userFavourites().contains(UserFavourites::Expressions, QStringLiteral("52")); }));
+    EXPECT_EQ(details->saveChip()->text(), QStringLiteral("Saved"));
+    EXPECT_TRUE(storedIds(UserFavourites::Expressions).contains(QStringLiteral("52")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->status(), SavedStatus::Empty);
+    EXPECT_TRUE(view()->cards().isEmpty());
+    saveScreenshot(root.get(), QStringLiteral("favourites_expression_sheet_saved_again"));
+
+    // Made again, the tab lists it.
+    navigator->pop();
+    clickTab(0);
+    clickTab(2);
+    waitLoaded();
+    EXPECT_EQ(positionsOf(cardTexts(view()), {QStringLiteral("Куьг бала")}), QList<int>{0});
+}
 
 struct ShotCase {
     const char *name;
