@@ -406,4 +406,11 @@ TEST_F(Splash, InEachThemeTheTitleIsReadableOnThePage)
     }
 }
 
+TEST(SplashDelay, TheTimerWaitEndsOnTheEventLoopNotAtOnce)
+{
+    QCoro::Task<> wait = SplashServices::timerDelay(20ms);
+    EXPECT_FALSE(wait.isReady());
+    ASSERT_TRUE(waitUntil([&] { return wait.isReady(); }));
+}
+
 } // namespace
