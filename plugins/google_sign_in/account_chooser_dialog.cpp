@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -136,8 +137,16 @@ QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *serv
 {
     const QList<LocalAccount> accounts = co_await service->localAccounts();
     const QString providerName = providerId == backend::accounts::kAppleProvider ? QStringLiteral("Apple") : QStringLiteral("Google");
+    // Not WA_DeleteOnClose: the signal awaits below resume through a queued call whose
+    // context is the dialog, and a deletion queued by closing would run first and drop
+    // the resumption (the sign-in would never answer). The dialog goes when we are done.
     QPointer<AccountChooserDialog> dialog = new AccountChooserDialog(providerName, accounts, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto disposeDialog = qScopeGuard([&dialog] {
+        if (dialog) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+    });
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
     while (dialog) {
@@ -166,11 +175,9 @@ QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *serv
         QCoro::Task<IdentityAssertion> assertionTask = service->assertIdentity(accountId, providerId, nonce);
         IdentityAssertion assertion = co_await std::move(assertionTask);
         if (dialog)
-            dialog->accept(); // closes and deletes it
+            dialog->accept();
         co_return assertion;
     }
-    if (dialog)
-        dialog->close();
     co_return std::nullopt;
 }
 

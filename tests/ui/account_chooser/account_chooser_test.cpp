@@ -16,7 +16,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using engine::MethodChannel;
 using engine::PlatformException;
@@ -187,3 +190,39 @@ TEST_F(AccountChooser, AppleGivesTheNameOnlyAtTheFirstAuthorisationAndChecksTheN
 }
 
 } // namespace
+
+namespace {
+QCoro::Task<> awaitCancelled(QCoro::Task<QVariant> task, QString *code, QEventLoop *loop)
+{
+    try {
+        co_await std::move(task);
+        *code = QStringLiteral("succeeded");
+    } catch (const PlatformException &e) {
+        *code = e.code();
+    }
+    loop->quit();
+}
+} // namespace
+
+// The real program answers the chooser's buttons from its one event loop, where a
+// dialog's queued deletion runs before anything queued after it: a cancel clicked there
+// must still answer.
+TEST_F(AccountChooser, CancelClickedFromTheRunningEventLoopAnswers)
+{
+    auto pending = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    AccountChooserDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QString code;
+    QEventLoop loop;
+    QPointer<AccountChooserDialog> guarded = dialog;
+    QTimer::singleShot(0, &loop, [guarded] {
+        if (guarded)
+            QTest::mouseClick(guarded->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    engine::startDetached(awaitCancelled(std::move(pending), &code, &loop), "cancelled sign-in");
+    loop.exec();
+    EXPECT_EQ(code, QStringLiteral("canceled"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return guarded.isNull(); })) << "the dialog is left behind";
+}
