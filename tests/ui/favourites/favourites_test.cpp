@@ -510,6 +510,21 @@ TEST_F(FavouritesPage, ShowsProgressWhileLoadingAndATabLeftMeanwhileDropsItsLoad
     clickTab(0);
     waitLoaded();
     EXPECT_EQ(s_transport->reads, (QStringList{"tarkun_dozazo", "kicanash", "tarkun_dozazo"}));
+
+    // A tab reads the favourites held in memory once, as it starts: a word saved while
+    // it loads shows at its next visit.
+    TestGate second;
+    s_transport->gate = &second;
+    clickTab(1);
+    clickTab(0);
+    Globals::userFavourites().addFavourite(UserFavourites::TarkunWords, QStringLiteral("12"));
+    second.open();
+    waitLoaded();
+    EXPECT_EQ(positionsOf(cardTexts(view()), {QStringLiteral("Шовда"), QStringLiteral("Малх")}), (QList<int>{0, -1}));
+    clickTab(1);
+    clickTab(0);
+    waitLoaded();
+    EXPECT_EQ(positionsOf(cardTexts(view()), {QStringLiteral("Шовда"), QStringLiteral("Малх")}), (QList<int>{0, 1}));
 }
 
 // Reaches the control that removes the card's entry (opening what must be opened
