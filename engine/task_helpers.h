@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QString>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -13,8 +14,13 @@
 namespace engine {
 
 namespace detail {
+// The bookkeeping of the detached tasks still running (any thread): each gets the next
+// number when it starts.
+quint64 detachedTaskStarted();
+void detachedTaskFinished(quint64 number);
+
 template<typename T>
-QCoro::Task<> runDetached(QCoro::Task<T> task, QString what)
+QCoro::Task<> runDetached(QCoro::Task<T> task, QString what, quint64 number)
 {
     try {
         co_await std::move(task);
@@ -23,6 +29,7 @@ QCoro::Task<> runDetached(QCoro::Task<T> task, QString what)
     } catch (...) {
         qWarning().noquote() << what << "failed";
     }
+    detachedTaskFinished(number);
 }
 
 template<typename T>
@@ -53,8 +60,16 @@ inline QCoro::Task<> captureResult(QCoro::Task<> task, std::exception_ptr *error
 template<typename T>
 void startDetached(QCoro::Task<T> &&task, const QString &what)
 {
-    detail::runDetached(std::move(task), what);
+    detail::runDetached(std::move(task), what, detail::detachedTaskStarted());
 }
+
+// The detached tasks running now.
+int runningDetachedTasks();
+
+// Waits on the event loop until every detached task started before this call has
+// ended (unawaited writes, before the application closes), but no longer than the
+// limit; true when they all ended in time. Tasks started later are not waited for.
+QCoro::Task<bool> detachedTasksSettled(std::chrono::milliseconds limit);
 
 // Runs a task to its end in a nested event loop and gives its result, rethrowing its
 // failure. For tools and tests: App itself never blocks on a task.

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-using localization::tr;
 
 QIcon dozazoIcon(DozazoIcon kind, const QColor &colour, int size)
 {
@@ -206,9 +205,9 @@ DozazoAppBar::DozazoAppBar(std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
     , m_onBack(std::move(onBack))
     , m_back(new QToolButton(this))
-    , m_title(new QLabel(tr(QStringLiteral("dictionary")), this))
+    , m_title(new QLabel(localization::tr(QStringLiteral("dictionary")), this))
     , m_info(new QToolButton(this))
-    , m_tabs(new DozazoTabBar({tr(QStringLiteral("tarkun")), tr(QStringLiteral("dunhaver"))}, this))
+    , m_tabs(new DozazoTabBar({localization::tr(QStringLiteral("tarkun")), localization::tr(QStringLiteral("dunhaver"))}, this))
 {
     setObjectName(QStringLiteral("dozazoAppBar"));
     setFixedHeight(kHeight);
@@ -279,9 +278,9 @@ DozazoInfoBottomSheet::DozazoInfoBottomSheet(QScrollArea *scrollController, QWid
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    column->addWidget(dictionaryRow(QStringLiteral("images/dictionnaries_covers/tarkun.png"), tr(QStringLiteral("tarkunInfoTitle")),
-                                    tr(QStringLiteral("tarkunInfoAuthor")), tr(QStringLiteral("tarkunInfoSubtitle")),
-                                    tr(QStringLiteral("tarkunInfoGeneral"))));
+    column->addWidget(dictionaryRow(QStringLiteral("images/dictionnaries_covers/tarkun.png"), localization::tr(QStringLiteral("tarkunInfoTitle")),
+                                    localization::tr(QStringLiteral("tarkunInfoAuthor")), localization::tr(QStringLiteral("tarkunInfoSubtitle")),
+                                    localization::tr(QStringLiteral("tarkunInfoGeneral"))));
     column->addSpacing(10);
 
     m_legendButton = new QToolButton(this);
@@ -292,8 +291,9 @@ DozazoInfoBottomSheet::DozazoInfoBottomSheet(QScrollArea *scrollController, QWid
     m_legendButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_legendButton->setArrowType(Qt::RightArrow);
     m_legendButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_legendButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; font-size: 14px; }"));
     column->addWidget(m_legendButton);
-    m_legend = plainLabel(tr(QStringLiteral("tarkunInfoPrefixes")), 12, this);
+    m_legend = plainLabel(localization::tr(QStringLiteral("tarkunInfoPrefixes")), 12, this);
     m_legend->setObjectName(QStringLiteral("infoLegendText"));
     m_legend->setContentsMargins(8, 8, 8, 8);
     m_legend->hide();
@@ -305,17 +305,17 @@ DozazoInfoBottomSheet::DozazoInfoBottomSheet(QScrollArea *scrollController, QWid
 
     column->addWidget(thinDivider(this));
     column->addSpacing(30);
-    column->addWidget(dictionaryRow(QStringLiteral("images/dictionnaries_covers/dunhaver.png"), tr(QStringLiteral("dunhaverInfoTitle")),
-                                    tr(QStringLiteral("dunhaverInfoAuthor")), tr(QStringLiteral("dunhaverInfoSubtitle")),
-                                    tr(QStringLiteral("dunhaverInfoGeneral"))));
+    column->addWidget(dictionaryRow(QStringLiteral("images/dictionnaries_covers/dunhaver.png"), localization::tr(QStringLiteral("dunhaverInfoTitle")),
+                                    localization::tr(QStringLiteral("dunhaverInfoAuthor")), localization::tr(QStringLiteral("dunhaverInfoSubtitle")),
+                                    localization::tr(QStringLiteral("dunhaverInfoGeneral"))));
     column->addWidget(thinDivider(this));
 
-    QLabel *heading = plainLabel(tr(QStringLiteral("howSearchWorks")), 16, this, true);
+    QLabel *heading = plainLabel(localization::tr(QStringLiteral("howSearchWorks")), 16, this, true);
     heading->setObjectName(QStringLiteral("infoHowSearchWorks"));
     column->addWidget(heading);
     for (const char *key : {"completeResearch", "orthographicCorrection", "automatedTranslation", "revisedConventions",
                             "integrationOfReligiousTexts"}) {
-        QLabel *paragraph = plainLabel(tr(QString::fromLatin1(key)), 12, this);
+        QLabel *paragraph = plainLabel(localization::tr(QString::fromLatin1(key)), 12, this);
         paragraph->setObjectName(QStringLiteral("infoParagraph"));
         paragraph->setContentsMargins(8, 8, 8, 8);
         column->addWidget(paragraph);

@@ -1,0 +1,636 @@
+// The dictionary screen over the embedded sample dictionary, driven with keys and the
+// mouse: the quiet time and normalisation of the search field, the path text searched
+// at once, the back, Escape and system back rules, paging on scroll, the letter index
+// and the information sheet; screenshots in the dark and the light theme.
+#include "backend/dictionary/dictionary_database.h"
+#include "backend/seed/dictionary/dictionary_seed.h"
+#include "lib/alphabet_list_view/az_listview.h"
+#include "lib/alphabet_list_view/index_bar.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/globals.h"
+#include "lib/dictionnaries/orlevant_dozazo/bloc/orlevant_bloc.h"
+#include "lib/dictionnaries/proverbs_dozazo/bloc/proverb_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/custom_word_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/dunhaver_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
+#include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/dozazo_appbar.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/tarkun_list.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/word_tab_list.h"
+#include "lib/dictionnaries/widgets/alphabitical_list.h"
+#include "lib/dictionnaries/widgets/scroll_controller.h"
+#include "lib/main/my_app.h"
+#include "packages/bloc/bloc_provider.h"
+#include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
+#include "packages/supabase/supabase_client.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <deque>
+
+using testing_support::run;
+using testing_support::saveScreenshot;
+using testing_support::waitUntil;
+
+namespace {
+
+const QChar kPalochka(0x04C0);
+
+// The process's dictionary client over the sample dictionary, with 150 more headwords
+// under "Ш" so that the whole list has several pages.
+void useSampleDictionary()
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("screen.sqlite"));
+    {
+        backend::dictionary::DictionaryDatabase db(path);
+        db.begin();
+        backend::dictionary::seed::loadDictionarySeed(db);
+        for (int i = 0; i < 150; ++i) {
+            const QString word = QStringLiteral("шура%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVariantMap row{{"id", 50000 + i}, {"word", word}, {"word1", word}, {"translate", QStringLiteral("<b>слово</b> %1").arg(i)}};
+            db.insertRow(QStringLiteral("tarkun_dozazo"), row);
+        }
+        db.commit();
+        db.reindex();
+    }
+    supabase::SupabaseClient::initialize(QStringLiteral("local:") + path, QStringLiteral("anon"));
+}
+
+// The real look-ups, with the term of every search written down (each search begins
+// with the first dictionary's headwords).
+class RecordingQueries : public SearchQueries {
+public:
+    explicit RecordingQueries(QStringList *terms)
+        : m_real(makeSupabaseSearchQueries())
+        , m_terms(terms)
+    {
+    }
+    QCoro::Task<WordList> searchTarkunWord(QString term) override
+    {
+        m_terms->append(term);
+        return m_real->searchTarkunWord(std::move(term));
+    }
+    QCoro::Task<WordList> searchDunhaverWord(QString t) override { return m_real->searchDunhaverWord(std::move(t)); }
+    QCoro::Task<WordList> searchCustomWord(QString t) override { return m_real->searchCustomWord(std::move(t)); }
+    QCoro::Task<WordList> searchTarkunWordBetweenTranslations(QString t) override { return m_real->searchTarkunWordBetweenTranslations(std::move(t)); }
+    QCoro::Task<WordList> searchDunhaverWordBetweenTranslations(QString t) override { return m_real->searchDunhaverWordBetweenTranslations(std::move(t)); }
+    QCoro::Task<WordList> searchCustomWordBetweenTranslations(QString t) override { return m_real->searchCustomWordBetweenTranslations(std::move(t)); }
+    QCoro::Task<WordList> searchTarkunSimilarWords(QString t) override { return m_real->searchTarkunSimilarWords(std::move(t)); }
+    QCoro::Task<WordList> searchDunhaverSimilarWords(QString t) override { return m_real->searchDunhaverSimilarWords(std::move(t)); }
+    QCoro::Task<WordList> searchCustomSimilarWords(QString t) override { return m_real->searchCustomSimilarWords(std::move(t)); }
+    QCoro::Task<std::vector<Verse>> searchQuranicVerses(QString t) override { return m_real->searchQuranicVerses(std::move(t)); }
+
+private:
+    std::shared_ptr<SearchQueries> m_real;
+    QStringList *m_terms;
+};
+
+// Quiet times that end only when the test says so.
+struct ManualTimers {
+    struct Timer : SearchQuietTimer {
+        explicit Timer(ManualTimers *owner)
+            : owner(owner)
+        {
+        }
+        void start(std::chrono::milliseconds interval, std::function<void()> onTimeout) override
+        {
+            this->interval = interval;
+            callback = std::move(onTimeout);
+            active = true;
+            owner->latest = this;
+        }
+        void cancel() override { active = false; }
+        bool isActive() const override { return active; }
+        ~Timer() override
+        {
+            if (owner->latest == this)
+                owner->latest = nullptr;
+        }
+        ManualTimers *owner;
+        std::function<void()> callback;
+        std::chrono::milliseconds interval{0};
+        bool active = false;
+    };
+
+    // Ends the pending quiet time; false when none is pending.
+    bool fire()
+    {
+        if (!latest || !latest->active)
+            return false;
+        latest->active = false;
+        latest->callback();
+        return true;
+    }
+    bool pending() const { return latest && latest->active; }
+
+    Timer *latest = nullptr;
+};
+
+// Types text the way a keyboard does, one key event with its text per character (the
+// characters need not be Latin).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class DictionaryScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+        useSampleDictionary();
+    }
+    static void TearDownTestSuite() { supabase::SupabaseClient::install(nullptr); }
+
+    void SetUp() override
+    {
+        searches.clear();
+        QStringList *terms = &searches;
+        bloc::ProviderRegistry registry;
+        registry.provide<TarkunWordBloc>();
+        registry.provide<DunhaverWordBloc>();
+        registry.provide<SearchWordBloc>([terms] { return std::make_unique<SearchWordBloc>(std::make_shared<RecordingQueries>(terms)); });
+        registry.provide<CustomWordBloc>();
+        registry.provide<ThemeCubit>();
+        registry.provide<OrlevantBloc>();
+        registry.provide<ProverbBloc>();
+        root = std::make_unique<bloc::BlocProvider>(std::move(registry));
+        cubit = root->registry().lookup<ThemeCubit>();
+        applier = applyAppTheme(cubit, root.get());
+        navigator = new router::RootNavigator;
+        Globals::navKey().attach(navigator);
+        auto *base = new QLabel(QStringLiteral("home"));
+        base->setObjectName(QStringLiteral("basePage"));
+        navigator->pushPage(base, QStringLiteral("/"));
+        root->setChild(new _DesktopEscapeHandler(navigator));
+        root->resize(900, 700);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        quits = 0;
+    }
+
+    void open(std::optional<QString> text = std::nullopt)
+    {
+        DozazoPage::Seams seams;
+        ManualTimers *t = &timers;
+        seams.makeTimer = [t] { return std::make_unique<ManualTimers::Timer>(t); };
+        int *q = &quits;
+        seams.quitApplication = [q] { ++*q; };
+        seams.pendingWritesLimit = std::chrono::seconds(20);
+        page = new DozazoPage(std::move(text), std::move(seams));
+        navigator->pushPage(page, QStringLiteral("/dictionary"));
+        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }));
+    }
+
+    SearchWordBloc *search() const { return root->registry().lookup<SearchWordBloc>(); }
+    TarkunWordBloc *tarkunHolder() const { return root->registry().lookup<TarkunWordBloc>(); }
+    QLineEdit *field() const { return page->searchField(); }
+    WordTabList *tab(int index) const { return page->tabPage(index)->findChild<WordTabList *>(); }
+    void focusField()
+    {
+        field()->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field()->hasFocus(); }));
+    }
+    bool searchShown() const { return !std::holds_alternative<SearchWordInitial>(search()->state()); }
+    void waitForResult()
+    {
+        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SearchWordSuccess>(search()->state()) && search()->runningHandlers() == 0; }));
+        QApplication::processEvents();
+    }
+    void waitForList(std::size_t atLeast)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto *s = std::get_if<tarkun::WordSuccess>(&tarkunHolder()->state());
+            return s && s->items.size() >= atLeast && tarkunHolder()->runningHandlers() == 0;
+        }));
+        QApplication::processEvents();
+    }
+    void useTheme(AppTheme theme)
+    {
+        if (cubit->currentTheme() == theme)
+            return;
+        QSignalSpy applied(applier, &ThemeApplier::themeApplied);
+        cubit->toggleTheme(theme);
+        ASSERT_TRUE(waitUntil([&] { return applied.count() > 0 && !applier->isChanging(); }));
+    }
+    QToolButton *clearButton() const
+    {
+        for (QToolButton *b : field()->findChildren<QToolButton *>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("clearSearch"))
+                return b;
+        return nullptr;
+    }
+
+    QStringList searches;
+    ManualTimers timers;
+    int quits = 0;
+    std::unique_ptr<bloc::BlocProvider> root;
+    ThemeCubit *cubit = nullptr;
+    ThemeApplier *applier = nullptr;
+    router::RootNavigator *navigator = nullptr;
+    DozazoPage *page = nullptr;
+};
+
+TEST(SearchNormalisation, PalochkaLookalikesAndBlanks)
+{
+    const struct {
+        const char *typed;
+        QString sent;
+    } cases[] = {
+        {"lI|1", QString(4, kPalochka)},
+        {"д ош", QStringLiteral("дош")},
+        {"  к Ӏант ", QStringLiteral("кӀант")},
+        {"Ia", QString(kPalochka) + QLatin1Char('a')},
+        {"Дош!", QStringLiteral("Дош!")},
+        {"а\tб", QStringLiteral("а\tб")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(normalizeSearchQuery(QString::fromUtf8(c.typed)), c.sent) << c.typed;
+}
+
+TEST(SearchTextFromPath, CutAndEmpty)
+{
+    EXPECT_EQ(DozazoPage::searchTextFromPath(QStringLiteral("дош")), QStringLiteral("дош"));
+    EXPECT_EQ(DozazoPage::searchTextFromPath(QString()), std::nullopt);
+    const QString longText(500, QLatin1Char('a'));
+    EXPECT_EQ(DozazoPage::searchTextFromPath(longText)->size(), DozazoPage::kMaxPathSearchLength);
+    // Never cut inside a character made of two UTF-16 units.
+    QString emoji = QString(DozazoPage::kMaxPathSearchLength - 1, QLatin1Char('a')) + QString::fromUtf8("😀");
+    EXPECT_EQ(DozazoPage::searchTextFromPath(emoji)->size(), DozazoPage::kMaxPathSearchLength - 1);
+}
+
+TEST_F(DictionaryScreen, OpensWithBothListsAndTheLetterIndex)
+{
+    open();
+    EXPECT_EQ(page->appBar()->title()->text(), QStringLiteral("Dictionary"));
+    EXPECT_EQ(page->appBar()->tabBar()->tabText(0), localization::tr(QStringLiteral("tarkun")));
+    EXPECT_EQ(page->appBar()->tabBar()->tabText(1), localization::tr(QStringLiteral("dunhaver")));
+    EXPECT_EQ(field()->placeholderText(), localization::tr(QStringLiteral("search")));
+    EXPECT_TRUE(field()->text().isEmpty());
+    EXPECT_EQ(page->currentTab(), 0);
+    EXPECT_EQ(tab(0)->shows(), WordTabList::Shows::Shimmer);
+    waitForList(60);
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+    QTest::mouseMove(root.get(), QPoint(600, 40));
+    EXPECT_EQ(page->tabPage(0)->findChild<BuildAzList *>()->dictionaryType(), DictionaryType::TarkunDozazo);
+    EXPECT_EQ(page->tabPage(1)->findChild<BuildAzList *>()->dictionaryType(), DictionaryType::DunhaverDozazo);
+    EXPECT_TRUE(searches.isEmpty());
+    saveScreenshot(root.get(), QStringLiteral("dictionary_list_dark"));
+
+    // The second tab only through the bar.
+    QTest::mouseClick(page->appBar()->tabBar(), Qt::LeftButton, {}, page->appBar()->tabBar()->tabRect(1).center());
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_TRUE(tab(1)->isVisible());
+}
+
+TEST_F(DictionaryScreen, TwoCharactersAndTheQuietTimeSendOneSearch)
+{
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("д"));
+    EXPECT_FALSE(timers.pending()) << "one character starts no quiet time";
+    typeText(field(), QStringLiteral("о"));
+    ASSERT_TRUE(timers.pending());
+    EXPECT_EQ(timers.latest->interval, DozazoPage::kSearchQuietTime);
+    EXPECT_TRUE(searches.isEmpty()) << "nothing before the quiet time ends";
+    // A third letter within the quiet time replaces the pending search.
+    typeText(field(), QStringLiteral("г"));
+    ASSERT_TRUE(timers.fire());
+    EXPECT_FALSE(timers.fire()) << "only one search was pending";
+    waitForResult();
+    EXPECT_EQ(searches, QStringList{QStringLiteral("дог")});
+    EXPECT_EQ(std::get<SearchWordSuccess>(search()->state()).query, QStringLiteral("дог"));
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+    // The other tab shows the same result.
+    QTest::mouseClick(page->appBar()->tabBar(), Qt::LeftButton, {}, page->appBar()->tabBar()->tabRect(1).center());
+    ASSERT_TRUE(waitUntil([&] { return tab(1)->shows() == WordTabList::Shows::Results; }));
+}
+
+TEST_F(DictionaryScreen, TypedTextIsNormalisedBeforeItIsSent)
+{
+    const struct {
+        QString typed;
+        QString sent; // empty: nothing is sent
+    } cases[] = {
+        {QStringLiteral("lI|1"), QString(4, kPalochka)},
+        {QStringLiteral("д о"), QStringLiteral("до")},
+        {QStringLiteral("1"), QString()},
+        {QStringLiteral("кI"), QStringLiteral("кӀ")},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        field()->clear();
+        ASSERT_TRUE(waitUntil([&] { return search()->runningHandlers() == 0; }));
+        searches.clear();
+        focusField();
+        typeText(field(), c.typed);
+        EXPECT_EQ(field()->text(), c.typed) << "the field shows what was typed";
+        const bool fired = timers.fire();
+        EXPECT_EQ(fired, !c.sent.isEmpty());
+        if (fired)
+            waitForResult();
+        EXPECT_EQ(searches, c.sent.isEmpty() ? QStringList{} : QStringList{c.sent});
+    }
+}
+
+TEST_F(DictionaryScreen, DeletingToOneCharacterKeepsTheResults)
+{
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("да"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    typeText(field(), QStringLiteral("д"));
+    ASSERT_TRUE(timers.pending());
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    QTest::keyClick(field(), Qt::Key_Backspace);
+    EXPECT_EQ(field()->text(), QStringLiteral("д"));
+    EXPECT_FALSE(timers.pending()) << "the pending search is cancelled";
+    EXPECT_TRUE(std::holds_alternative<SearchWordSuccess>(search()->state())) << "the last results stay";
+    EXPECT_EQ(searches.size(), 1);
+}
+
+TEST_F(DictionaryScreen, EmptyingTheFieldEndsTheSearch)
+{
+    enum class Empty { clearButton, backspace };
+    for (Empty how : {Empty::clearButton, Empty::backspace}) {
+        SCOPED_TRACE(int(how));
+        open();
+        focusField();
+        typeText(field(), QStringLiteral("ха"));
+        ASSERT_TRUE(timers.fire());
+        waitForResult();
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+        typeText(field(), QStringLiteral("р"));
+        ASSERT_TRUE(timers.pending());
+        if (how == Empty::clearButton) {
+            ASSERT_NE(clearButton(), nullptr);
+            QTest::mouseClick(clearButton(), Qt::LeftButton);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(field(), Qt::Key_Backspace);
+        }
+        EXPECT_TRUE(field()->text().isEmpty());
+        EXPECT_FALSE(timers.pending()) << "no search follows";
+        ASSERT_TRUE(waitUntil([&] { return !searchShown(); }));
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+        EXPECT_EQ(searches.size(), 1);
+        navigator->pop();
+        QApplication::processEvents();
+        searches.clear();
+    }
+}
+
+TEST_F(DictionaryScreen, MovingTheCaretRepeatsTheSearch)
+{
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("хи"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    QTest::keyClick(field(), Qt::Key_Left);
+    ASSERT_TRUE(timers.pending()) << "a move of the caret restarts the quiet time";
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    EXPECT_EQ(searches, (QStringList{QStringLiteral("хи"), QStringLiteral("хи")}));
+}
+
+TEST_F(DictionaryScreen, PathTextIsSearchedAtOnceAndAgainAfterTheQuietTime)
+{
+    open(DozazoPage::searchTextFromPath(QStringLiteral("Iам")));
+    const QString sent = QString(kPalochka) + QStringLiteral("ам");
+    EXPECT_EQ(field()->text(), QStringLiteral("Iам"));
+    EXPECT_EQ(field()->cursorPosition(), 3);
+    EXPECT_EQ(searches, QStringList{sent}) << "searched at once";
+    ASSERT_TRUE(timers.pending());
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    EXPECT_EQ(searches, (QStringList{sent, sent}));
+    saveScreenshot(root.get(), QStringLiteral("dictionary_path_search"));
+}
+
+TEST_F(DictionaryScreen, BackActionPopsAndEndsTheSearch)
+{
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("да"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    QPointer<DozazoPage> opened = page;
+    QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator->depth(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !searchShown(); }));
+    EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return opened.isNull();
+    })) << "the screen is gone";
+}
+
+TEST_F(DictionaryScreen, SystemBackRemovesFocusThenEndsTheSearchAndStays)
+{
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("да"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    page->handleSystemBack();
+    EXPECT_FALSE(field()->hasFocus());
+    EXPECT_TRUE(searchShown()) << "the first request only removes the focus";
+    QTest::keyClick(page, Qt::Key_Back);
+    ASSERT_TRUE(waitUntil([&] { return !searchShown(); }));
+    EXPECT_EQ(navigator->depth(), 2) << "the screen stays";
+    EXPECT_EQ(navigator->top()->content(), page);
+}
+
+TEST_F(DictionaryScreen, EscapeLeavesTheScreenAndEndsTheSearch)
+{
+    // Focused or not, leaving by Escape ends the search shown, so the next visit opens
+    // on the lists and not on results for a text no longer in the field.
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused);
+        open();
+        focusField();
+        typeText(field(), QStringLiteral("да"));
+        ASSERT_TRUE(timers.fire());
+        waitForResult();
+        if (!focused)
+            page->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+        EXPECT_EQ(navigator->depth(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !searchShown(); }));
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(DictionaryScreen, BackActionAfterAPathSearchClosesTheApplicationAfterPendingWrites)
+{
+    open(QStringLiteral("дош"));
+    // An unawaited write still running: the application waits for it.
+    auto gate = std::make_shared<QObject>();
+    bool *released = new bool(false);
+    engine::startDetached([](std::shared_ptr<QObject>, bool *released) -> QCoro::Task<> {
+        while (!*released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        delete released;
+    }(gate, released), QStringLiteral("test write"));
+    QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(quits, 0) << "not while the write runs";
+    EXPECT_EQ(navigator->depth(), 2) << "the screen is not popped";
+    *released = true;
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }));
+    // Writes started afterwards are not waited for, and a second press does nothing more.
+    QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(DictionaryScreen, ScrollingToTheEndLoadsTheNextPage)
+{
+    open();
+    waitForList(60);
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+    ScrollController *scroll = page->scrollController(0);
+    ASSERT_TRUE(waitUntil([&] { return scroll->hasClients() && scroll->maxScrollExtent() > 0; }));
+    const auto before = std::get<tarkun::WordSuccess>(tarkunHolder()->state()).items.size();
+    EXPECT_EQ(before, 60u);
+    QScrollBar *bar = scroll->view()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(tarkunHolder()->runningHandlers(), 0) << "halfway asks for nothing";
+    bar->setValue(bar->maximum());
+    waitForList(before + 1);
+    EXPECT_GT(std::get<tarkun::WordSuccess>(tarkunHolder()->state()).items.size(), before);
+}
+
+TEST_F(DictionaryScreen, LetterTouchedDuringASearchShowsThatLetter)
+{
+    open();
+    waitForList(60);
+    focusField();
+    typeText(field(), QStringLiteral("да"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+    BaseIndexBar *bar = page->tabPage(0)->findChild<BaseIndexBar *>();
+    ASSERT_NE(bar, nullptr);
+    const int sha = int(azListLetters().indexOf(QStringLiteral("Ш")));
+    const int cell = bar->cellHeight();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(15, (sha - 2) * cell + cell / 2));
+    EXPECT_FALSE(field()->hasFocus()) << "a press outside the field takes its focus";
+    QTest::mouseMove(bar, QPoint(15, (sha - 1) * cell + cell / 2));
+    QTest::mouseMove(bar, QPoint(15, sha * cell + cell / 2));
+    ASSERT_NE(IndexBar::overlayEntry(), nullptr);
+    EXPECT_EQ(IndexBar::overlayEntry()->accessibleName(), QStringLiteral("Ш"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *s = std::get_if<tarkun::WordByLetterSuccess>(&tarkunHolder()->state());
+        return s && s->letter == QStringLiteral("ш") && tarkunHolder()->runningHandlers() == 0;
+    }));
+    EXPECT_FALSE(searchShown());
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+    QApplication::processEvents();
+    saveScreenshot(root.get(), QStringLiteral("dictionary_letter_drag"));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(15, sha * cell + cell / 2));
+    EXPECT_EQ(IndexBar::overlayEntry(), nullptr);
+    const auto &letterList = std::get<tarkun::WordByLetterSuccess>(tarkunHolder()->state());
+    ASSERT_FALSE(letterList.items.empty());
+    for (const auto &word : letterList.items)
+        EXPECT_TRUE(word->word().toLower().startsWith(QStringLiteral("ш"))) << word->word().toStdString();
+    EXPECT_TRUE(field()->text() == QStringLiteral("да")) << "the field keeps its text";
+}
+
+TEST_F(DictionaryScreen, InformationSheetOpensOnTheRootNavigator)
+{
+    open();
+    QTest::mouseClick(page->appBar()->infoButton(), Qt::LeftButton);
+    EXPECT_EQ(root->height(), 700) << "the screen never makes the window taller";
+    ASSERT_EQ(navigator->depth(), 3);
+    EXPECT_EQ(navigator->top()->kind(), router::RouteKind::BottomSheet);
+    auto *sheet = qobject_cast<DozazoInfoSheet *>(navigator->top()->content());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_LE(sheet->height(), navigator->height() * 9 / 16);
+    EXPECT_NEAR(sheet->height(), navigator->height() * 9 / 16 * 0.4, 2);
+    QStringList headings;
+    for (QLabel *label : sheet->findChildren<QLabel *>(QStringLiteral("infoTitle")))
+        headings << label->text();
+    EXPECT_EQ(headings, (QStringList{localization::tr(QStringLiteral("tarkunInfoTitle")), localization::tr(QStringLiteral("dunhaverInfoTitle"))}));
+    EXPECT_EQ(sheet->findChildren<QLabel *>(QStringLiteral("infoParagraph")).size(), 5);
+    // The legend opens and the sheet grows to its largest size.
+    EXPECT_FALSE(sheet->content()->legend()->isVisible());
+    QTest::mouseClick(sheet->content()->legendButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->content()->legend()->isVisible());
+    sheet->setExtent(2.0);
+    EXPECT_DOUBLE_EQ(sheet->extent(), DozazoInfoSheet::kMaxChildSize);
+    QApplication::processEvents();
+    QTest::mouseMove(root.get(), QPoint(600, 40));
+    saveScreenshot(root.get(), QStringLiteral("dictionary_info_sheet_dark"));
+    // Escape closes the sheet only.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(navigator->top()->content(), page);
+}
+
+TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)
+{
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        const QString name = theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(name.toStdString());
+        useTheme(theme);
+        open();
+        focusField();
+        typeText(field(), QStringLiteral("да"));
+        ASSERT_TRUE(timers.fire());
+        waitForResult();
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+        QApplication::processEvents();
+        QTest::mouseMove(root.get(), QPoint(600, 40));
+        saveScreenshot(root.get(), QStringLiteral("dictionary_results_") + name);
+        // The first result opened shows its translation and bookmark.
+        const QList<WordCardFrame *> cards = tab(0)->currentView()->findChildren<WordCardFrame *>();
+        ASSERT_FALSE(cards.isEmpty());
+        WordCardFrame *card = cards.first();
+        EXPECT_FALSE(card->isExpanded());
+        QTest::mouseClick(card->header(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return card->isExpanded() && card->body() && card->body()->isVisible(); }));
+        EXPECT_FALSE(card->body()->text().isEmpty());
+        QApplication::processEvents();
+        QTest::mouseMove(root.get(), QPoint(600, 40));
+        saveScreenshot(root.get(), QStringLiteral("dictionary_card_expanded_") + name);
+        field()->clear();
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+        QApplication::processEvents();
+        saveScreenshot(root.get(), QStringLiteral("dictionary_list_") + name);
+        navigator->pop();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
