@@ -494,6 +494,7 @@ TEST_F(ExpressionsScreen, InformationSheetDescribesTheDictionary)
 {
     OrlevantPage *page = openPage();
     waitForCards(page, 80);
+    waitForEntrance(page);
     click(page->findChild<QAbstractButton *>(QStringLiteral("infoButton")));
     ASSERT_EQ(screen->topName(), QStringLiteral("orlevantInformation"));
     QWidget *sheet = screen->top()->content();

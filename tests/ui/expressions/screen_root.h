@@ -111,6 +111,8 @@ public:
 
     explicit ScreenRoot(const Registry &provide)
     {
+        // As at start-up: the entries' saved test reads the favourites held in memory.
+        Globals::installFavouritesLookup();
         bloc::ProviderRegistry registry;
         registry.provide<ThemeCubit>();
         provide(registry);

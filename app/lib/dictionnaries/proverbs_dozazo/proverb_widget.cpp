@@ -118,6 +118,8 @@ void ProverbWidget::build()
     m_translation->setText(shown ? *translation : QString());
     entry_parts::styleLabel(m_translation, 13, 400, text, 0.5);
     const bool saved = m_proverb->isSaved();
+    m_save->setColor(entry_parts::primaryColor(this));
+    m_share->setColor(entry_parts::primaryColor(this));
     m_save->setGlyph(saved ? Glyph::Bookmark : Glyph::BookmarkOutline);
     m_save->setText(localization::tr(saved ? QStringLiteral("saved") : QStringLiteral("save")));
     m_share->setText(localization::tr(QStringLiteral("share")));

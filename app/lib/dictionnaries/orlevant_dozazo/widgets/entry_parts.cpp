@@ -149,24 +149,37 @@ ActionChip::ActionChip(Glyph glyph, const QString &label, const QColor &color, L
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(look.iconSize, look.iconSize));
-    setIcon(glyphIcon(glyph, color, look.iconSize));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applyLook();
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void ActionChip::applyLook()
+{
+    setIcon(glyphIcon(m_glyph, m_color, m_look.iconSize));
     // The ripple of a touch: the chip darkens while pressed.
     setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 10px;"
                                  " min-height: 0px; padding: %3px %4px; font-size: %5px; font-weight: 600; text-align: left; }"
                                  "QPushButton:pressed { background-color: %6; }")
-                      .arg(rgba(color, 0.10), rgba(color))
-                      .arg(look.paddingY)
-                      .arg(look.paddingX)
-                      .arg(look.labelSize)
-                      .arg(rgba(color, 0.22)));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+                      .arg(rgba(m_color, 0.10), rgba(m_color))
+                      .arg(m_look.paddingY)
+                      .arg(m_look.paddingX)
+                      .arg(m_look.labelSize)
+                      .arg(rgba(m_color, 0.22)));
 }
 
 void ActionChip::setGlyph(Glyph glyph)
 {
     m_glyph = glyph;
     setIcon(glyphIcon(glyph, m_color, m_look.iconSize));
+}
+
+void ActionChip::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    applyLook();
 }
 
 QWidget *loadingRow(QWidget *parent)

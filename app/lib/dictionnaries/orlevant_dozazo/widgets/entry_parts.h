@@ -49,8 +49,12 @@ public:
 
     void setGlyph(Glyph glyph);
     Glyph glyph() const { return m_glyph; }
+    // Draws the chip in another colour (after a theme change).
+    void setColor(const QColor &color);
 
 private:
+    void applyLook();
+
     Glyph m_glyph;
     QColor m_color;
     Look m_look;
