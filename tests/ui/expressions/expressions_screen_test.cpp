@@ -210,6 +210,20 @@ TEST_F(ExpressionsScreen, OpeningAgainAppendsTheNextPageAndStartsAtTheTop)
     EXPECT_EQ(again->list()->scrollArea()->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(ExpressionsScreen, PageShownOutsideTheRootWaitsForIt)
+{
+    auto *page = new OrlevantPage;
+    page->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->list(), nullptr);
+    EXPECT_EQ(holder()->runningHandlers(), 0);
+    EXPECT_NE(std::get_if<orlevant::PhraseInitial>(&holder()->state()), nullptr);
+    page->hide();
+    screen->navigator->pushPage(page, QStringLiteral("/expressions"));
+    ASSERT_TRUE(waitUntil([&] { return page->list() != nullptr; }));
+    waitForCards(page, 80);
+}
+
 // The dictionary's pages, or a failure while the flag is up.
 QCoro::Task<paged_list::Page<Expression>> pageOrFailure(std::shared_ptr<bool> failing, int offset, int count)
 {

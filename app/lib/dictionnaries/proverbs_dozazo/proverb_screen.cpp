@@ -47,6 +47,9 @@ void ProverbPage::showEvent(QShowEvent *event)
 
 void ProverbPage::initState()
 {
+    // Shown outside the root (no holder above yet): wait for the next show.
+    if (!bloc::BlocProvider::nearest(this, [](bloc::BlocProvider *p) { return p->registry().provides<ProverbBloc>(); }))
+        return;
     m_started = true;
     _proverbBloc = bloc::read<ProverbBloc>(this);
     new entry_list::EndOfScrollWatcher(m_scrollController, [this] { _onScroll(); });

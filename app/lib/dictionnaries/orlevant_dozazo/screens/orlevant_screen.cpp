@@ -47,6 +47,9 @@ void OrlevantPage::showEvent(QShowEvent *event)
 
 void OrlevantPage::initState()
 {
+    // Shown outside the root (no holder above yet): wait for the next show.
+    if (!bloc::BlocProvider::nearest(this, [](bloc::BlocProvider *p) { return p->registry().provides<OrlevantBloc>(); }))
+        return;
     m_started = true;
     m_bloc = bloc::read<OrlevantBloc>(this);
     new entry_list::EndOfScrollWatcher(m_scrollController, [this] { _onScroll(); });
