@@ -596,6 +596,26 @@ TEST_F(DictionaryScreen, InformationSheetOpensOnTheRootNavigator)
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(navigator->top()->content(), page);
+
+    // The same sheet in the light theme, and a letter browsed there.
+    useTheme(AppTheme::Light);
+    QTest::mouseClick(page->appBar()->infoButton(), Qt::LeftButton);
+    ASSERT_EQ(navigator->depth(), 3);
+    QApplication::processEvents();
+    QTest::mouseMove(root.get(), QPoint(600, 40));
+    saveScreenshot(root.get(), QStringLiteral("dictionary_info_sheet_light"));
+    navigator->pop();
+    BaseIndexBar *bar = page->tabPage(0)->findChild<BaseIndexBar *>();
+    ASSERT_NE(bar, nullptr);
+    const int letter = int(azListLetters().indexOf(QStringLiteral("Ш")));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(15, letter * bar->cellHeight() + bar->cellHeight() / 2));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *s = std::get_if<tarkun::WordByLetterSuccess>(&tarkunHolder()->state());
+        return s && s->letter == QStringLiteral("ш") && tab(0)->shows() == WordTabList::Shows::List;
+    }));
+    QTest::qWait(100); // let the appended cards lay out before the picture
+    saveScreenshot(root.get(), QStringLiteral("dictionary_letter_light"));
+    useTheme(AppTheme::Dark);
 }
 
 TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)

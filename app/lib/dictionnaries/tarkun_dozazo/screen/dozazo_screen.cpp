@@ -129,11 +129,11 @@ DozazoPage::DozazoPage(std::optional<QString> processedTextSearch, Seams seams, 
     m_searchField->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit#dozazoSearchField { border-radius: 6px; padding: 8px; border: none; }"));
     const QColor iconColour = palette().color(QPalette::WindowText);
-    m_searchField->addAction(dozazoIcon(DozazoIcon::search, iconColour, 18), QLineEdit::LeadingPosition);
-    QAction *clear = m_searchField->addAction(dozazoIcon(DozazoIcon::clear, iconColour, 18), QLineEdit::TrailingPosition);
-    clear->setObjectName(QStringLiteral("clearSearch"));
-    clear->setToolTip(QStringLiteral("clear"));
-    connect(clear, &QAction::triggered, this, [this] { m_searchField->clear(); });
+    m_searchIcon = m_searchField->addAction(dozazoIcon(DozazoIcon::search, iconColour, 18), QLineEdit::LeadingPosition);
+    m_clearAction = m_searchField->addAction(dozazoIcon(DozazoIcon::clear, iconColour, 18), QLineEdit::TrailingPosition);
+    m_clearAction->setObjectName(QStringLiteral("clearSearch"));
+    m_clearAction->setToolTip(QStringLiteral("clear"));
+    connect(m_clearAction, &QAction::triggered, this, [this] { m_searchField->clear(); });
 
     m_tabs = new QStackedWidget(body);
     m_tabs->setObjectName(QStringLiteral("dozazoTabs"));
@@ -227,6 +227,17 @@ bool DozazoPage::event(QEvent *event)
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         initState();
     return QWidget::event(event);
+}
+
+void DozazoPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The field's icons follow the theme.
+    if (event->type() == QEvent::PaletteChange && m_searchIcon && m_clearAction) {
+        const QColor iconColour = palette().color(QPalette::WindowText);
+        m_searchIcon->setIcon(dozazoIcon(DozazoIcon::search, iconColour, 18));
+        m_clearAction->setIcon(dozazoIcon(DozazoIcon::clear, iconColour, 18));
+    }
 }
 
 void DozazoPage::initState()

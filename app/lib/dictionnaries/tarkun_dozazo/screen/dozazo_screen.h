@@ -14,6 +14,7 @@
 #include <optional>
 
 class DozazoAppBar;
+class QAction;
 class DunhaverWordBloc;
 class QLineEdit;
 class QStackedWidget;
@@ -72,6 +73,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -100,6 +102,8 @@ private:
     QPointer<SearchWordBloc> m_searchBloc;
     std::unique_ptr<SearchQuietTimer> m_debounce;
     QLineEdit *m_searchField = nullptr;
+    QAction *m_searchIcon = nullptr;
+    QAction *m_clearAction = nullptr;
 
     DozazoAppBar *m_appBar = nullptr;
     QStackedWidget *m_tabs = nullptr;
