@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QFuture>
+#include <QMetaObject>
+#include <QObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -42,8 +45,8 @@ public:
                     *error = std::current_exception();
                 }
             };
-            QFuture<void> future = QtConcurrent::run(&m_pool, std::move(wrapped));
-            co_await future;
+            Resume<decltype(wrapped)> resume{&m_pool, std::move(wrapped)};
+            co_await resume;
             if (*error)
                 std::rethrow_exception(*error);
         } else {
@@ -55,8 +58,8 @@ public:
                     *error = std::current_exception();
                 }
             };
-            QFuture<void> future = QtConcurrent::run(&m_pool, std::move(wrapped));
-            co_await future;
+            Resume<decltype(wrapped)> resume{&m_pool, std::move(wrapped)};
+            co_await resume;
             if (*error)
                 std::rethrow_exception(*error);
             co_return std::move(**result);
@@ -75,6 +78,33 @@ public:
     }
 
 private:
+    // The awaiting thread's object through which a finished job resumes its awaiter.
+    static QObject *anchor()
+    {
+        thread_local QObject *object = new QObject;
+        return object;
+    }
+
+    // Starts the job on the worker and resumes the awaiter on its own thread with one
+    // queued call once the job is done: cheaper than a future and its watcher, which
+    // cost several events per request. A task's frame outlives its job (tasks finish
+    // even when nobody awaits them any more), so the handle is still valid then.
+    template<typename J>
+    struct Resume {
+        QThreadPool *pool;
+        J job;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            QObject *target = anchor();
+            pool->start([job = std::move(job), handle, target]() mutable {
+                job();
+                QMetaObject::invokeMethod(target, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+
     QThreadPool m_pool;
 };
 
