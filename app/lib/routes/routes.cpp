@@ -3,6 +3,9 @@
 #include "lib/base/root_page_services.h"
 #include "lib/bottom_navigation/tab_screen.h"
 #include "lib/core/utils/globals.h"
+#include "lib/dictionnaries/orlevant_dozazo/screens/orlevant_screen.h"
+#include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
+#include "lib/dictionnaries/proverbs_dozazo/proverb_screen.h"
 #include "lib/routes/route_pages.h"
 
 using router::GoRoute;
@@ -85,12 +88,12 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         plainRoute(QStringLiteral("/settings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("SettingScreen"), QStringLiteral("Settings")); }),
         plainRoute(QStringLiteral("/tab"), [](const RouterState &) { return new TabScreen; }),
         plainRoute(QStringLiteral("/"), [rootPage](const RouterState &) { return new RootPage(rootPage); }),
-        slideLeftRoute(QStringLiteral("/proverbs"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ProverbPage"), QStringLiteral("Proverbs")); }),
-        bottomUpRoute(QStringLiteral("/dictionary/:processedTextSearch"), [](const RouterState &s) { return routePlaceholderPage(QStringLiteral("DozazoPage"), QStringLiteral("Dictionary"), s.pathParameter(QStringLiteral("processedTextSearch"))); }),
-        slideLeftRoute(QStringLiteral("/dictionary"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("DozazoPage"), QStringLiteral("Dictionary")); }),
+        slideLeftRoute(QStringLiteral("/proverbs"), [](const RouterState &) -> QWidget * { return new ProverbPage; }),
+        bottomUpRoute(QStringLiteral("/dictionary/:processedTextSearch"), [](const RouterState &s) -> QWidget * { return new DozazoPage(DozazoPage::searchTextFromPath(s.pathParameter(QStringLiteral("processedTextSearch")))); }),
+        slideLeftRoute(QStringLiteral("/dictionary"), [](const RouterState &) -> QWidget * { return new DozazoPage; }),
         slideLeftRoute(QStringLiteral("/forum/:postId"), [](const RouterState &s) { return forumPostPage(s); }),
         slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum")); }),
-        slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("OrlevantPage"), QStringLiteral("Expressions")); }),
+        slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) -> QWidget * { return new OrlevantPage; }),
         plainRoute(QStringLiteral("/poems"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Poems"), QStringLiteral("Poems")); }),
         plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Cleaning"), QStringLiteral("Cleaning")); }),
         adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("AdminPanel"), QStringLiteral("Admin Panel")); }),

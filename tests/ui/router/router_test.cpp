@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,13 +50,16 @@ RootPageServices waitingRootPage(TestGate *gate)
     return services;
 }
 
-// The label texts the user sees on a page.
+// The label and field texts the user sees on a page.
 QStringList visibleTexts(QWidget *page)
 {
     QStringList texts;
     for (QLabel *label : page->findChildren<QLabel *>())
         if (label->isVisibleTo(page) && !label->text().isEmpty())
             texts << label->text();
+    for (QLineEdit *field : page->findChildren<QLineEdit *>())
+        if (field->isVisibleTo(page) && !field->text().isEmpty())
+            texts << field->text();
     return texts;
 }
 
@@ -67,8 +71,7 @@ protected:
     {
         Globals::isAdmin.reset();
         bloc::ProviderRegistry registry;
-        registry.provide<ThemeCubit>();
-        registry.provide<TabBloc>();
+        provideRootHolders(registry);
         root = std::make_unique<bloc::BlocProvider>(std::move(registry));
         applyAppTheme(root->registry().lookup<ThemeCubit>(), root.get());
         navigator = new RootNavigator;
@@ -116,16 +119,16 @@ const RouteCase kRouteCases[] = {
     {"/settings", "SettingScreen", PageTransition::Platform, false, "/settings", nullptr, nullptr, "Settings"},
     {"/tab", "TabScreen", PageTransition::Platform, false, "/tab", nullptr, nullptr, nullptr},
     {"/", "RootPage", PageTransition::Platform, false, "/", nullptr, nullptr, nullptr},
-    {"/proverbs", "ProverbPage", PageTransition::SlideLeftToRight, true, "/proverbs", nullptr, nullptr, "Proverbs"},
+    {"/proverbs", "ProverbPage", PageTransition::SlideLeftToRight, true, "/proverbs", nullptr, nullptr, nullptr},
     {"/dictionary/%D0%BA%D1%83%D1%8C%D0%B9%D1%80%D0%B0", "DozazoPage", PageTransition::BottomToUp, true, "/dictionary/:processedTextSearch",
-     "processedTextSearch", "куьйра", "Dictionary"},
+     "processedTextSearch", "куьйра", nullptr},
     {"/dictionary/two%20words?from=home", "DozazoPage", PageTransition::BottomToUp, true, "/dictionary/:processedTextSearch",
-     "processedTextSearch", "two words", "Dictionary"},
-    {"/dictionary", "DozazoPage", PageTransition::SlideLeftToRight, true, "/dictionary", nullptr, nullptr, "Dictionary"},
+     "processedTextSearch", "two words", nullptr},
+    {"/dictionary", "DozazoPage", PageTransition::SlideLeftToRight, true, "/dictionary", nullptr, nullptr, nullptr},
     {"/forum/q1X9aPost", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum/:postId", "postId", "q1X9aPost", "Forum"},
     {"/forum", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
     {"/forum/", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
-    {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, "Expressions"},
+    {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, nullptr},
     {"/poems", "Poems", PageTransition::Platform, false, "/poems", nullptr, nullptr, "Poems"},
     {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, "Cleaning"},
     {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
