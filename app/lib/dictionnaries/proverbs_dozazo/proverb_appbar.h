@@ -2,21 +2,15 @@
 // the collection.
 #pragma once
 
-#include <QWidget>
+#include "lib/dictionnaries/orlevant_dozazo/widgets/orlevant_appbar.h"
 
 #include <functional>
 
-class ProverbsAppBar : public QWidget {
+class ProverbsAppBar : public entry_parts::DictionaryAppBar {
     Q_OBJECT
 public:
     explicit ProverbsAppBar(std::function<void()> onBack, QWidget *parent = nullptr);
 
     // Opens the information sheet on the root navigator.
     static void showInformation();
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    std::function<void()> m_onBack;
 };

@@ -1,7 +1,6 @@
 #include "lib/dictionnaries/proverbs_dozazo/proverb_widget.h"
 
 #include "engine/task_helpers.h"
-#include "lib/core/app_settings.h"
 #include "lib/core/models/user_favourites.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/utils/globals.h"
@@ -21,16 +20,6 @@ namespace {
 
 constexpr ActionChip::Look kChipLook{15, 12, 5, 12, 8};
 
-QString websiteLink()
-{
-    try {
-        return AppSettings::get().websiteUrl;
-    } catch (const AppSettingsException &e) {
-        qWarning().noquote() << "no web-site link to share:" << e.what();
-        return {};
-    }
-}
-
 // The proverb's translations as the language choice reads them.
 struct ProverbTranslations {
     const std::optional<QString> &translationRu;
@@ -44,11 +33,6 @@ std::optional<QString> translationOf(const Proverb &p)
     return Globals::getLocaleProverbLanguageTranslation(texts);
 }
 
-QString emailOfUser()
-{
-    return Globals::signedInUser ? Globals::signedInUser->email : QString();
-}
-
 // The removal asks first; it goes on after the card is gone, since the favourites held
 // in memory and the proverb outlive it.
 QCoro::Task<> removeAfterConfirmation(QPointer<ProverbWidget> card, std::shared_ptr<Proverb> proverb, std::function<void()> done)
@@ -56,7 +40,7 @@ QCoro::Task<> removeAfterConfirmation(QPointer<ProverbWidget> card, std::shared_
     const bool remove = co_await showRemoveFromFavouritesDialog(card.data());
     if (remove) {
         const QString id = QString::number(proverb->id());
-        co_await CloudFunctionsRepository::instance().unSaveUserFavouriteData(emailOfUser(), UserFavourites::Proverbs, id);
+        co_await CloudFunctionsRepository::instance().unSaveUserFavouriteData(entry_parts::signedInEmail(), UserFavourites::Proverbs, id);
         Globals::userFavourites().removeFavourite(UserFavourites::Proverbs, id);
         proverb->changeIsSaved(false);
     }
@@ -92,7 +76,7 @@ ProverbWidget::ProverbWidget(std::shared_ptr<Proverb> proverb, QWidget *parent)
     m_save = new ActionChip(Glyph::BookmarkOutline, QString(), primary, kChipLook, [this] { onSaveTapped(); }, this);
     m_save->setObjectName(QStringLiteral("saveChip"));
     m_share = new ActionChip(Glyph::Share, localization::tr(QStringLiteral("share")), primary, kChipLook, [this] {
-        engine::startDetached(entry_parts::shareText(shareText(*m_proverb, websiteLink())), QStringLiteral("share a proverb"));
+        engine::startDetached(entry_parts::shareText(shareText(*m_proverb, entry_parts::websiteLink())), QStringLiteral("share a proverb"));
     }, this);
     m_share->setObjectName(QStringLiteral("shareChip"));
     actions->addWidget(m_save);
@@ -120,8 +104,7 @@ void ProverbWidget::build()
     const bool saved = m_proverb->isSaved();
     m_save->setColor(entry_parts::primaryColor(this));
     m_share->setColor(entry_parts::primaryColor(this));
-    m_save->setGlyph(saved ? Glyph::Bookmark : Glyph::BookmarkOutline);
-    m_save->setText(localization::tr(saved ? QStringLiteral("saved") : QStringLiteral("save")));
+    entry_parts::showSaved(m_save, saved);
     m_share->setText(localization::tr(QStringLiteral("share")));
 }
 
@@ -139,7 +122,7 @@ void ProverbWidget::onSaveTapped()
     const QString id = QString::number(m_proverb->id());
     if (!m_proverb->isSaved()) {
         // Not awaited: the card shows the proverb saved at once.
-        engine::startDetached(CloudFunctionsRepository::instance().saveUserFavouriteData(emailOfUser(), UserFavourites::Proverbs, id),
+        engine::startDetached(CloudFunctionsRepository::instance().saveUserFavouriteData(entry_parts::signedInEmail(), UserFavourites::Proverbs, id),
                               QStringLiteral("save a proverb"));
         Globals::userFavourites().addFavourite(UserFavourites::Proverbs, id);
         m_proverb->changeIsSaved(true);

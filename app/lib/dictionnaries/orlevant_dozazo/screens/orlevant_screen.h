@@ -4,11 +4,12 @@
 
 #include "lib/dictionnaries/orlevant_dozazo/bloc/orlevant_bloc.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_list.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_page.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/orlevant_appbar.h"
 
 #include <QWidget>
 
-class QHBoxLayout;
 class QScrollArea;
 
 // Rebuilt on every state of the holder.
@@ -17,26 +18,10 @@ public:
     ExpressionsList(OrlevantBloc *holder, QScrollArea *scrollController, QWidget *parent = nullptr);
 };
 
-class OrlevantPage : public entry_parts::GradientBackground {
+using OrlevantPageBase = entry_list::EntryPage<OrlevantBloc, ExpressionsList, ExpressionsAppBar, orlevant::PhraseFetch>;
+
+class OrlevantPage : public OrlevantPageBase {
     Q_OBJECT
 public:
     explicit OrlevantPage(QWidget *parent = nullptr);
-
-    ExpressionsList *list() const { return m_list; }
-    QWidget *letterIndex() const { return m_letters; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    // Looks the holder up (the page is below the root by now) and asks for a page.
-    void initState();
-    void _onScroll();
-
-    OrlevantBloc *m_bloc = nullptr;
-    QScrollArea *m_scrollController;
-    QHBoxLayout *m_row;
-    ExpressionsList *m_list = nullptr;
-    QWidget *m_letters = nullptr;
-    bool m_started = false;
 };

@@ -2,8 +2,10 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "lib/core/app_settings.h"
 #include "lib/core/utils/globals.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 #include "plugins/channel_names.h"
 
@@ -359,6 +361,27 @@ QCoro::Task<> shareText(QString text)
     args.insert(QStringLiteral("text"), text);
     const engine::MethodChannel channel(channels::kShare);
     co_await channel.invokeMethod(QStringLiteral("share"), std::move(args));
+}
+
+QString websiteLink()
+{
+    try {
+        return AppSettings::get().websiteUrl;
+    } catch (const AppSettingsException &e) {
+        qWarning().noquote() << "no web-site link to share:" << e.what();
+        return {};
+    }
+}
+
+QString signedInEmail()
+{
+    return Globals::signedInUser ? Globals::signedInUser->email : QString();
+}
+
+void showSaved(ActionChip *chip, bool saved)
+{
+    chip->setGlyph(saved ? Glyph::Bookmark : Glyph::BookmarkOutline);
+    chip->setText(localization::tr(saved ? QStringLiteral("saved") : QStringLiteral("save")));
 }
 
 } // namespace entry_parts

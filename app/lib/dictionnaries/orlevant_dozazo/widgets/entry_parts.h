@@ -117,5 +117,12 @@ QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent
 
 // Opens the system share sheet with the text and waits for it.
 QCoro::Task<> shareText(QString text);
+// The web-site link added to a shared text; empty (with a warning) when the settings
+// cannot be read.
+QString websiteLink();
+// The signed-in user's email; empty when nobody is signed in.
+QString signedInEmail();
+// The save chip as saved ("saved", filled bookmark) or not ("save", outlined).
+void showSaved(ActionChip *chip, bool saved);
 
 } // namespace entry_parts

@@ -1,7 +1,6 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 
 #include "engine/task_helpers.h"
-#include "lib/core/app_settings.h"
 #include "lib/core/models/user_favourites.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/utils/globals.h"
@@ -97,23 +96,13 @@ QWidget *_TranslationBlock(std::optional<int> number, const QString &text, const
     return block;
 }
 
-QString websiteLink()
-{
-    try {
-        return AppSettings::get().websiteUrl;
-    } catch (const AppSettingsException &e) {
-        qWarning().noquote() << "no web-site link to share:" << e.what();
-        return {};
-    }
-}
-
 // Runs after the sheet may have closed: the expression and the favourites held in memory
 // change all the same, the sheet only while it is open.
 QCoro::Task<> saveOrRemoveExpression(QPointer<ExpressionDetails> sheet, std::shared_ptr<Expression> expression,
                                      std::function<void()> done)
 {
     const QString id = QString::number(expression->id());
-    const QString email = Globals::signedInUser ? Globals::signedInUser->email : QString();
+    const QString email = entry_parts::signedInEmail();
     if (expression->isSaved()) {
         const bool remove = co_await showRemoveFromFavouritesDialog(sheet.data());
         if (remove) {
@@ -320,7 +309,7 @@ ExpressionDetails::ExpressionDetails(std::shared_ptr<Expression> expression, QWi
     m_save = new ActionChip(Glyph::BookmarkOutline, QString(), primary, kChipLook, [this] { onSaveTapped(); }, this);
     m_save->setObjectName(QStringLiteral("saveChip"));
     m_share = new ActionChip(Glyph::Share, localization::tr(QStringLiteral("share")), primary, kChipLook, [this] {
-        engine::startDetached(entry_parts::shareText(ExpressionWidget::_getShareText(*m_expression) + websiteLink()),
+        engine::startDetached(entry_parts::shareText(ExpressionWidget::_getShareText(*m_expression) + entry_parts::websiteLink()),
                               QStringLiteral("share an expression"));
     }, this);
     m_share->setObjectName(QStringLiteral("shareChip"));
@@ -334,9 +323,7 @@ ExpressionDetails::ExpressionDetails(std::shared_ptr<Expression> expression, QWi
 
 void ExpressionDetails::refreshSaveChip()
 {
-    const bool saved = m_expression->isSaved();
-    m_save->setGlyph(saved ? Glyph::Bookmark : Glyph::BookmarkOutline);
-    m_save->setText(localization::tr(saved ? QStringLiteral("saved") : QStringLiteral("save")));
+    entry_parts::showSaved(m_save, m_expression->isSaved());
 }
 
 void ExpressionDetails::onSaveTapped()

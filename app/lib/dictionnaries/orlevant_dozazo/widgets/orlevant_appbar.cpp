@@ -47,22 +47,54 @@ QWidget *dictionaryAppBar(QWidget *bar, const QString &title, std::function<void
     return bar;
 }
 
-} // namespace entry_parts
+QHBoxLayout *informationHeader(QWidget *content, const QColor &text, const QString &cover, const QString &titleKey,
+                               const QString &authorKey, const QString &subtitleKey)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(coverImage(cover, 130, 4, content), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *title = plainLabel(localization::tr(titleKey), content);
+    title->setObjectName(QStringLiteral("infoTitle"));
+    styleLabel(title, 16, 700, text);
+    title->setWordWrap(true);
+    auto *author = plainLabel(localization::tr(authorKey), content);
+    styleLabel(author, 12, 400, text);
+    author->setWordWrap(true);
+    auto *subtitle = plainLabel(localization::tr(subtitleKey), content);
+    styleLabel(subtitle, 12, 400, QColor(Qt::gray));
+    subtitle->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(author);
+    column->addWidget(subtitle);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    return row;
+}
 
-ExpressionsAppBar::ExpressionsAppBar(std::function<void()> onBack, QWidget *parent)
+DictionaryAppBar::DictionaryAppBar(const QString &objectName, const QString &title, std::function<void()> onBack,
+                                   std::function<void()> onInfo, QWidget *parent)
     : QWidget(parent)
     , m_onBack(std::move(onBack))
 {
-    setObjectName(QStringLiteral("expressionsAppBar"));
-    entry_parts::dictionaryAppBar(this, localization::tr(QStringLiteral("expressions")), [this] { if (m_onBack) m_onBack(); },
-                                  &ExpressionsAppBar::showInformation);
+    setObjectName(objectName);
+    dictionaryAppBar(this, title, [this] { if (m_onBack) m_onBack(); }, std::move(onInfo));
 }
 
-void ExpressionsAppBar::changeEvent(QEvent *event)
+void DictionaryAppBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        entry_parts::recolourAppBar(this);
+        recolourAppBar(this);
+}
+
+} // namespace entry_parts
+
+ExpressionsAppBar::ExpressionsAppBar(std::function<void()> onBack, QWidget *parent)
+    : DictionaryAppBar(QStringLiteral("expressionsAppBar"), localization::tr(QStringLiteral("expressions")), std::move(onBack),
+                       &ExpressionsAppBar::showInformation, parent)
+{
 }
 
 void ExpressionsAppBar::showInformation()
@@ -75,27 +107,9 @@ void ExpressionsAppBar::showInformation()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(entry_parts::coverImage(QStringLiteral("images/dictionnaries_covers/alarsh.png"), 130, 4, content), 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    auto *title = plainLabel(localization::tr(QStringLiteral("orlevantInfoTitle")), content);
-    title->setObjectName(QStringLiteral("infoTitle"));
-    styleLabel(title, 16, 700, text);
-    title->setWordWrap(true);
-    auto *author = plainLabel(localization::tr(QStringLiteral("orlevantInfoAuthor")), content);
-    styleLabel(author, 12, 400, text);
-    author->setWordWrap(true);
-    auto *subtitle = plainLabel(localization::tr(QStringLiteral("orlevantInfoSubtitle")), content);
-    styleLabel(subtitle, 12, 400, QColor(Qt::gray));
-    subtitle->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(author);
-    column->addWidget(subtitle);
-    column->addStretch(1);
-    row->addLayout(column, 1);
-    layout->addLayout(row);
+    layout->addLayout(entry_parts::informationHeader(content, text, QStringLiteral("images/dictionnaries_covers/alarsh.png"),
+                                                     QStringLiteral("orlevantInfoTitle"), QStringLiteral("orlevantInfoAuthor"),
+                                                     QStringLiteral("orlevantInfoSubtitle")));
     layout->addSpacing(10);
     auto *legend = plainLabel(QStringLiteral("Légende"), content);
     styleLabel(legend, 16, 700, text);
