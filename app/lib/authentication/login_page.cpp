@@ -8,6 +8,7 @@
 #include "lib/core/app_settings.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
+#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/google_sign_in/google_sign_in.h"
 #include "packages/localization/localization.h"
 #include "packages/sign_in_with_apple/sign_in_with_apple.h"
@@ -216,47 +217,6 @@ void TermsLink::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-SignInProgress::SignInProgress(int size, QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(size, size);
-}
-
-void SignInProgress::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::Highlight));
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    const qreal radius = width() * 0.32;
-    const qreal dot = width() * 0.12;
-    const qreal turn = m_step * 6.0;
-    for (int i = 0; i < 4; ++i) {
-        const qreal angle = (turn + i * 90.0) * M_PI / 180.0;
-        p.drawEllipse(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), dot, dot);
-    }
-}
-
-void SignInProgress::timerEvent(QTimerEvent *)
-{
-    m_step = (m_step + 1) % 60;
-    update();
-}
-
-void SignInProgress::showEvent(QShowEvent *)
-{
-    if (!m_timer)
-        m_timer = startTimer(16);
-}
-
-void SignInProgress::hideEvent(QHideEvent *)
-{
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-}
-
 LoginPage::LoginPage(std::function<void()> onSignedIn, QWidget *parent)
     : QWidget(parent)
     , onSignedIn(std::move(onSignedIn))
@@ -332,7 +292,7 @@ LoginPage::LoginPage(std::function<void()> onSignedIn, QWidget *parent)
     termsRow->addLayout(termsLines, 1);
     m_termsTexts << agree << termsLink << andText << privacyLink;
 
-    m_progress = new SignInProgress(kProgressSize, controls);
+    m_progress = new FourRotatingDots(kProgressSize, controls);
     m_progress->setObjectName(QStringLiteral("signInProgress"));
 
     // Idle: 20 above each button. Signing in: 10 and the 25-high gap in their place.

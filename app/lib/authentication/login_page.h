@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 class Auth;
+class FourRotatingDots;
 class QPushButton;
 class QVBoxLayout;
 
@@ -38,23 +39,6 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-};
-
-// Four dots turning round a centre while a sign-in runs.
-class SignInProgress : public QWidget {
-    Q_OBJECT
-public:
-    explicit SignInProgress(int size, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int m_timer = 0;
-    int m_step = 0;
 };
 
 class LoginPage : public QWidget {
@@ -110,7 +94,7 @@ private:
     QWidget *m_terms = nullptr;
     TermsCheckBox *m_checkBox = nullptr;
     QList<QLabel *> m_termsTexts;
-    SignInProgress *m_progress = nullptr;
+    FourRotatingDots *m_progress = nullptr;
     QWidget *m_logo = nullptr;
     QLabel *m_title = nullptr;
 };

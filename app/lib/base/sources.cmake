@@ -1,4 +1,3 @@
 list(APPEND APP_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/progress_indicator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/root_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/root_page_services.cpp)

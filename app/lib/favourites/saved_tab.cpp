@@ -4,11 +4,9 @@
 #include "packages/localization/localization.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 namespace favourites {
@@ -36,47 +34,6 @@ QLabel *centredText(const QString &key, const QString &objectName, QWidget *pare
 }
 
 } // namespace
-
-CircularProgressIndicator::CircularProgressIndicator(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("circularProgressIndicator"));
-    setFixedSize(sizeHint());
-}
-
-void CircularProgressIndicator::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::RoundCap);
-    painter.setPen(pen);
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    // Angles in sixteenths of a degree, counter-clockwise from three o'clock.
-    painter.drawArc(box, -m_angle * 16, 270 * 16);
-}
-
-void CircularProgressIndicator::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_timer)
-        m_timer = startTimer(16);
-}
-
-void CircularProgressIndicator::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-}
-
-void CircularProgressIndicator::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timer)
-        return QWidget::timerEvent(event);
-    m_angle = (m_angle + 6) % 360;
-    update();
-}
 
 SavedTab::SavedTab(QWidget *parent)
     : QWidget(parent)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/task_helpers.h"
+#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "lib/favourites/saved_entries.h"
 #include "lib/models/change_notifier.h"
 
@@ -22,23 +23,8 @@ class QVBoxLayout;
 
 namespace favourites {
 
-// A turning arc in the primary colour.
-class CircularProgressIndicator : public QWidget {
-    Q_OBJECT
-public:
-    explicit CircularProgressIndicator(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    int m_timer = 0;
-    int m_angle = 0;
-};
+// The waiting indicator of a tab whose list is being read.
+using CircularProgressIndicator = ::ProgressSpinner;
 
 class SavedTab : public QWidget {
     Q_OBJECT

@@ -31,6 +31,7 @@ public:
     explicit ProgressSpinner(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {40, 40}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool isSpinning() const { return m_animation.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
