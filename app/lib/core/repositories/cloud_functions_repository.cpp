@@ -112,6 +112,11 @@ QCoro::Task<> CloudFunctionsRepository::favouriteInTurn(HttpsCallable callable, 
 
 QCoro::Task<> CloudFunctionsRepository::saveUserFavouriteData(QString email, int typeOfFavourite, QString id)
 {
+    co_await trySaveUserFavouriteData(std::move(email), typeOfFavourite, std::move(id));
+}
+
+QCoro::Task<bool> CloudFunctionsRepository::trySaveUserFavouriteData(QString email, int typeOfFavourite, QString id)
+{
     QString text;
     try {
         co_await favouriteInTurn(m_saveUserFavourite, email, favouritePayload(email, typeOfFavourite, id));
@@ -120,8 +125,10 @@ QCoro::Task<> CloudFunctionsRepository::saveUserFavouriteData(QString email, int
     } catch (...) {
         text = QStringLiteral("saveUserFavourite failed");
     }
-    if (!text.isNull())
-        Utils::showError(text);
+    if (text.isNull())
+        co_return true;
+    Utils::showError(text);
+    co_return false;
 }
 
 QCoro::Task<> CloudFunctionsRepository::unSaveUserFavouriteData(QString email, int typeOfFavourite, QString id)

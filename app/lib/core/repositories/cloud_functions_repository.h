@@ -27,6 +27,8 @@ public:
     // removal made while a save of the same user is in flight is sent after it.
     // Waits for the function.
     QCoro::Task<> saveUserFavouriteData(QString email, int typeOfFavourite, QString id);
+    // The same save, answering whether it went through (its failure is shown all the same).
+    QCoro::Task<bool> trySaveUserFavouriteData(QString email, int typeOfFavourite, QString id);
     // Started.
     QCoro::Task<> unSaveUserFavouriteData(QString email, int typeOfFavourite, QString id);
     // Started.
