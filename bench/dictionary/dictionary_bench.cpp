@@ -7,7 +7,6 @@
 #include "backend/dictionary/dictionary_database.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -27,20 +26,13 @@ struct Prepared {
     sqlite3 *raw = nullptr; // for the LIKE-scan baseline
 };
 
-QString benchFolder()
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 Prepared &prepared(int entries)
 {
     static std::map<int, Prepared> all;
     auto it = all.find(entries);
     if (it == all.end()) {
         Prepared p;
-        p.data = bench::syntheticDictionary(benchFolder(), entries);
+        p.data = bench::syntheticDictionary(bench::benchFolder(), entries);
         p.db = std::make_unique<DictionaryDatabase>(p.data.path);
         sqlite3_open_v2(p.data.path.toUtf8().constData(), &p.raw, SQLITE_OPEN_READONLY, nullptr);
         it = all.emplace(entries, std::move(p)).first;

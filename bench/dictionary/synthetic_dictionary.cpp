@@ -26,6 +26,13 @@ QString makeWord(std::mt19937 &random, const QStringList &parts, int minParts, i
 }
 } // namespace
 
+QString benchFolder()
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
 SyntheticDictionary syntheticDictionary(const QString &folder, int entries)
 {
     SyntheticDictionary out;

@@ -13,6 +13,9 @@ struct SyntheticDictionary {
     QStringList translationWords;
 };
 
+// The folder the benchmarks keep their synthetic databases in (made when missing).
+QString benchFolder();
+
 // Builds (or reuses, when already built) a database with `entries` rows per source.
 SyntheticDictionary syntheticDictionary(const QString &folder, int entries);
 

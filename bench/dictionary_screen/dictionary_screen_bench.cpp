@@ -4,7 +4,7 @@
 // after the last key, so the figure is what the user waits beyond the fixed 350 ms.
 // Each run also reports the median and the 99th percentile, and the time of the same
 // road back to the dictionary list after the field is emptied.
-#include "bench/dictionary/synthetic_dictionary.h"
+#include "bench/dictionary/installed_dictionary.h"
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
@@ -21,11 +21,9 @@
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
-#include "packages/supabase/supabase_client.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,32 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 
 namespace {
-
-QString benchFolder()
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-const bench::SyntheticDictionary &dictionary(int entries)
-{
-    static std::map<int, bench::SyntheticDictionary> all;
-    static int current = 0;
-    auto it = all.find(entries);
-    if (it == all.end())
-        it = all.emplace(entries, bench::syntheticDictionary(benchFolder(), entries)).first;
-    if (current != entries) {
-        supabase::SupabaseClient::install(nullptr);
-        supabase::SupabaseClient::initialize(QStringLiteral("local:") + it->second.path, QStringLiteral("anon"));
-        current = entries;
-    }
-    return it->second;
-}
 
 // The quiet time, ended by the benchmark itself.
 class ImmediateTimer : public SearchQuietTimer {
@@ -113,7 +88,7 @@ double percentile(std::vector<double> values, double p)
 
 void BM_KeystrokeToPaintedResults(benchmark::State &state)
 {
-    const bench::SyntheticDictionary &d = dictionary(int(state.range(0)));
+    const bench::SyntheticDictionary &d = bench::installedDictionary(int(state.range(0)));
     bloc::ProviderRegistry registry;
     registry.provide<TarkunWordBloc>();
     registry.provide<DunhaverWordBloc>();

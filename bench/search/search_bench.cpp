@@ -10,12 +10,10 @@
 //  - "ui_loop_gap_max_us": the longest time between two firings of a zero-time timer.
 //    Such a timer fires only when the loop has nothing else queued, so one gap spans
 //    every reply that arrived back to back, not one piece of work.
-#include "bench/dictionary/synthetic_dictionary.h"
+#include "bench/dictionary/installed_dictionary.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
-#include "packages/supabase/supabase_client.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -27,33 +25,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <random>
 #include <vector>
 
 namespace {
-
-QString benchFolder()
-{
-    const QString folder = QDir::temp().filePath(QStringLiteral("lumivar-dictionary-bench"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-const bench::SyntheticDictionary &dictionary(int entries)
-{
-    static std::map<int, bench::SyntheticDictionary> all;
-    static int current = 0;
-    auto it = all.find(entries);
-    if (it == all.end())
-        it = all.emplace(entries, bench::syntheticDictionary(benchFolder(), entries)).first;
-    if (current != entries) {
-        supabase::SupabaseClient::install(nullptr);
-        supabase::SupabaseClient::initialize(QStringLiteral("local:") + it->second.path, QStringLiteral("anon"));
-        current = entries;
-    }
-    return it->second;
-}
 
 enum Kind { ExactHit, TranslationOnly, FallbackMiss, TwoLetters };
 
@@ -181,7 +156,7 @@ const SearchWordSuccess &searchOnce(SearchWordBloc &bloc, const QString &query)
 void runSearch(benchmark::State &state, Kind kind)
 {
     const int entries = int(state.range(0));
-    const QStringList list = queries(dictionary(entries), kind);
+    const QStringList list = queries(bench::installedDictionary(entries), kind);
     SearchWordBloc bloc(makeSupabaseSearchQueries(), std::make_shared<translation::WebTranslationClient>());
 
     std::vector<double> micros;
