@@ -13,7 +13,6 @@
 #include <optional>
 #include <type_traits>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace backend {
