@@ -1,0 +1,702 @@
+#include "lib/core/widgets/lazy_list_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Rows are built within one screen above and below the viewport, and released when
+// more than two screens away (the gap keeps rows from being made and dropped again
+// while the user scrolls to and fro).
+constexpr int kBuildScreens = 1;
+constexpr int kKeepScreens = 2;
+constexpr int kDefaultEstimate = 56;
+constexpr int kPoolPerKind = 8;
+constexpr int kScrollStep = 24;
+
+} // namespace
+
+void LazyListView::Heights::rebuild(const std::vector<Row> &rows)
+{
+    const std::size_t n = rows.size();
+    m_tree.assign(n + 1, 0);
+    m_total = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        m_tree[i] += rows[i - 1].height;
+        m_total += rows[i - 1].height;
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent <= n)
+            m_tree[parent] += m_tree[i];
+    }
+}
+
+void LazyListView::Heights::add(int row, int delta)
+{
+    const std::size_t n = m_tree.size() - 1;
+    for (std::size_t i = std::size_t(row) + 1; i <= n; i += i & (~i + 1))
+        m_tree[i] += delta;
+    m_total += delta;
+}
+
+int LazyListView::Heights::prefix(int row) const
+{
+    int sum = 0;
+    for (std::size_t i = std::size_t(row); i > 0; i -= i & (~i + 1))
+        sum += m_tree[i];
+    return sum;
+}
+
+int LazyListView::Heights::find(int y) const
+{
+    const std::size_t n = m_tree.size() - 1;
+    std::size_t step = 1;
+    while (step * 2 <= n)
+        step *= 2;
+    std::size_t pos = 0;
+    int rest = y;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= n && m_tree[pos + step] <= rest) {
+            pos += step;
+            rest -= m_tree[pos];
+        }
+    }
+    return int(pos);
+}
+
+LazyListView::LazyListView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+    m_heights.rebuild(m_rows);
+}
+
+LazyListView::~LazyListView()
+{
+    for (auto &[kind, widgets] : m_pool)
+        qDeleteAll(widgets);
+}
+
+void LazyListView::setBuilder(Builder builder)
+{
+    m_builder = std::move(builder);
+}
+
+void LazyListView::setEstimator(Estimator estimator)
+{
+    m_estimator = std::move(estimator);
+}
+
+void LazyListView::setKindOf(std::function<int(int)> kindOf)
+{
+    m_kindOf = std::move(kindOf);
+}
+
+void LazyListView::setPinnedRows(std::function<bool(int)> isPinned)
+{
+    m_isPinned = std::move(isPinned);
+    structureChanged();
+    layoutRows();
+}
+
+int LazyListView::estimateFor(int row) const
+{
+    if (m_estimator)
+        return std::max(0, m_estimator(row, std::max(0, m_width)));
+    return m_measuredCount > 0 ? m_measuredSum / m_measuredCount : kDefaultEstimate;
+}
+
+void LazyListView::reset(int count)
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        release(int(i));
+    m_measuredSum = 0;
+    m_measuredCount = 0;
+    m_rows.assign(std::size_t(std::max(0, count)), Row{});
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        m_rows[std::size_t(i)].height = estimateFor(i);
+    m_lastBuiltSignalled = -1;
+    structureChanged();
+    verticalScrollBar()->setValue(0);
+    layoutRows();
+}
+
+void LazyListView::appendRows(int count)
+{
+    insertRows(rowCount(), count);
+}
+
+void LazyListView::insertRows(int at, int count)
+{
+    if (count <= 0)
+        return;
+    at = std::clamp(at, 0, rowCount());
+    const int before = offset();
+    const int anchor = rowAtOffset(before);
+    const int anchorDelta = anchor >= 0 ? before - rowTop(anchor) : 0;
+    m_rows.insert(m_rows.begin() + at, std::size_t(count), Row{});
+    for (int i = at; i < at + count; ++i)
+        m_rows[std::size_t(i)].height = estimateFor(i);
+    structureChanged();
+    // Rows put in above the first visible row leave the view where it was.
+    if (anchor >= 0 && at <= anchor && before > 0) {
+        updateScrollBar();
+        verticalScrollBar()->setValue(rowTop(anchor + count) + anchorDelta);
+    }
+    layoutRows();
+}
+
+void LazyListView::removeRows(int at, int count)
+{
+    if (at < 0 || count <= 0 || at >= rowCount())
+        return;
+    count = std::min(count, rowCount() - at);
+    for (int i = at; i < at + count; ++i)
+        release(i);
+    for (int i = at; i < at + count; ++i)
+        forgetMeasured(m_rows[std::size_t(i)]);
+    m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + count);
+    structureChanged();
+    layoutRows();
+}
+
+void LazyListView::moveRow(int from, int to)
+{
+    if (from < 0 || from >= rowCount() || to < 0 || to >= rowCount() || from == to)
+        return;
+    Row moved = m_rows[std::size_t(from)];
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, moved);
+    structureChanged();
+    layoutRows();
+}
+
+void LazyListView::invalidateRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Row &r = m_rows[std::size_t(row)];
+    if (!r.widget)
+        return;
+    // Not pooled: the widget showed the old data and the builder gets a fresh start.
+    QWidget *old = r.widget;
+    r.widget = nullptr;
+    old->removeEventFilter(this);
+    const bool hadFocus = old->isAncestorOf(QApplication::focusWidget()) || old->hasFocus();
+    old->hide();
+    old->deleteLater();
+    layoutRows();
+    if (hadFocus)
+        if (QWidget *now = widgetAt(row)) {
+            const QList<QWidget *> parts = focusablesOf(now);
+            (parts.isEmpty() ? now : parts.first())->setFocus(Qt::OtherFocusReason);
+        }
+}
+
+void LazyListView::updateRowHeight(int row)
+{
+    if (row < 0 || row >= rowCount() || !m_rows[std::size_t(row)].widget)
+        return;
+    m_rows[std::size_t(row)].measuredWidth = -1;
+    layoutRows();
+}
+
+void LazyListView::setTrailingWidget(QWidget *widget)
+{
+    if (widget == m_trailing)
+        return;
+    if (m_trailing) {
+        m_trailing->hide();
+        m_trailing->deleteLater();
+    }
+    m_trailing = widget;
+    m_trailingHeight = 0;
+    if (widget) {
+        widget->setParent(viewport());
+        widget->installEventFilter(this);
+        widget->show();
+    }
+    layoutRows();
+}
+
+QWidget *LazyListView::widgetAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    return m_rows[std::size_t(row)].widget;
+}
+
+int LazyListView::rowOf(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == viewport()) {
+            for (std::size_t i = 0; i < m_rows.size(); ++i)
+                if (m_rows[i].widget == w)
+                    return int(i);
+            return -1;
+        }
+    }
+    return -1;
+}
+
+std::vector<int> LazyListView::builtRows() const
+{
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].widget)
+            rows.push_back(int(i));
+    return rows;
+}
+
+int LazyListView::builtCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.widget != nullptr; }));
+}
+
+int LazyListView::rowTop(int row) const
+{
+    return m_heights.prefix(std::clamp(row, 0, rowCount()));
+}
+
+int LazyListView::rowHeight(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[std::size_t(row)].height : 0;
+}
+
+bool LazyListView::isMeasured(int row) const
+{
+    return row >= 0 && row < rowCount() && m_rows[std::size_t(row)].measuredWidth == m_width && m_width >= 0;
+}
+
+int LazyListView::rowAtOffset(int y) const
+{
+    if (y < 0 || y >= m_heights.total())
+        return -1;
+    return std::min(m_heights.find(y), rowCount() - 1);
+}
+
+int LazyListView::contentHeight() const
+{
+    return m_heights.total() + (m_trailing ? m_trailingHeight : 0);
+}
+
+int LazyListView::offset() const
+{
+    return verticalScrollBar()->value();
+}
+
+void LazyListView::scrollToRow(int row, ScrollHint hint)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    // Measure the row itself first, so that its own height is known.
+    if (!m_rows[std::size_t(row)].widget)
+        build(row);
+    if (QWidget *w = m_rows[std::size_t(row)].widget; w && m_width > 0)
+        setRowHeight(row, measure(w), true);
+    // Measuring the rows around the target may move it: a few passes settle it.
+    for (int pass = 0; pass < 4; ++pass) {
+        updateScrollBar();
+        const int top = rowTop(row);
+        const int bottom = top + rowHeight(row);
+        const int viewHeight = viewport()->height();
+        int target = offset();
+        if (hint == ScrollHint::Top || top < target)
+            target = top;
+        else if (bottom > target + viewHeight)
+            target = bottom - viewHeight;
+        target = std::clamp(target, 0, verticalScrollBar()->maximum());
+        if (target == offset() && pass > 0)
+            break;
+        verticalScrollBar()->setValue(target);
+        layoutRows();
+    }
+}
+
+QSize LazyListView::sizeHint() const
+{
+    return {256, 192};
+}
+
+int LazyListView::measure(QWidget *widget) const
+{
+    widget->ensurePolished();
+    const int width = std::max(1, m_width);
+    int h = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    if (h < 0)
+        h = widget->sizeHint().height();
+    h = std::max(h, widget->minimumHeight());
+    return std::clamp(h, 0, widget->maximumHeight());
+}
+
+void LazyListView::setRowHeight(int row, int height, bool measured)
+{
+    Row &r = m_rows[std::size_t(row)];
+    if (measured) {
+        if (r.counted)
+            m_measuredSum -= r.height;
+        else
+            ++m_measuredCount;
+        r.counted = true;
+        m_measuredSum += height;
+        r.measuredWidth = m_width;
+    }
+    if (height != r.height) {
+        m_heights.add(row, height - r.height);
+        r.height = height;
+    }
+}
+
+QWidget *LazyListView::build(int row)
+{
+    if (!m_builder)
+        return nullptr;
+    QWidget *reuse = nullptr;
+    const int kind = m_kindOf ? m_kindOf(row) : 0;
+    if (m_kindOf) {
+        auto &pool = m_pool[kind];
+        if (!pool.empty()) {
+            reuse = pool.back();
+            pool.pop_back();
+        }
+    }
+    QWidget *w = m_builder(row, reuse);
+    ++m_buildCount;
+    if (reuse && w != reuse)
+        reuse->deleteLater();
+    if (!w)
+        return nullptr;
+    Row &r = m_rows[std::size_t(row)];
+    r.widget = w;
+    r.kind = kind;
+    r.measuredWidth = -1; // a new widget is measured again
+    if (w->parentWidget() != viewport())
+        w->setParent(viewport());
+    w->installEventFilter(this);
+    w->setGeometry(0, rowTop(row) - offset(), std::max(1, m_width), r.height);
+    w->show();
+    return w;
+}
+
+void LazyListView::release(int row)
+{
+    Row &r = m_rows[std::size_t(row)];
+    if (!r.widget)
+        return;
+    QWidget *w = r.widget;
+    r.widget = nullptr;
+    dispose(w, r.kind);
+}
+
+void LazyListView::forgetMeasured(const Row &row)
+{
+    if (!row.counted)
+        return;
+    m_measuredSum -= row.height;
+    --m_measuredCount;
+}
+
+void LazyListView::dispose(QWidget *widget, int kind)
+{
+    widget->removeEventFilter(this);
+    widget->hide();
+    if (m_kindOf) {
+        auto &pool = m_pool[kind];
+        if (int(pool.size()) < kPoolPerKind) {
+            pool.push_back(widget);
+            return;
+        }
+    }
+    // Later: the widget may be the one whose event is being handled now.
+    widget->deleteLater();
+}
+
+void LazyListView::structureChanged()
+{
+    m_heights.rebuild(m_rows);
+    m_pinnedRows.clear();
+    if (m_isPinned)
+        for (int i = 0; i < rowCount(); ++i)
+            if (m_isPinned(i))
+                m_pinnedRows.push_back(i);
+}
+
+void LazyListView::scheduleLayout()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutPending = false;
+            layoutRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void LazyListView::measureBuilt()
+{
+    for (Row &r : m_rows)
+        if (r.widget)
+            r.measuredWidth = -1;
+}
+
+void LazyListView::updateScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    bar->setPageStep(std::max(1, viewHeight));
+    bar->setRange(0, std::max(0, contentHeight() - viewHeight));
+}
+
+void LazyListView::layoutRows()
+{
+    if (m_inLayout) {
+        scheduleLayout();
+        return;
+    }
+    m_inLayout = true;
+    const int width = viewport()->width();
+    const int viewHeight = viewport()->height();
+    if (width != m_width)
+        m_width = width;
+    const int n = rowCount();
+
+    if (m_trailing)
+        m_trailingHeight = measure(m_trailing);
+
+    // The first visible row keeps its place on screen while rows around it are measured.
+    // A view scrolled to its end stays at the end as rows there are measured.
+    int off = offset();
+    const bool atEnd = verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
+    const int anchor = rowAtOffset(off);
+    const int anchorDelta = anchor >= 0 ? off - rowTop(anchor) : 0;
+    const auto settle = [&] {
+        updateScrollBar();
+        if (atEnd) {
+            if (offset() != verticalScrollBar()->maximum())
+                verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        } else if (anchor >= 0) {
+            const int wanted = std::clamp(rowTop(anchor) + anchorDelta, 0, verticalScrollBar()->maximum());
+            if (wanted != offset())
+                verticalScrollBar()->setValue(wanted);
+        }
+        off = offset();
+    };
+
+    if (width > 0 && viewHeight > 0 && n > 0) {
+        for (int pass = 0; pass < 4; ++pass) {
+            bool changed = false;
+            const int from = std::max(0, off - kBuildScreens * viewHeight);
+            const int to = off + viewHeight + kBuildScreens * viewHeight;
+            int row = std::max(0, rowAtOffset(from));
+            if (from >= m_heights.total())
+                row = n;
+            for (; row < n && rowTop(row) < to; ++row) {
+                Row &r = m_rows[std::size_t(row)];
+                if (!r.widget && !build(row))
+                    continue;
+                if (r.measuredWidth != m_width) {
+                    const int before = r.height;
+                    setRowHeight(row, measure(r.widget), true);
+                    changed = changed || before != r.height;
+                }
+            }
+            settle();
+            if (!changed)
+                break;
+        }
+        // Rows built earlier and measured at another width.
+        for (int row = 0; row < n; ++row) {
+            Row &r = m_rows[std::size_t(row)];
+            if (r.widget && r.measuredWidth != m_width)
+                setRowHeight(row, measure(r.widget), true);
+        }
+        settle();
+    } else {
+        updateScrollBar();
+        off = offset();
+    }
+
+    // Far rows go, except the one holding the focus.
+    const int keepFrom = off - kKeepScreens * std::max(viewHeight, 1);
+    const int keepTo = off + viewHeight + kKeepScreens * std::max(viewHeight, 1);
+    const int focused = focusRow();
+
+    // The header of the section at the top stays pinned.
+    int pinned = -1;
+    if (!m_pinnedRows.empty() && n > 0) {
+        const int top = std::max(0, rowAtOffset(off));
+        auto it = std::upper_bound(m_pinnedRows.begin(), m_pinnedRows.end(), top);
+        if (it != m_pinnedRows.begin())
+            pinned = *std::prev(it);
+    }
+
+    for (int row = 0; row < n; ++row) {
+        Row &r = m_rows[std::size_t(row)];
+        if (!r.widget)
+            continue;
+        const int top = rowTop(row);
+        if ((top + r.height < keepFrom || top > keepTo) && row != focused && row != pinned) {
+            release(row);
+            continue;
+        }
+        const QRect geometry(0, top - off, width, r.height);
+        if (r.widget->geometry() != geometry)
+            r.widget->setGeometry(geometry);
+    }
+
+    m_pinnedRow = pinned;
+    if (pinned >= 0) {
+        QWidget *header = m_rows[std::size_t(pinned)].widget;
+        if (!header && build(pinned)) {
+            header = m_rows[std::size_t(pinned)].widget;
+            setRowHeight(pinned, measure(header), true);
+        }
+        if (header) {
+            int y = std::max(0, rowTop(pinned) - off);
+            auto next = std::upper_bound(m_pinnedRows.begin(), m_pinnedRows.end(), pinned);
+            if (next != m_pinnedRows.end())
+                y = std::min(y, rowTop(*next) - off - rowHeight(pinned));
+            header->setGeometry(0, y, width, rowHeight(pinned));
+            header->raise();
+        }
+    }
+
+    if (m_trailing) {
+        const QRect geometry(0, m_heights.total() - off, width, m_trailingHeight);
+        if (m_trailing->geometry() != geometry)
+            m_trailing->setGeometry(geometry);
+    }
+
+    m_inLayout = false;
+
+    if (n > 0 && m_rows[std::size_t(n - 1)].widget && m_lastBuiltSignalled != n) {
+        m_lastBuiltSignalled = n;
+        Q_EMIT lastRowBuilt();
+    }
+}
+
+int LazyListView::focusRow() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !viewport()->isAncestorOf(focus))
+        return -1;
+    return rowOf(focus);
+}
+
+QList<QWidget *> LazyListView::focusablesOf(QWidget *rowWidget) const
+{
+    QList<QWidget *> parts;
+    if (rowWidget->focusPolicy() & Qt::TabFocus)
+        parts.append(rowWidget);
+    for (QWidget *child : rowWidget->findChildren<QWidget *>())
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(rowWidget))
+            parts.append(child);
+    return parts;
+}
+
+bool LazyListView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const int row = focus ? rowOf(focus) : -1;
+    if (row < 0)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    const QList<QWidget *> parts = focusablesOf(m_rows[std::size_t(row)].widget);
+    const int at = int(parts.indexOf(focus));
+    const int within = next ? at + 1 : at - 1;
+    if (at >= 0 && within >= 0 && within < parts.size()) {
+        parts.at(within)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        scrollToRow(row, ScrollHint::EnsureVisible);
+        return true;
+    }
+    // On to the nearest row with something to focus (rows without any are skipped,
+    // looking a little way only).
+    const int step = next ? 1 : -1;
+    for (int r = row + step, tries = 0; r >= 0 && r < rowCount() && tries < 64; r += step, ++tries) {
+        scrollToRow(r, ScrollHint::EnsureVisible);
+        QWidget *w = widgetAt(r);
+        if (!w)
+            continue;
+        const QList<QWidget *> candidates = focusablesOf(w);
+        if (candidates.isEmpty())
+            continue;
+        (next ? candidates.first() : candidates.last())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void LazyListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void LazyListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    layoutRows();
+}
+
+void LazyListView::scrollContentsBy(int, int)
+{
+    // The rows are placed by layoutRows, not moved as pixels.
+    layoutRows();
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum())
+        Q_EMIT reachedEnd();
+}
+
+bool LazyListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A row's size hint changed (a card opened, a text changed).
+        measureBuilt();
+        scheduleLayout();
+        break;
+    case QEvent::Wheel: {
+        const QScrollBar *bar = verticalScrollBar();
+        const bool atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
+        const bool result = QAbstractScrollArea::viewportEvent(event);
+        // Pushing on at the end asks for more as well.
+        if (atEnd && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0)
+            Q_EMIT reachedEnd();
+        return result;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool LazyListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row's own layout changed: its size hint may have too.
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->parentWidget() == viewport()) {
+        const int row = rowOf(static_cast<QWidget *>(watched));
+        if (row >= 0)
+            m_rows[std::size_t(row)].measuredWidth = -1;
+        scheduleLayout();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void LazyListView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measureBuilt();
+        scheduleLayout();
+    }
+}

@@ -1,0 +1,167 @@
+// LazyListView: the one list of cards of the application. Rows are a count and a
+// builder; a row becomes a widget only when it comes within about one screen of the
+// viewport, and its widget is released (or kept for reuse by kind) when it goes far.
+//
+// Use:
+//   list->setBuilder([&](int row, QWidget *reuse) { return new Card(items[row]); });
+//   list->reset(items.size());            // a new list
+//   list->appendRows(page.size());        // a page: existing cards are untouched
+//   list->insertRows(0, 1) / removeRows(r, 1) / moveRow(from, to)   // live lists
+//   list->invalidateRow(r);               // one entry changed: only its card is rebuilt
+//   list->setTrailingWidget(loadingRow);  // e.g. the loading row, after the last row
+//   list->setPinnedRows(isHeader);        // section headers that stay at the top
+//   connect(list, &LazyListView::reachedEnd, ...)  // paging at the end
+// Heights are measured from the widget (heightForWidth, else sizeHint) and cached per
+// row and width; rows not yet seen count with an estimate, corrected when measured,
+// and the first visible row stays in place when rows above it change height. A row
+// whose widget changes size (a card that opens) moves the rows below it. Tab and
+// Shift+Tab move through the cards' focusable parts row by row, building rows as
+// focus reaches them. Widgets take the list's palette and font: set them once per
+// theme on the list (or above it), never a style sheet per card.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class LazyListView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Makes the widget of a row. `reuse` is a released widget of the row's kind when a
+    // kind function is set and one is pooled (the builder may rebind and return it, or
+    // return a new widget; a widget it does not return is deleted); otherwise null.
+    using Builder = std::function<QWidget *(int row, QWidget *reuse)>;
+    // The height a row is counted with until it is measured (given the width).
+    using Estimator = std::function<int(int row, int width)>;
+
+    explicit LazyListView(QWidget *parent = nullptr);
+    ~LazyListView() override;
+
+    void setBuilder(Builder builder);
+    void setEstimator(Estimator estimator);
+    // Rows of equal kind share one pool of released widgets; without it released
+    // widgets are deleted.
+    void setKindOf(std::function<int(int row)> kindOf);
+    // Rows for which this is true are section headers pinned at the top while their
+    // section scrolls under them, pushed away by the next header.
+    void setPinnedRows(std::function<bool(int row)> isPinned);
+
+    int rowCount() const { return int(m_rows.size()); }
+    // A new list of `count` rows: every widget is released.
+    void reset(int count);
+    void appendRows(int count);
+    void insertRows(int at, int count);
+    void removeRows(int at, int count);
+    void moveRow(int from, int to);
+    // The row's data changed: its widget is made again (now when it is near).
+    void invalidateRow(int row);
+    // Measures the row's widget again (done by itself when a row widget's size hint
+    // changes through its layout).
+    void updateRowHeight(int row);
+
+    // Owned by the list, shown after the last row; null removes (and deletes) it.
+    void setTrailingWidget(QWidget *widget);
+    QWidget *trailingWidget() const { return m_trailing; }
+
+    // The row's widget, or null when it is not built now.
+    QWidget *widgetAt(int row) const;
+    // The row whose widget is (or contains) the given widget; -1 for none.
+    int rowOf(const QWidget *widget) const;
+    // Rows with a widget now, in order.
+    std::vector<int> builtRows() const;
+    int builtCount() const;
+    // How many widgets the builder made since the list was made (for tests and
+    // benchmarks: a change of one entry builds one).
+    int buildCount() const { return m_buildCount; }
+
+    // The row's top in content coordinates (measured or estimated) and height.
+    int rowTop(int row) const;
+    int rowHeight(int row) const;
+    bool isMeasured(int row) const;
+    // The row at a content offset; -1 past the rows.
+    int rowAtOffset(int y) const;
+    int contentHeight() const;
+    int offset() const;
+    // The header row pinned now; -1 when none.
+    int pinnedRow() const { return m_pinnedRow; }
+
+    enum class ScrollHint { Top, EnsureVisible };
+    void scrollToRow(int row, ScrollHint hint = ScrollHint::Top);
+
+    QSize sizeHint() const override;
+
+signals:
+    // The last row got its widget (once per row count): a paged list may load more.
+    void lastRowBuilt();
+    // The view was scrolled to its very end (the list being taller than the view).
+    void reachedEnd();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row {
+        int height = 0;
+        int measuredWidth = -1; // the width it was measured at; -1: to measure
+        bool counted = false;   // its height is in the mean of measured heights
+        int kind = 0;           // the kind its widget was built as
+        QPointer<QWidget> widget;
+    };
+
+    // Sums of row heights (a Fenwick tree).
+    class Heights {
+    public:
+        void rebuild(const std::vector<Row> &rows);
+        void add(int row, int delta);
+        int prefix(int row) const; // sum of heights of rows [0, row)
+        int total() const { return m_total; }
+        int find(int y) const;     // the row that holds offset y (y in [0, total))
+
+    private:
+        std::vector<int> m_tree;
+        int m_total = 0;
+    };
+
+    int estimateFor(int row) const;
+    int measure(QWidget *widget) const;
+    void setRowHeight(int row, int height, bool measured);
+    QWidget *build(int row);
+    void release(int row);
+    void dispose(QWidget *widget, int kind);
+    void forgetMeasured(const Row &row);
+    void structureChanged();
+    void scheduleLayout();
+    void layoutRows();
+    void updateScrollBar();
+    void measureBuilt();
+    int focusRow() const;
+    QList<QWidget *> focusablesOf(QWidget *rowWidget) const;
+
+    Builder m_builder;
+    Estimator m_estimator;
+    std::function<int(int)> m_kindOf;
+    std::function<bool(int)> m_isPinned;
+    std::vector<Row> m_rows;
+    Heights m_heights;
+    std::vector<int> m_pinnedRows;
+    std::unordered_map<int, std::vector<QWidget *>> m_pool;
+    QPointer<QWidget> m_trailing;
+    int m_trailingHeight = 0;
+    int m_width = -1;
+    int m_measuredSum = 0;
+    int m_measuredCount = 0;
+    int m_pinnedRow = -1;
+    int m_buildCount = 0;
+    int m_lastBuiltSignalled = -1;
+    bool m_inLayout = false;
+    bool m_layoutPending = false;
+};

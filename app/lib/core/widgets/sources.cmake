@@ -1,0 +1,3 @@
+list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/lazy_list_view.cpp
+)
