@@ -8,6 +8,7 @@
 #include "lib/dictionnaries/tarkun_dozazo/dunhaver_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"
+#include "lib/poems/bloc/poem_bloc.h"
 
 // The root state holders, in their lookup order. Each is made with its plain
 // constructor the first time a screen looks it up and then lives until the process
@@ -23,4 +24,5 @@ void provideRootHolders(bloc::ProviderRegistry &registry)
     registry.provide<TabBloc>();
     registry.provide<OrlevantBloc>();
     registry.provide<ProverbBloc>();
+    registry.provide<PoemBloc>();
 }

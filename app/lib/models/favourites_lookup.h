@@ -14,6 +14,7 @@ enum FavouriteType : int {
     DunhaverFavourite = 2,
     ExpressionFavourite = 3,
     ProverbFavourite = 4,
+    PoemFavourite = 5,
     CustomFavourite = 6,
 };
 
