@@ -1,0 +1,70 @@
+#include "lib/base/confirmation_dialog.h"
+
+#include "lib/core/utils/globals.h"
+#include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmationDialog ConfirmationDialog::yesNo(QString objectName, QString title, QString content)
+{
+    ConfirmationDialog dialog;
+    dialog.buttons = {{localization::tr(QStringLiteral("yes")), objectName + QStringLiteral("Yes"), kConfirmRed, true},
+                      {localization::tr(QStringLiteral("no")), objectName + QStringLiteral("No"), kConfirmGrey, false}};
+    dialog.objectName = std::move(objectName);
+    dialog.title = std::move(title);
+    dialog.content = std::move(content);
+    return dialog;
+}
+
+QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
+{
+    router::RootNavigator *navigator = Globals::navKey().currentState();
+    if (!navigator)
+        co_return false;
+
+    auto *dialog = new QFrame;
+    dialog->setObjectName(spec.objectName);
+    dialog->setProperty("themeRole", QStringLiteral("dialog"));
+    dialog->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 12);
+    layout->setSpacing(16);
+    auto *title = new QLabel(spec.title, dialog);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("textStyle", QStringLiteral("headlineSmall"));
+    title->setWordWrap(true);
+    auto *content = new QLabel(spec.content, dialog);
+    content->setObjectName(QStringLiteral("dialogContent"));
+    content->setTextFormat(Qt::PlainText);
+    content->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addWidget(content);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    layout->addLayout(actions);
+
+    QPointer<router::Route> route = navigator->showDialog(dialog, spec.objectName);
+    QPointer<router::RootNavigator> nav = navigator;
+    for (const ConfirmationDialog::Button &b : spec.buttons) {
+        auto *button = new QPushButton(b.text, dialog);
+        button->setObjectName(b.objectName);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(b.colour.name()));
+        actions->addWidget(button);
+        const bool answer = b.answer;
+        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer] {
+            if (nav && route)
+                nav->popRoute(route, answer);
+        });
+    }
+    const QVariant answer = co_await router::Route::popped(route);
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}

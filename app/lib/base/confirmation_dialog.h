@@ -1,0 +1,32 @@
+// The small question dialogs of the application: a title, a line of content and text
+// buttons, each answering true or false; a click beside the dialog, Escape or no
+// navigator answer false.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+struct ConfirmationDialog {
+    struct Button {
+        QString text;
+        QString objectName;
+        QColor colour;
+        bool answer = false;
+    };
+    QString objectName;
+    QString title;
+    QString content;
+    QList<Button> buttons; // in the order shown
+
+    // The translated "yes" in red (true) then "no" in grey (false).
+    static ConfirmationDialog yesNo(QString objectName, QString title, QString content);
+};
+
+// Shows the dialog on the root navigator and waits for its answer.
+QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog dialog);
+
+inline const QColor kConfirmRed{Qt::red};
+inline const QColor kConfirmGrey{0x80, 0x80, 0x80};
