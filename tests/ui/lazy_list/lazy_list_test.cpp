@@ -328,10 +328,15 @@ TEST_F(LazyList, PagingSignalsAndTheTrailingRow)
     EXPECT_EQ(loading->y(), list->rowTop(100) - list->offset());
     EXPECT_GE(list->rowTop(100), rows - 1000);
     EXPECT_EQ(loading->geometry().bottom() + 1, kViewHeight);
+    const int ends = reachedEnd.count();
     // A page arrives: the list signals again once its new last row is built.
     for (int i = 100; i < 110; ++i)
         heights.push_back(heightOf(i));
+    const int atEnd = list->offset();
     list->appendRows(10);
+    settle();
+    EXPECT_EQ(list->offset(), atEnd) << "a page appended at the end leaves the view where it was";
+    EXPECT_EQ(reachedEnd.count(), ends) << "and is not taken for reaching the end";
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     settle();
     EXPECT_EQ(lastBuilt.count(), 2);

@@ -15,11 +15,15 @@
 #include "tests/support/embedded_dictionary_fixture.h"
 #include "tests/ui/entry_cards/cards_test_support.h"
 
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_verse.h"
+
 #include <QPushButton>
 #include <QSet>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <map>
 
 using testing_support::saveScreenshot;
 using testing_support::waitUntil;
@@ -89,14 +93,7 @@ protected:
     DunhaverWordBloc *dunhaverHolder() const { return window->root->registry().lookup<DunhaverWordBloc>(); }
     ShownSearch *search() const { return static_cast<ShownSearch *>(window->root->registry().lookup<SearchWordBloc>()); }
 
-    static QStringList titles(WordTabList *list)
-    {
-        QStringList t;
-        if (list->resultView())
-            for (Section *s : list->resultView()->sections())
-                t << s->title();
-        return t;
-    }
+    static QStringList titles(WordTabList *list) { return list->resultView() ? list->resultView()->titles() : QStringList(); }
     // Reaching the end the way a user does: the scroll bar dragged to its end.
     static void scrollToEnd(WordTabList *list)
     {
@@ -172,15 +169,21 @@ TEST_P(ResultSections, AppearInTheirOrderOnlyWhenNotEmptyInBothTabs)
         for (int k = 0; k < 4; ++k) {
             if (!expected[k])
                 continue;
-            Section *section = list->resultView()->sections().at(at++);
-            EXPECT_EQ(section->entries().size(), expected[k]);
-            EXPECT_EQ(section->header()->trailing() != nullptr, k == 2) << "only the verses carry a tag";
+            SectionScrollView *view = list->resultView();
+            const int section = at++;
+            EXPECT_EQ(view->section(section).count, expected[k]);
+            view->scrollToRow(view->headerRow(section));
+            SectionHeader *header = view->header(section);
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(header->title(), view->section(section).title);
+            EXPECT_EQ(header->trailing() != nullptr, k == 2) << "only the verses carry a tag";
             if (k == 2) {
-                EXPECT_EQ(static_cast<_SectionTag *>(section->header()->trailing())->text(), QStringLiteral("Quran"));
-                EXPECT_EQ(section->colour(), QColor(0xFF, 0x98, 0x00));
+                EXPECT_EQ(static_cast<_SectionTag *>(header->trailing())->text(), QStringLiteral("Quran"));
+                EXPECT_EQ(header->colour(), QColor(0xFF, 0x98, 0x00));
+                EXPECT_NE(qobject_cast<BuildVerseWidget *>(view->entry(section, 0)), nullptr);
             } else {
-                EXPECT_EQ(section->colour(), list->palette().color(QPalette::Highlight));
-                auto *card = qobject_cast<BuildWordWidget *>(section->entries().first());
+                EXPECT_EQ(header->colour(), list->palette().color(QPalette::Highlight));
+                auto *card = qobject_cast<BuildWordWidget *>(view->entry(section, 0));
                 ASSERT_NE(card, nullptr);
                 EXPECT_EQ(card->card()->query(), std::optional<QString>(QStringLiteral("дош")));
                 EXPECT_FALSE(card->card()->badge().isEmpty()) << "search results show their source";
@@ -260,26 +263,32 @@ TEST_F(WordLists, HeadersStayPinnedUntilTheNextPushesThemAway)
     search()->show(result(20, 20, 0, 0));
     SectionScrollView *view = tarkunList->resultView();
     ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
-    Section *first = view->sections().at(0);
-    Section *second = view->sections().at(1);
     const auto topOf = [&](QWidget *w) { return w->mapTo(view->viewport(), QPoint(0, 0)).y(); };
-    EXPECT_EQ(topOf(first->header()), 0);
-    view->verticalScrollBar()->setValue(first->height() / 2);
-    EXPECT_EQ(topOf(first->header()), 0) << "pinned while its entries scroll under it";
-    EXPECT_EQ(view->pinnedSection(), first);
+    ASSERT_NE(view->header(0), nullptr);
+    EXPECT_EQ(topOf(view->header(0)), 0);
+    const int secondTop = view->rowTop(view->headerRow(1));
+    view->verticalScrollBar()->setValue(secondTop / 2);
+    ASSERT_NE(view->header(0), nullptr) << "the pinned header stays although its row is above the view";
+    EXPECT_EQ(topOf(view->header(0)), 0) << "pinned while its entries scroll under it";
+    EXPECT_EQ(view->pinnedSection(), 0);
     // The next header, arriving, pushes the first one up.
-    view->verticalScrollBar()->setValue(second->y() - first->header()->height() / 2);
-    EXPECT_LT(topOf(first->header()), 0);
-    EXPECT_EQ(topOf(first->header()) + first->header()->height(), topOf(second->header()));
-    view->verticalScrollBar()->setValue(second->y() + 40);
-    EXPECT_EQ(topOf(second->header()), 0);
-    EXPECT_EQ(view->pinnedSection(), second);
+    view->verticalScrollBar()->setValue(view->rowTop(view->headerRow(1)) - SectionHeader::boxHeight() / 2);
+    ASSERT_NE(view->header(1), nullptr);
+    EXPECT_LT(topOf(view->header(0)), 0);
+    EXPECT_EQ(topOf(view->header(0)) + view->header(0)->height(), topOf(view->header(1)));
+    view->verticalScrollBar()->setValue(view->rowTop(view->headerRow(1)) + 40);
+    EXPECT_EQ(topOf(view->header(1)), 0);
+    EXPECT_EQ(view->pinnedSection(), 1);
+    // Entries scroll under the pinned header: it is drawn over them.
+    const QObjectList &drawn = view->viewport()->children();
+    EXPECT_EQ(drawn.indexOf(view->header(1)), drawn.size() - 1);
     QCoreApplication::processEvents();
     for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
         window->useTheme(theme);
         EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_sections_pinned_%1").arg(appThemeName(theme))).isEmpty());
     }
-    EXPECT_EQ(first->colour(), tarkunList->palette().color(QPalette::Highlight)) << "the header follows the theme";
+    EXPECT_EQ(view->colourOf(0), tarkunList->palette().color(QPalette::Highlight)) << "the header follows the theme";
+    EXPECT_EQ(view->header(1)->colour(), tarkunList->palette().color(QPalette::Highlight));
     view->verticalScrollBar()->setValue(0);
     search()->show(result(2, 1, 2, 2));
     QCoreApplication::processEvents();
@@ -298,10 +307,14 @@ TEST_F(WordLists, ARealSearchShowsItsSectionsInBothTabs)
     const QStringList shown = titles(tarkunList);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), QStringLiteral("Words that contain \"да00\""));
-    Section *words = tarkunList->resultView()->sections().first();
-    ASSERT_FALSE(words->entries().isEmpty());
-    for (QWidget *entry : words->entries())
-        EXPECT_TRUE(qobject_cast<BuildWordWidget *>(entry)->card()->word().contains(QStringLiteral("да00"), Qt::CaseInsensitive));
+    SectionScrollView *view = tarkunList->resultView();
+    ASSERT_GT(view->section(0).count, 0);
+    for (int i = 0; i < view->section(0).count; ++i) {
+        view->scrollToRow(view->entryRow(0, i), LazyListView::ScrollHint::EnsureVisible);
+        auto *entry = qobject_cast<BuildWordWidget *>(view->entry(0, i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->card()->word().contains(QStringLiteral("да00"), Qt::CaseInsensitive));
+    }
     EXPECT_EQ(titles(dunhaverList), shown);
     search()->add(CancelSearch{});
     EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the dictionary list is back";
@@ -336,18 +349,26 @@ TEST_F(WordLists, FirstPageShowsTheShimmerThenRowsAndALoadingRowThenTheNextPage)
     ASSERT_NE(firstCard, nullptr);
     EXPECT_EQ(firstCard->word(), QStringLiteral("Ба000"));
     EXPECT_TRUE(firstCard->badge().isEmpty()) << "no source badge in the dictionary's own list";
-    std::vector<QWidget *> firstPage;
-    for (int i = 0; i < 60; ++i)
-        firstPage.push_back(list->cardAt(i));
+    EXPECT_LT(list->builtCount(), 40) << "only the rows near the view have cards";
 
     scrollToEnd(tarkunList);
+    // The cards shown at the end of the first page, before the next page arrives.
+    std::map<int, QPointer<QWidget>> shown;
+    for (int row : list->builtRows())
+        shown[row] = list->cardAt(row);
+    ASSERT_NE(list->cardAt(59), nullptr);
+    const int built = list->buildCount();
     waitForRows(tarkunList, 130);
-    for (int i = 0; i < 60; ++i)
-        ASSERT_EQ(list->cardAt(i), firstPage[std::size_t(i)]) << "the cards of the first page were kept, row " << i;
-    EXPECT_EQ(qobject_cast<WordCardFrame *>(list->cardAt(129))->word(), QStringLiteral("Да092"));
+    for (const auto &[row, card] : shown)
+        ASSERT_EQ(list->cardAt(row), card.data()) << "the cards of the first page were kept, row " << row;
+    EXPECT_LE(list->buildCount() - built, 40) << "the page's rows near the view only";
     ASSERT_NE(list->loadingRow(), nullptr) << "a short page does not end the list";
+    list->scrollToRow(129);
+    ASSERT_NE(list->cardAt(129), nullptr);
+    EXPECT_EQ(list->cardAt(129)->word(), QStringLiteral("Да092"));
 
-    scrollToEnd(tarkunList);
+    // The last row brought into view is the end again: the next page comes back empty.
+    EXPECT_EQ(list->offset(), list->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return list->loadingRow() == nullptr; })) << "an empty page ends the list";
     EXPECT_EQ(list->cardCount(), 130);
 }
@@ -405,8 +426,10 @@ TEST_F(WordLists, ALetterShowsItsWordsFromTheTopWithoutALoadingRow)
     waitForRows(tarkunList, 37);
     EXPECT_EQ(tarkunList->listView()->loadingRow(), nullptr);
     EXPECT_EQ(tarkunScroll.offset(), 0);
-    for (int i = 0; i < 37; ++i)
-        EXPECT_TRUE(qobject_cast<WordCardFrame *>(tarkunList->listView()->cardAt(i))->word().startsWith(QStringLiteral("Ба")));
+    for (int i = 0; i < 37; ++i) {
+        tarkunList->listView()->scrollToRow(i, LazyListView::ScrollHint::EnsureVisible);
+        EXPECT_TRUE(tarkunList->listView()->cardAt(i)->word().startsWith(QStringLiteral("Ба")));
+    }
 }
 
 TEST_F(WordLists, ALetterWithoutWordsShowsNothingFound)

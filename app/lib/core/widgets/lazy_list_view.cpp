@@ -141,6 +141,9 @@ void LazyListView::insertRows(int at, int count)
     const int before = offset();
     const int anchor = rowAtOffset(before);
     const int anchorDelta = anchor >= 0 ? before - rowTop(anchor) : 0;
+    // Rows added at the end leave a view scrolled to the end where it is.
+    if (at == rowCount())
+        m_stickToEnd = false;
     m_rows.insert(m_rows.begin() + at, std::size_t(count), Row{});
     for (int i = at; i < at + count; ++i)
         m_rows[std::size_t(i)].height = estimateFor(i);
@@ -218,6 +221,7 @@ void LazyListView::setTrailingWidget(QWidget *widget)
     }
     m_trailing = widget;
     m_trailingHeight = 0;
+    m_stickToEnd = false;
     if (widget) {
         widget->setParent(viewport());
         widget->installEventFilter(this);
@@ -476,7 +480,7 @@ void LazyListView::layoutRows()
     // The first visible row keeps its place on screen while rows around it are measured.
     // A view scrolled to its end stays at the end as rows there are measured.
     int off = offset();
-    const bool atEnd = verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
+    const bool atEnd = m_stickToEnd && verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
     const int anchor = rowAtOffset(off);
     const int anchorDelta = anchor >= 0 ? off - rowTop(anchor) : 0;
     const auto settle = [&] {
@@ -577,6 +581,7 @@ void LazyListView::layoutRows()
             m_trailing->setGeometry(geometry);
     }
 
+    m_stickToEnd = verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
     m_inLayout = false;
 
     if (n > 0 && m_rows[std::size_t(n - 1)].widget && m_lastBuiltSignalled != n) {
@@ -649,6 +654,10 @@ void LazyListView::showEvent(QShowEvent *event)
 
 void LazyListView::scrollContentsBy(int, int)
 {
+    if (!m_inLayout) {
+        const QScrollBar *bar = verticalScrollBar();
+        m_stickToEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
+    }
     // The rows are placed by layoutRows, not moved as pixels.
     layoutRows();
     const QScrollBar *bar = verticalScrollBar();

@@ -164,4 +164,6 @@ private:
     int m_lastBuiltSignalled = -1;
     bool m_inLayout = false;
     bool m_layoutPending = false;
+    // The view is at its end and stays there while rows there are measured.
+    bool m_stickToEnd = false;
 };

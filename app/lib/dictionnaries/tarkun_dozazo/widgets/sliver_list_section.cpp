@@ -1,9 +1,8 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 
-#include <QEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,11 +10,21 @@ constexpr int kSide = 5;
 constexpr int kBelowHeader = 5;
 constexpr int kHeaderHeight = 48;
 constexpr int kTitleInset = 16;
+// A closed word card, until measured.
+constexpr int kEntryEstimate = 60;
 
 QFont titleFont(const QFont &base)
 {
     QFont f = base;
     f.setPixelSize(16);
+    return f;
+}
+
+QFont tagFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
     return f;
 }
 
@@ -33,15 +42,19 @@ SectionHeader::SectionHeader(QColor colour, QString title, QWidget *trailing, QW
         m_trailing->setParent(this);
 }
 
-void SectionHeader::setColour(QColor colour)
+QColor SectionHeader::colour() const
 {
-    m_colour = colour;
-    update();
+    return m_colour.isValid() ? m_colour : palette().color(QPalette::Highlight);
+}
+
+int SectionHeader::boxHeight()
+{
+    return kHeaderHeight;
 }
 
 QSize SectionHeader::sizeHint() const
 {
-    return {320, kHeaderHeight};
+    return {320, kHeaderHeight + kBelowHeader};
 }
 
 void SectionHeader::resizeEvent(QResizeEvent *event)
@@ -49,7 +62,7 @@ void SectionHeader::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_trailing) {
         const QSize s = m_trailing->sizeHint();
-        m_trailing->setGeometry(width() - kSide - kTitleInset - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+        m_trailing->setGeometry(width() - kSide - kTitleInset - s.width(), (kHeaderHeight - s.height()) / 2, s.width(), s.height());
     }
 }
 
@@ -58,52 +71,15 @@ void SectionHeader::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_colour);
-    const QRectF box = QRectF(rect()).adjusted(kSide, 0, -kSide, 0);
+    p.setBrush(colour());
+    const QRectF box = QRectF(0, 0, width(), kHeaderHeight).adjusted(kSide, 0, -kSide, 0);
     p.drawRoundedRect(box, 10, 10);
     const int trailingWidth = m_trailing ? m_trailing->sizeHint().width() + 8 : 0;
     const QRectF textBox = box.adjusted(kTitleInset, 0, -kTitleInset - trailingWidth, 0);
     const QFont f = titleFont(font());
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(m_title, Qt::ElideRight, int(textBox.width())));
-}
-
-Section::Section(QColor colour, QList<QWidget *> entries, QString title, QWidget *trailing, QWidget *parent)
-    : QWidget(parent)
-    , m_entries(std::move(entries))
-{
-    setObjectName(QStringLiteral("section"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kHeaderHeight + kBelowHeader, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *entry : m_entries)
-        column->addWidget(entry);
-    // Made last so that it is drawn over the entries scrolling under it.
-    m_header = new SectionHeader(colour, std::move(title), trailing, this);
-    m_header->raise();
-}
-
-void Section::setPinOffset(int offset)
-{
-    const int bounded = qBound(0, offset, qMax(0, height() - kHeaderHeight));
-    if (bounded == m_pinOffset)
-        return;
-    m_pinOffset = bounded;
-    placeHeader();
-}
-
-void Section::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeHeader();
-}
-
-void Section::placeHeader()
-{
-    m_header->setGeometry(0, m_pinOffset, width(), kHeaderHeight);
-    m_header->raise();
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_title, Qt::ElideRight, int(textBox.width())));
 }
 
 _SectionTag::_SectionTag(QString text, QWidget *parent)
@@ -115,10 +91,7 @@ _SectionTag::_SectionTag(QString text, QWidget *parent)
 
 QSize _SectionTag::sizeHint() const
 {
-    QFont f = font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    const QFontMetrics m(f);
+    const QFontMetrics m(tagFont(font()));
     return {m.horizontalAdvance(m_text) + 16, m.height() + 6};
 }
 
@@ -131,59 +104,78 @@ void _SectionTag::paintEvent(QPaintEvent *)
     fill.setAlphaF(0.25f);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 6, 6);
-    QFont f = font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
+    p.setFont(tagFont(font()));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 SectionScrollView::SectionScrollView(QWidget *parent)
-    : QScrollArea(parent)
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
+    : LazyListView(parent)
 {
     setObjectName(QStringLiteral("sectionScrollView"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content->setObjectName(QStringLiteral("sectionColumn"));
-    m_content->setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_column->addStretch(1);
-    setWidget(m_content);
-    m_content->installEventFilter(this);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeaders(); });
+    setBuilder([this](int row, QWidget *) { return buildRow(row); });
+    setEstimator([this](int row, int) { return locate(row).second < 0 ? kHeaderHeight + kBelowHeader : kEntryEstimate; });
+    setPinnedRows([this](int row) { return locate(row).second < 0; });
 }
 
-void SectionScrollView::addSection(Section *section)
+void SectionScrollView::setSections(std::vector<Section> sections)
 {
-    m_column->insertWidget(m_column->count() - 1, section);
-    m_sections.append(section);
+    m_sections = std::move(sections);
+    m_firstRows.clear();
+    int rows = 0;
+    for (const Section &s : m_sections) {
+        m_firstRows.push_back(rows);
+        rows += 1 + s.count;
+    }
+    reset(rows);
 }
 
-Section *SectionScrollView::pinnedSection() const
+QStringList SectionScrollView::titles() const
 {
-    const int top = verticalScrollBar()->value();
-    for (Section *s : m_sections)
-        if (s->y() <= top && top < s->y() + s->height())
-            return s;
-    return m_sections.isEmpty() ? nullptr : m_sections.first();
+    QStringList t;
+    for (const Section &s : m_sections)
+        t << s.title;
+    return t;
 }
 
-bool SectionScrollView::eventFilter(QObject *watched, QEvent *event)
+QColor SectionScrollView::colourOf(int index) const
 {
-    if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        pinHeaders();
-    return QScrollArea::eventFilter(watched, event);
+    const QColor own = section(index).colour;
+    return own.isValid() ? own : palette().color(QPalette::Highlight);
 }
 
-void SectionScrollView::pinHeaders()
+std::pair<int, int> SectionScrollView::locate(int row) const
 {
-    const int top = verticalScrollBar()->value();
-    for (Section *s : m_sections)
-        s->setPinOffset(top - s->y());
+    auto it = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
+    if (it == m_firstRows.begin())
+        return {-1, -1};
+    const int section = int(std::distance(m_firstRows.begin(), it)) - 1;
+    return {section, row - m_firstRows[std::size_t(section)] - 1};
+}
+
+QWidget *SectionScrollView::buildRow(int row)
+{
+    const auto [s, index] = locate(row);
+    if (s < 0)
+        return nullptr;
+    const Section &section = m_sections[std::size_t(s)];
+    if (index < 0)
+        return new SectionHeader(section.colour, section.title, section.tag.isEmpty() ? nullptr : new _SectionTag(section.tag));
+    return section.entry ? section.entry(index) : nullptr;
+}
+
+SectionHeader *SectionScrollView::header(int section) const
+{
+    return static_cast<SectionHeader *>(widgetAt(headerRow(section)));
+}
+
+QWidget *SectionScrollView::entry(int section, int index) const
+{
+    return widgetAt(entryRow(section, index));
+}
+
+int SectionScrollView::pinnedSection() const
+{
+    const int row = pinnedRow();
+    return row < 0 ? -1 : locate(row).first;
 }

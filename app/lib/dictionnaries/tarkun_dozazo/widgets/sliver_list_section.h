@@ -1,25 +1,30 @@
-// A group of search results under a coloured header that stays pinned at the top of
-// the scroll view while its entries scroll under it, until the next group's header
-// pushes it away; and the scroll view that holds such groups.
+// Groups of search results, each under a coloured header that stays pinned at the top
+// of the view while its entries scroll under it, until the next group's header pushes
+// it away; and the lazy view that holds such groups, one row per header and per entry.
 #pragma once
 
+#include "lib/core/widgets/lazy_list_view.h"
+
 #include <QColor>
-#include <QList>
-#include <QScrollArea>
+#include <QString>
 #include <QWidget>
 
-class QVBoxLayout;
+#include <functional>
+#include <vector>
 
 // The coloured box of a section: 5 from the left and right, corners rounded 10, the
-// title in white and the optional trailing view at its end.
+// title in white and the optional trailing view at its end; 5 below it before the
+// first entry. Painted; an invalid colour paints the theme's primary colour.
 class SectionHeader : public QWidget {
     Q_OBJECT
 public:
-    SectionHeader(QColor colour, QString title, QWidget *trailing, QWidget *parent);
+    SectionHeader(QColor colour, QString title, QWidget *trailing, QWidget *parent = nullptr);
     const QString &title() const { return m_title; }
-    QColor colour() const { return m_colour; }
+    // The colour drawn now.
+    QColor colour() const;
     QWidget *trailing() const { return m_trailing; }
-    void setColour(QColor colour);
+    // The coloured box itself (the row is 5 taller).
+    static int boxHeight();
     QSize sizeHint() const override;
 
 protected:
@@ -32,31 +37,15 @@ private:
     QWidget *m_trailing;
 };
 
-class Section : public QWidget {
-    Q_OBJECT
-public:
-    // The section takes the entries and the trailing view.
-    Section(QColor colour, QList<QWidget *> entries, QString title, QWidget *trailing = nullptr, QWidget *parent = nullptr);
-
-    QString title() const { return m_header->title(); }
-    QColor colour() const { return m_header->colour(); }
-    void setColour(QColor colour) { m_header->setColour(colour); }
-    SectionHeader *header() const { return m_header; }
-    const QList<QWidget *> &entries() const { return m_entries; }
-
-    // How far the header is moved down inside the section (to stay in sight).
-    int pinOffset() const { return m_pinOffset; }
-    void setPinOffset(int offset);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void placeHeader();
-
-    SectionHeader *m_header;
-    QList<QWidget *> m_entries;
-    int m_pinOffset = 0;
+// One group of results: the header's look and its entries, made as they come near.
+struct Section {
+    // Invalid: the theme's primary colour, following a change of theme.
+    QColor colour;
+    QString title;
+    // The text of the tag at the header's end ("Quran"); empty for none.
+    QString tag;
+    int count = 0;
+    std::function<QWidget *(int index)> entry;
 };
 
 // The "Quran" tag at the end of the verses' header.
@@ -75,22 +64,31 @@ private:
 };
 
 // The scroll view of the sections, one after another.
-class SectionScrollView : public QScrollArea {
+class SectionScrollView : public LazyListView {
     Q_OBJECT
 public:
     explicit SectionScrollView(QWidget *parent = nullptr);
-    void addSection(Section *section);
-    const QList<Section *> &sections() const { return m_sections; }
-    // The section whose header is at the top of the view now; null when none.
-    Section *pinnedSection() const;
+    // Replaces what is shown, from the top.
+    void setSections(std::vector<Section> sections);
+    int sectionCount() const { return int(m_sections.size()); }
+    const Section &section(int index) const { return m_sections.at(std::size_t(index)); }
+    QStringList titles() const;
+    // The colour the section's header draws with (its own or the theme's primary).
+    QColor colourOf(int index) const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    int headerRow(int section) const { return m_firstRows.at(std::size_t(section)); }
+    int entryRow(int section, int index) const { return headerRow(section) + 1 + index; }
+    // The header's and an entry's widget when built now, else null.
+    SectionHeader *header(int section) const;
+    QWidget *entry(int section, int index) const;
+    // The section whose header is at the top of the view now; -1 when none.
+    int pinnedSection() const;
 
 private:
-    void pinHeaders();
+    // The section of a row and the entry's index in it (-1 for the header).
+    std::pair<int, int> locate(int row) const;
+    QWidget *buildRow(int row);
 
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    QList<Section *> m_sections;
+    std::vector<Section> m_sections;
+    std::vector<int> m_firstRows;
 };

@@ -34,27 +34,35 @@ QWidget *centred(QWidget *inner)
 
 } // namespace
 
-DictionaryListView::DictionaryListView(QWidget *parent)
-    : QScrollArea(parent)
-    , m_content(new QWidget)
-    , m_column(new QVBoxLayout(m_content))
+namespace word_tab {
+
+// A card made again for an entry that was open opens again: cards far from the view
+// are released, and the user's open card must not close behind their back.
+void keepOpenState(WordCardFrame *card, quintptr key, QSet<quintptr> &open, QObject *owner)
 {
-    setObjectName(QStringLiteral("dictionaryList"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    m_content->setObjectName(QStringLiteral("dictionaryColumn"));
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_column->addStretch(1);
-    setWidget(m_content);
-    verticalScrollBar()->setSingleStep(24);
+    if (open.contains(key))
+        card->setExpanded(true);
+    QObject::connect(card, &WordCardFrame::expandedChanged, owner, [&open, key](bool expanded) {
+        if (expanded)
+            open.insert(key);
+        else
+            open.remove(key);
+    });
 }
 
-DictionaryListView::~DictionaryListView()
+} // namespace word_tab
+
+DictionaryListView::DictionaryListView(QWidget *parent)
+    : LazyListView(parent)
 {
-    delete m_pendingBlock;
+    setObjectName(QStringLiteral("dictionaryList"));
+    setBuilder([this](int row, QWidget *) -> QWidget * {
+        if (!m_card)
+            return nullptr;
+        WordCardFrame *card = m_card(row);
+        word_tab::keepOpenState(card, quintptr(m_ids[std::size_t(row)]), m_open, this);
+        return card;
+    });
 }
 
 std::size_t DictionaryListView::shownPrefix(const QString &listKey, const std::vector<const void *> &ids) const
@@ -67,84 +75,44 @@ std::size_t DictionaryListView::shownPrefix(const QString &listKey, const std::v
     return n;
 }
 
-void DictionaryListView::truncate(std::size_t count)
+void DictionaryListView::showRows(const QString &listKey, std::vector<const void *> ids, std::function<WordCardFrame *(int)> card)
 {
-    flush();
-    while (m_cards.size() > count) {
-        QWidget *card = m_cards.back();
-        m_cards.pop_back();
-        m_ids.pop_back();
-        card->hide();
-        card->deleteLater();
-    }
-    // Blocks left without cards go as well.
-    const QSet<QWidget *> kept(m_cards.begin(), m_cards.end());
-    for (QWidget *block : m_content->findChildren<QWidget *>(QStringLiteral("cardBlock"), Qt::FindDirectChildrenOnly)) {
-        bool empty = true;
-        for (QWidget *card : block->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (kept.contains(card))
-                empty = false;
-        if (empty) {
-            m_column->removeWidget(block);
-            block->hide();
-            block->deleteLater();
-        }
-    }
-}
-
-void DictionaryListView::reset(const QString &listKey)
-{
-    flush();
-    truncate(0);
-    m_listKey = listKey;
-}
-
-void DictionaryListView::append(QWidget *card, const void *id)
-{
-    if (!m_pendingBlock) {
-        // Not yet in the list: its rows are laid out once, when it joins.
-        m_pendingBlock = new QWidget;
-        m_pendingBlock->setObjectName(QStringLiteral("cardBlock"));
-        m_pendingColumn = new QVBoxLayout(m_pendingBlock);
-        m_pendingColumn->setContentsMargins(0, 0, 0, 0);
-        m_pendingColumn->setSpacing(0);
-    }
-    m_pendingColumn->addWidget(card);
-    m_cards.push_back(card);
-    m_ids.push_back(id);
-}
-
-void DictionaryListView::flush()
-{
-    if (!m_pendingBlock)
+    const std::size_t kept = shownPrefix(listKey, ids);
+    const bool sameList = listKey == m_listKey && kept > 0;
+    m_card = std::move(card);
+    if (!sameList) {
+        m_listKey = listKey;
+        m_ids = std::move(ids);
+        m_open.clear();
+        reset(int(m_ids.size()));
         return;
-    // After the blocks already shown, before the loading row and the closing stretch.
-    int at = m_column->count() - 1;
-    if (m_loadingRow)
-        at = m_column->indexOf(m_loadingRow);
-    m_column->insertWidget(at, m_pendingBlock);
-    m_pendingBlock = nullptr;
-    m_pendingColumn = nullptr;
+    }
+    const int shown = int(m_ids.size());
+    m_ids = std::move(ids);
+    if (int(kept) < shown)
+        removeRows(int(kept), shown - int(kept));
+    appendRows(int(m_ids.size()) - int(kept));
+}
+
+WordCardFrame *DictionaryListView::cardAt(int index) const
+{
+    return static_cast<WordCardFrame *>(widgetAt(index));
 }
 
 void DictionaryListView::setLoadingRow(bool shown)
 {
-    flush();
-    if (shown == (m_loadingRow != nullptr))
+    if (shown == (trailingWidget() != nullptr))
         return;
-    if (shown) {
-        m_loadingRow = new QWidget(m_content);
-        m_loadingRow->setObjectName(QStringLiteral("loadingRow"));
-        auto *row = new QVBoxLayout(m_loadingRow);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->addWidget(new FourRotatingDots(30, m_loadingRow), 0, Qt::AlignHCenter);
-        m_column->insertWidget(m_column->count() - 1, m_loadingRow);
-    } else {
-        m_column->removeWidget(m_loadingRow);
-        m_loadingRow->hide();
-        m_loadingRow->deleteLater();
-        m_loadingRow = nullptr;
+    if (!shown) {
+        setTrailingWidget(nullptr);
+        return;
     }
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("loadingRow"));
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(new FourRotatingDots(30, row), 0, Qt::AlignHCenter);
+    setTrailingWidget(row);
 }
 
 WordTabList::WordTabList(ScrollController *controller, QWidget *parent)
@@ -165,18 +133,6 @@ bool WordTabList::event(QEvent *event)
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         tryConnect();
     return QWidget::event(event);
-}
-
-void WordTabList::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The sections in the primary colour follow a change of theme.
-    if (event->type() == QEvent::PaletteChange && m_results) {
-        const QColor primary = palette().color(QPalette::Highlight);
-        for (Section *section : m_results->sections())
-            if (section->colour() != kOrange)
-                section->setColour(primary);
-    }
 }
 
 void WordTabList::tryConnect()
@@ -221,30 +177,41 @@ void WordTabList::showResults(const SearchWordSuccess &s)
         setView(new NothingFoundWidget, Shows::NothingFound, nullptr, true);
         return;
     }
-    const QColor primary = palette().color(QPalette::Highlight);
     auto *view = new SectionScrollView;
-    const auto words = [&s](const WordList &list) {
-        QList<QWidget *> cards;
-        for (const auto &w : list)
-            cards.append(new BuildWordWidget(w, s.query));
-        return cards;
+    // Results do not change while shown: an open card is known by its row.
+    auto open = std::make_shared<QSet<quintptr>>();
+    std::vector<Section> sections;
+    const auto words = [&](const WordList &list, QString title) {
+        Section section;
+        section.title = std::move(title);
+        section.count = int(list.size());
+        section.entry = [list, query = s.query, open, view, at = int(sections.size())](int index) -> QWidget * {
+            auto *card = new BuildWordWidget(list[std::size_t(index)], query);
+            word_tab::keepOpenState(card->card(), quintptr(view->entryRow(at, index)), *open, view);
+            return card;
+        };
+        sections.push_back(std::move(section));
     };
     if (!s.words.empty())
-        view->addSection(new Section(primary, words(s.words), localization::tr(QStringLiteral("words_that_contains"), {s.query})));
+        words(s.words, localization::tr(QStringLiteral("words_that_contains"), {s.query}));
     if (!s.wordsInTranslations.empty())
-        view->addSection(new Section(primary, words(s.wordsInTranslations),
-                                     localization::tr(QStringLiteral("words_in_translations"), {s.query})));
+        words(s.wordsInTranslations, localization::tr(QStringLiteral("words_in_translations"), {s.query}));
     if (!s.verses.empty()) {
-        QList<QWidget *> verses;
-        for (const Verse &v : s.verses)
-            verses.append(new BuildVerseWidget(v, s.query));
-        view->addSection(new Section(kOrange, verses, localization::tr(QStringLiteral("verses_that_contains"), {s.query}),
-                                     new _SectionTag(QStringLiteral("Quran"))));
+        Section section;
+        section.colour = kOrange;
+        section.title = localization::tr(QStringLiteral("verses_that_contains"), {s.query});
+        section.tag = QStringLiteral("Quran");
+        section.count = int(s.verses.size());
+        section.entry = [verses = s.verses, query = s.query](int index) -> QWidget * {
+            return new BuildVerseWidget(verses[std::size_t(index)], query);
+        };
+        sections.push_back(std::move(section));
     }
     if (!s.similarWords.empty())
-        view->addSection(new Section(primary, words(s.similarWords), localization::tr(QStringLiteral("maybe_you_meant"))));
+        words(s.similarWords, localization::tr(QStringLiteral("maybe_you_meant")));
     m_results = view;
     setView(view, Shows::Results, view, true);
+    view->setSections(std::move(sections));
     // Each new result starts at the top.
     m_controller->jumpTo(0);
 }

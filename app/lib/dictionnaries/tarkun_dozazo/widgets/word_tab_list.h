@@ -6,55 +6,49 @@
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_state.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
+#include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/widgets/scroll_controller.h"
 
 #include <QPointer>
-#include <QScrollArea>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
 
 class QStackedLayout;
-class QVBoxLayout;
+class WordCardFrame;
 
-// The dictionary's paged list: one card per entry and, while more may come, a loading
-// row at the end.
-class DictionaryListView : public QScrollArea {
+// The dictionary's paged list: one card per entry, made as it comes near the view,
+// and, while more may come, a loading row at the end.
+class DictionaryListView : public LazyListView {
     Q_OBJECT
 public:
     explicit DictionaryListView(QWidget *parent = nullptr);
-    ~DictionaryListView() override;
 
     // Which list the cards belong to (the whole list, or a letter's).
     const QString &listKey() const { return m_listKey; }
-    // How many leading entries of `ids` are already shown for this list; the cards
-    // after them must be dropped before appending.
+    // How many leading entries of `ids` are already shown for this list.
     std::size_t shownPrefix(const QString &listKey, const std::vector<const void *> &ids) const;
-    void truncate(std::size_t count);
-    void reset(const QString &listKey);
-    // Appended cards are gathered in a block that joins the list in one step (at the
-    // next call of any other method): showing a hundred rows one by one would lay the
-    // whole list out a hundred times.
-    void append(QWidget *card, const void *id);
+    // Shows the list of `ids`: rows already shown for the same list keep their cards,
+    // the others are dropped or appended; `card` makes the card of a row.
+    void showRows(const QString &listKey, std::vector<const void *> ids, std::function<WordCardFrame *(int row)> card);
     void setLoadingRow(bool shown);
 
-    int cardCount() const { return int(m_cards.size()); }
-    QWidget *cardAt(int index) const { return m_cards.at(std::size_t(index)); }
+    int cardCount() const { return rowCount(); }
+    // The row's card when it is built now (near the view), else null.
+    WordCardFrame *cardAt(int index) const;
     // Null when the list is complete.
-    QWidget *loadingRow() const { return m_loadingRow; }
+    QWidget *loadingRow() const { return trailingWidget(); }
 
 private:
-    void flush();
-
-    QWidget *m_content;
-    QVBoxLayout *m_column;
-    QWidget *m_pendingBlock = nullptr;
-    QVBoxLayout *m_pendingColumn = nullptr;
     QString m_listKey;
-    std::vector<QWidget *> m_cards;
     std::vector<const void *> m_ids;
-    QWidget *m_loadingRow = nullptr;
+    std::function<WordCardFrame *(int)> m_card;
+    // Entries whose cards are open: a card made again for one opens again.
+    QSet<quintptr> m_open;
 };
 
 class WordTabList : public QWidget {
@@ -92,7 +86,6 @@ protected:
     DictionaryListView *showList();
 
     bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void showSearchState(const SearchWordState &state);
@@ -111,7 +104,7 @@ private:
 namespace word_tab {
 
 // Brings the list view to the holder's list: keeps the cards of the entries it already
-// shows, appends those of the new ones.
+// shows, adds rows for the new ones (their cards are made as they come near).
 template<typename Card, typename Entry>
 void showEntries(DictionaryListView *view, const QString &listKey, const std::vector<std::shared_ptr<Entry>> &items,
                  bool hasReachedMax)
@@ -120,15 +113,10 @@ void showEntries(DictionaryListView *view, const QString &listKey, const std::ve
     ids.reserve(items.size());
     for (const auto &item : items)
         ids.push_back(item.get());
-    const std::size_t kept = view->shownPrefix(listKey, ids);
-    if (kept == 0 && view->listKey() != listKey)
-        view->reset(listKey);
-    view->truncate(kept);
-    view->setUpdatesEnabled(false);
-    for (std::size_t i = kept; i < items.size(); ++i)
-        view->append(new Card(items[i], std::nullopt, false), ids[i]);
+    view->showRows(listKey, std::move(ids), [items](int row) -> WordCardFrame * {
+        return new Card(items[std::size_t(row)], std::nullopt, false);
+    });
     view->setLoadingRow(!hasReachedMax);
-    view->setUpdatesEnabled(true);
 }
 
 } // namespace word_tab
