@@ -123,6 +123,8 @@ protected:
         UserProfileDialog *dialog = showUserProfileDialog(name, email);
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(waitUntil([&] { return dialog->status() != UserProfileDialog::Status::Loading; }));
+        QWidget *shown = dialog->contentBox() ? static_cast<QWidget *>(dialog->contentBox()) : dialog;
+        EXPECT_TRUE(waitUntil([&] { return shown->isVisible(); }));
         return dialog;
     }
 

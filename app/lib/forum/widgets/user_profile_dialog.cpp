@@ -208,6 +208,7 @@ void UserProfileDialog::show(QWidget *content, Status status)
     m_content->hide();
     m_content = content;
     layout()->addWidget(content);
+    content->show();
     if (auto *box = qobject_cast<UserProfileContentBox *>(content))
         m_box = box;
     m_status = status;
@@ -216,6 +217,7 @@ void UserProfileDialog::show(QWidget *content, Status status)
         const QSize size(std::min(kWidth, host->width() - 40), sizeHint().height());
         setGeometry((host->width() - size.width()) / 2, (host->height() - size.height()) / 2, size.width(), size.height());
     }
+    layout()->activate();
     emit statusChanged(status);
 }
 
