@@ -59,6 +59,12 @@ bool hasTextSearch(const TableShape &shape)
 {
     return !shape.textColumns.isEmpty();
 }
+// The verses are searched for whole words: a table of the words of each search text
+// stands in for the trigram index and the short-piece table.
+bool searchedByWords(const TableShape &shape)
+{
+    return shape.name == QLatin1String("quran_verses");
+}
 bool isIntegerColumn(const TableShape &shape, const QString &column)
 {
     return column == QLatin1String("id") || (shape.name == QLatin1String("quran_verses") && column != QLatin1String("reference") && column != QLatin1String("text"));
@@ -381,7 +387,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 4;
+    constexpr int kSchemaVersion = 5;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -391,7 +397,7 @@ void DictionaryDatabase::createSchema()
     if (version != kSchemaVersion) {
         QString drop;
         for (const TableShape &shape : shapes())
-            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces;").arg(shape.name);
+            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words;").arg(shape.name);
         exec(drop.toUtf8().constData());
     }
     createTables();
@@ -425,7 +431,9 @@ void DictionaryDatabase::createTables()
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID;").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
-        if (hasTextSearch(shape)) {
+        if (searchedByWords(shape)) {
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_words (word TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (word, entry_id)) WITHOUT ROWID;").arg(shape.name);
+        } else if (hasTextSearch(shape)) {
             ftsColumns << QStringLiteral("search_text");
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_pieces (piece INTEGER PRIMARY KEY, ids BLOB NOT NULL);").arg(shape.name);
         }
@@ -597,7 +605,19 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
     }
-    if (hasTextSearch(shape)) {
+    if (searchedByWords(shape)) {
+        exec(QStringLiteral("DELETE FROM %1_words").arg(table).toUtf8().constData());
+        const QString insertWord = QStringLiteral("INSERT OR IGNORE INTO %1_words (word, entry_id) VALUES (?1, ?2)").arg(table);
+        for (const Derived &d : derived) {
+            for (const QString &word : textWords(d.text)) {
+                Statement statement(prepare(insertWord));
+                statement.bind(1, word);
+                statement.bind(2, d.id);
+                if (sqlite3_step(statement.handle) != SQLITE_DONE)
+                    throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            }
+        }
+    } else if (hasTextSearch(shape)) {
         exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
         reindexShortPieces(table);
     }
@@ -926,20 +946,36 @@ QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &
 QVariantList DictionaryDatabase::searchVerses(const QString &rawTerm)
 {
     const QString term = searchTerm(rawTerm);
-    if (term.isEmpty())
+    const QStringList words = textWords(term);
+    if (words.isEmpty())
         return {};
-    if (term.size() >= 3) {
-        Statement statement(prepare(QStringLiteral("SELECT v.text, v.reference FROM quran_verses_fts f JOIN quran_verses v ON v.id = f.rowid WHERE quran_verses_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2")));
-        statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
+    // One word: the word table alone gives the verses, in book order.
+    if (words.size() == 1 && words.front() == term) {
+        QList<qint64> ids;
+        Statement statement(prepare(QStringLiteral("SELECT entry_id FROM quran_verses_words WHERE word = ?1 ORDER BY entry_id LIMIT ?2")));
+        statement.bind(1, term);
         statement.bind(2, kVerseCap);
-        return collect(statement.handle);
+        while (sqlite3_step(statement.handle) == SQLITE_ROW)
+            ids << sqlite3_column_int64(statement.handle, 0);
+        return rowsByIds(QStringLiteral("quran_verses"), QStringLiteral("text, reference"), ids);
     }
-    if (const std::optional<quint32> key = shortPieceKey(term))
-        return rowsByIds(QStringLiteral("quran_verses"), QStringLiteral("text, reference"), shortPieceIds(QStringLiteral("quran_verses"), *key, kVerseCap));
-    Statement statement(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2")));
-    statement.bind(1, term);
-    statement.bind(2, kVerseCap);
-    return collect(statement.handle);
+    // Several words, or a word with its punctuation: a verse holding the term holds each
+    // of its words, so the verses of its longest word are read in book order and those
+    // holding the whole term as a word are kept.
+    const QString longest = *std::max_element(words.cbegin(), words.cend(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    Statement statement(prepare(QStringLiteral("SELECT v.search_text, v.text, v.reference FROM quran_verses_words w JOIN quran_verses v ON v.id = w.entry_id WHERE w.word = ?1 ORDER BY w.entry_id")));
+    statement.bind(1, longest);
+    const Columns &columns = statementColumns(statement.handle);
+    QVariantList rows;
+    int rc = SQLITE_DONE;
+    while (rows.size() < kVerseCap && (rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle, 0)), sqlite3_column_bytes(statement.handle, 0));
+        if (holdsWord(text, term))
+            rows.append(readRow(statement.handle, columns, 1));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    return rows;
 }
 
 QVariantList DictionaryDatabase::searchByRussianLabel(const QString &label)

@@ -179,18 +179,59 @@ std::vector<quint32> shortPieceKeys(const QString &text)
     return keys;
 }
 
-bool holdsWholeWord(const QString &text, const QString &word)
+namespace {
+// Whether `word` occurs in `text` with no word character right before or after it.
+template<typename WordCharacter>
+bool holdsBounded(const QString &text, const QString &word, WordCharacter isWordCharacter)
 {
     if (word.isEmpty())
         return false;
     for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
         const qsizetype end = at + word.size();
-        const bool startsWord = at == 0 || !text.at(at - 1).isLetter();
-        const bool endsWord = end >= text.size() || !text.at(end).isLetter();
+        const bool startsWord = at == 0 || !isWordCharacter(text.at(at - 1));
+        const bool endsWord = end >= text.size() || !isWordCharacter(text.at(end));
         if (startsWord && endsWord)
             return true;
     }
     return false;
+}
+} // namespace
+
+bool holdsWholeWord(const QString &text, const QString &word)
+{
+    return holdsBounded(text, word, [](QChar c) { return c.isLetter(); });
+}
+
+namespace {
+bool isWordCharacter(QChar c)
+{
+    return c.isLetter() || c.isMark();
+}
+} // namespace
+
+bool holdsWord(const QString &text, const QString &word)
+{
+    return holdsBounded(text, word, isWordCharacter);
+}
+
+QStringList textWords(const QString &text)
+{
+    // A word must hold a letter: a run of marks alone is none.
+    QStringList words;
+    for (qsizetype at = 0; at < text.size();) {
+        if (!isWordCharacter(text.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        bool letter = false;
+        while (end < text.size() && isWordCharacter(text.at(end)))
+            letter = text.at(end++).isLetter() || letter;
+        if (letter)
+            words << text.mid(at, end - at);
+        at = end;
+    }
+    return words;
 }
 
 } // namespace backend::dictionary

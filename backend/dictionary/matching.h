@@ -21,14 +21,16 @@
 //    decides. So every key within one edit is found, and keys two edits away that this
 //    deletion scheme reaches (two letters missing or extra, a changed and a missing
 //    letter, a swap).
-//  - verses: verse texts holding the term, in book order; at most kVerseCap rows.
+//  - verses: verse texts holding the term as a whole word (see holdsWord), in book
+//    order; at most kVerseCap rows. A term without a letter finds nothing.
 //  - Russian label: first-dictionary translations holding the label, those where it
 //    stands as a whole word first; at most kLabelCap rows.
 // Headword searches use B-tree indexes only (the keys, their suffixes, their deletion
-// variants), whatever the term's length. Translation and verse searches use the
-// trigram index for terms of three or more characters and, below that, a table of every
-// one- and two-character piece of each search text with the ids holding it (the same
-// rows a scan of the texts would give: a piece is a substring). A term with a lone
+// variants), whatever the term's length; the verse search likewise, through a table of
+// the words of each verse text (textWords). Translation searches use the trigram
+// index for terms of three or more characters and, below that, a table of every one-
+// and two-character piece of each search text with the ids holding it (the same rows a
+// scan of the texts would give: a piece is a substring). A term with a lone
 // surrogate half or a NUL has no piece and is looked for by the scan.
 #pragma once
 
@@ -81,5 +83,14 @@ std::vector<quint32> shortPieceKeys(const QString &text);
 
 // Whether `word` occurs in `text` bounded by non-letters.
 bool holdsWholeWord(const QString &text, const QString &word);
+
+// Whether `word` occurs in `text` bounded by characters that are neither letters nor
+// combining marks (a stress mark belongs to its word): "да" is a word of "да будет" and
+// of "скажи: «да»", not of "когда".
+bool holdsWord(const QString &text, const QString &word);
+
+// The words of a text as holdsWord sees them: runs of letters and combining marks
+// holding a letter, in order, repeats included.
+QStringList textWords(const QString &text);
 
 } // namespace backend::dictionary

@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -145,13 +146,53 @@ TEST_F(DictionaryDatabaseTest, SimilarSearchOrdersByEditDistance)
     EXPECT_TRUE(call(QStringLiteral("search_dunhaver_similar"), QString::fromUtf8("хьаша")).isEmpty());
 }
 
-TEST_F(DictionaryDatabaseTest, VerseSearchFindsVersesHoldingTheWord)
+TEST_F(DictionaryDatabaseTest, VerseSearchFindsVersesHoldingTheTermAsAWholeWord)
 {
-    const QVariantList rows = db->call(QStringLiteral("search_quran"), term(QStringLiteral("милостив")));
+    db->begin();
+    const std::pair<int, const char *> verses[] = {
+        {2001, "Когда пришёл к ним посланник Господа"},
+        {2002, "Да будет так!"},
+        {2003, "Скажи: «Да». И они уверовали"},
+        {2004, "Они говорили: дадим им"},
+    };
+    for (const auto &[id, text] : verses)
+        db->insertRow(QStringLiteral("quran_verses"), row({{"id", id}, {"sura", 2}, {"verse", id - 2000}, {"reference", QStringLiteral("2:%1").arg(id - 2000)}, {"text", QString::fromUtf8(text)}}));
+    db->reindex();
+    db->commit();
+    auto references = [&](const char *text) {
+        QStringList out;
+        for (const QVariant &r : db->call(QStringLiteral("search_quran"), term(QString::fromUtf8(text))))
+            out << r.toMap().value(QStringLiteral("reference")).toString();
+        return out;
+    };
+    struct Case {
+        const char *term;
+        QStringList expected;
+    } cases[] = {
+        {"да", {"2:2", "2:3"}},  // not "когда", "Господа" nor "дадим"
+        {"ДА", {"2:2", "2:3"}},
+        {" да ", {"2:2", "2:3"}},
+        {"когда", {"2:1"}},
+        {"господа", {"2:1"}},
+        {"господ", {}},
+        {"милостив", {}},
+        {"милостивого", {"1:1"}},
+        {"аллах", {}},
+        {"аллаха", {"1:1"}},
+        {"да будет", {"2:2"}},   // words in a row
+        {"будет да", {}},
+        {"так!", {"2:2"}},
+        {"да.", {}},             // the term as written: "Да»." has no "да." in it
+        {"!!!", {}},
+        {"\"", {}},
+        {"да\" OR \"так", {}},  // quotes stay text
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(references(c.term), c.expected) << c.term;
+    const QVariantList rows = db->call(QStringLiteral("search_quran"), term(QStringLiteral("аллаха")));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("reference")).toString(), QStringLiteral("1:1"));
     EXPECT_EQ(rows[0].toMap().keys(), (QStringList{"reference", "text"}));
-    EXPECT_EQ(db->call(QStringLiteral("search_quran"), term(QStringLiteral("аллах"))).size(), 2);
+    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Во имя Аллаха, Милостивого, Милосердного"));
 }
 
 TEST_F(DictionaryDatabaseTest, RussianLabelPutsWholeWordsFirst)
@@ -253,7 +294,7 @@ TEST_F(DictionaryDatabaseTest, RejectsRowsOfTheWrongShape)
 
 // Terms under three characters are served from the short-piece table; these cases pin
 // its rows to those of a plain scan of the search texts, over more rows than a search
-// returns.
+// returns. The verse search, by words, is pinned to a scan that keeps whole words.
 class ShortTermSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -287,17 +328,23 @@ protected:
     }
     void TearDown() override { sqlite3_close(raw); }
 
-    // The first rows by id whose search text holds the folded term, read by a scan.
-    QStringList scan(const QString &table, const QString &column, const QString &text)
+    // The first rows by id whose search text holds the folded term, read by a scan;
+    // with `wholeWords`, only those holding it between characters that are neither
+    // letters nor marks.
+    QStringList scan(const QString &table, const QString &column, const QString &text, bool wholeWords = false)
     {
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT 50").arg(column, table).toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT %1, search_text FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id").arg(column, table).toUtf8();
         sqlite3_stmt *statement = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
         const QByteArray folded = searchTerm(text).toUtf8();
         sqlite3_bind_text(statement, 1, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+        const QRegularExpression bounded(QStringLiteral("(?<![\\p{L}\\p{M}])%1(?![\\p{L}\\p{M}])").arg(QRegularExpression::escape(searchTerm(text))));
         QStringList out;
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        while (out.size() < 50 && sqlite3_step(statement) == SQLITE_ROW) {
+            const QString searchText = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+            if (!wholeWords || searchText.contains(bounded))
+                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
         sqlite3_finalize(statement);
         return out;
     }
@@ -328,6 +375,7 @@ TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
         {"search_custom_translations", "custom_words"},
     };
     int capped = 0;
+    qsizetype verseHits = 0;
     for (const QString &text : terms) {
         for (const Procedure &p : procedures) {
             QStringList found;
@@ -341,9 +389,13 @@ TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
         QStringList references;
         for (const QVariant &r : db->call(QStringLiteral("search_quran"), term(text)))
             references << r.toMap().value(QStringLiteral("reference")).toString();
-        EXPECT_EQ(references, scan(QStringLiteral("quran_verses"), QStringLiteral("reference"), text)) << "search_quran " << text.toStdString();
+        const bool hasLetter = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+        EXPECT_EQ(references, hasLetter ? scan(QStringLiteral("quran_verses"), QStringLiteral("reference"), text, true) : QStringList{})
+            << "search_quran " << text.toStdString();
+        verseHits += references.size();
     }
     EXPECT_GT(capped, 0); // some term finds more rows than a search returns
+    EXPECT_GT(verseHits, 0); // and some verses hold a term as a word
     // Found at all: the end of a text, the ids far apart.
     EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("юэ")))).size(), 1);
     EXPECT_EQ(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("ко")))).value(0), -7);

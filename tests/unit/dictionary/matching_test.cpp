@@ -89,6 +89,33 @@ TEST(Matching, WholeWordsAreBoundedByNonLetters)
     EXPECT_FALSE(holdsWholeWord(QStringLiteral("anything"), QString()));
 }
 
+TEST(Matching, VerseWordsAreBoundedByNeitherLettersNorMarks)
+{
+    const QString stressed = QString::fromUtf8("сло\u0301во"); // a combining stress mark inside
+    struct Case {
+        QString text;
+        const char *word;
+        bool holds;
+    } cases[] = {
+        {QStringLiteral("когда господа"), "да", false},
+        {QStringLiteral("да будет"), "да", true},
+        {QStringLiteral("скажи: «да»."), "да", true},
+        {QStringLiteral("ӏа-да"), "да", true},   // a hyphen parts two words
+        {QStringLiteral("да2"), "да", true},     // a digit is no letter
+        {QStringLiteral("когда и да"), "да", true}, // a later occurrence counts
+        {stressed, "сло", false},                // the mark belongs to the word
+        {stressed + QStringLiteral(" и"), "и", true},
+        {QStringLiteral("да будет"), "да будет", true},
+        {QStringLiteral("да"), "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(holdsWord(c.text, QString::fromUtf8(c.word)), c.holds) << c.text.toStdString() << " / " << c.word;
+    // The words the verse index keeps are those holdsWord finds.
+    EXPECT_EQ(textWords(QStringLiteral("скажи: «да», ӏа-да 2 да2 ") + stressed + QString::fromUtf8(" \u0301")),
+              (QStringList{"скажи", "да", "ӏа", "да", "да", stressed}));
+    EXPECT_TRUE(textWords(QStringLiteral(" ,.! 12 ")).isEmpty());
+}
+
 } // namespace
 
 TEST(Matching, ShortPieceKeysTakeWholeCharactersOnly)
