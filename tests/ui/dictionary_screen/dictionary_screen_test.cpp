@@ -408,6 +408,44 @@ TEST_F(DictionaryScreen, EmptyingTheFieldEndsTheSearch)
     }
 }
 
+TEST_F(DictionaryScreen, BlanksAloneSendNothingAndCountAsAnEmptyField)
+{
+    int loadings = 0;
+    search()->listen(root.get(), [&loadings](const SearchWordState &s) { loadings += std::holds_alternative<SearchWordLoading>(s); });
+    open();
+    focusField();
+    typeText(field(), QStringLiteral("  "));
+    EXPECT_EQ(field()->text(), QStringLiteral("  "));
+    EXPECT_FALSE(timers.pending()) << "no search waits for the quiet time";
+    EXPECT_FALSE(timers.fire());
+
+    // With a result shown, blanks in place of the text end the search at once.
+    field()->clear();
+    typeText(field(), QStringLiteral("да"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+    field()->selectAll();
+    typeText(field(), QStringLiteral(" \t "));
+    EXPECT_FALSE(timers.pending());
+    ASSERT_TRUE(waitUntil([&] { return !searchShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
+    QTest::keyClick(field(), Qt::Key_Left); // a move of the caret starts nothing either
+    EXPECT_FALSE(timers.pending());
+    EXPECT_EQ(searches, QStringList{QStringLiteral("да")});
+    EXPECT_EQ(loadings, 1);
+    navigator->pop();
+    QApplication::processEvents();
+
+    // A path of blanks shows them in the field and searches nothing.
+    open(DozazoPage::searchTextFromPath(QStringLiteral("  ")));
+    EXPECT_EQ(field()->text(), QStringLiteral("  "));
+    EXPECT_FALSE(timers.pending());
+    QApplication::processEvents();
+    EXPECT_FALSE(searchShown());
+    EXPECT_EQ(loadings, 1);
+}
+
 TEST_F(DictionaryScreen, MovingTheCaretRepeatsTheSearch)
 {
     open();

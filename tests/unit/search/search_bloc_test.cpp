@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QTest>
 
 #include <qcoro/qcorosignal.h>
 
@@ -363,6 +364,29 @@ TEST(SearchWordBloc, FailedTranslationIsLoggedAndEndsWithEmptyLists)
         EXPECT_EQ(result.query, "house") << c.name;
         EXPECT_EQ(log.lines().filter("SearchWordBloc error: ").size(), 1) << c.name;
     }
+}
+
+TEST(SearchWordBloc, BlankQueryAsksNothingAndEndsTheShownSearch)
+{
+    Fixture f;
+    f.server.setReply(200, R"([[["дом"]]])");
+    f.search("дом");
+    ASSERT_FALSE(f.queries->calls.isEmpty());
+    const std::size_t shown = f.states.size();
+    for (const QString &blank : {QString(), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("\t \n"), QStringLiteral("\u00A0")}) {
+        SCOPED_TRACE(blank.toStdString());
+        f.queries->calls.clear();
+        const SearchWord event{blank};
+        f.bloc->add(event);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return f.bloc->runningHandlers() == 0; }));
+        EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(f.bloc->state()));
+        EXPECT_TRUE(f.queries->calls.isEmpty());
+    }
+    QTest::qWait(100); // a request would have reached the server by now
+    EXPECT_TRUE(f.server.targets().isEmpty()) << "no translation request";
+    // One state after the result: the initial one, never a loading one.
+    ASSERT_EQ(f.states.size(), shown + 1);
+    EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(f.states.back()));
 }
 
 TEST(SearchWordBloc, QueryWithPalochkaIsNeverTranslated)

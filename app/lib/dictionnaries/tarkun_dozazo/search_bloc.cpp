@@ -104,6 +104,12 @@ SearchWordBloc::~SearchWordBloc()
 
 QCoro::Task<> SearchWordBloc::onSearchWord(SearchWord event)
 {
+    // A query of blanks has nothing to look for: it asks nothing (no translation either)
+    // and ends a shown search, as an emptied field does.
+    if (event.query.trimmed().isEmpty()) {
+        co_await onCancelSearch(CancelSearch{});
+        co_return;
+    }
     const quint64 number = ++m_latest;
     const std::shared_ptr<bool> alive = m_alive;
     emitState(SearchWordLoading{});

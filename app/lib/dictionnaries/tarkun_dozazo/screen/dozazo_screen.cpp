@@ -296,7 +296,8 @@ void DozazoPage::_onSearchChanged()
     m_lastSelectionStart = selectionStart;
     m_lastSelectionLength = selectionLength;
 
-    if (text.isEmpty()) {
+    // Blanks alone have nothing to search: the field counts as empty.
+    if (text.trimmed().isEmpty()) {
         if (m_debounce)
             m_debounce->cancel();
         cancelSearch();
@@ -317,7 +318,7 @@ void DozazoPage::_onSearchChanged()
 
 void DozazoPage::sendSearch(const QString &query)
 {
-    if (m_searchBloc)
+    if (m_searchBloc && !query.trimmed().isEmpty())
         m_searchBloc->add(SearchWord{query});
 }
 
