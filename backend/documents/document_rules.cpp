@@ -6,6 +6,7 @@
 //   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
 //   cleanings/{id}                                    signed-in users create; admins review and delete
 //   poems/{id}                                        signed-in users create; admins approve and delete
+//   poems/{id}/likes/{email}                          the like functions' own record: no client reads or writes
 //   users/{email}                                     the owner changes "username" and "lastChangeOfName"
 //   users/{email}/favourites/{type}                   read by the owner; written by the back end
 #include "backend/documents/document_rules.h"
@@ -211,6 +212,8 @@ void checkRead(const Caller &caller, const QString &path)
     }
     if (s[0] == QLatin1String("reports") && !caller.isAdmin)
         deny(QStringLiteral("reports are read by administrators only"));
+    if (s.size() >= 3 && s[0] == QLatin1String("poems") && s[2] == QLatin1String("likes"))
+        deny(QStringLiteral("who likes a poem is kept by the back end"));
 }
 
 void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,

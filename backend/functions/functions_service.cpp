@@ -31,6 +31,11 @@ QString favouritesDocumentId(qint64 typeCode)
     }
 }
 
+QString poemLikePath(const QString &poemId, const QString &email)
+{
+    return QStringLiteral("poems/%1/likes/%2").arg(poemId, email.toLower());
+}
+
 Caller callerOf(const accounts::SessionCaller &session)
 {
     return Caller(session.uid, session.email, session.displayName, session.isAdmin);
@@ -96,16 +101,36 @@ QCoro::Task<QVariant> saveFavourite(FunctionsService *, DocumentStore *store, QV
     co_return QVariant();
 }
 
-QCoro::Task<QVariant> changePoemLikes(DocumentStore *store, QVariantMap data, int by)
+// A poem like counts once per user. An increment is taken while the poem is neither
+// among the caller's poem favourites nor liked by them already, and records the like
+// under the poem; a decrement takes back only the caller's own recorded like. Only
+// approved poems are liked. The like count never goes below zero. Like this one, the
+// favourites functions are each one job of the store's worker, which takes jobs in the
+// order they come: one user's quick like, unlike and favourites calls are taken in the
+// order they arrived.
+QCoro::Task<QVariant> changePoemLikes(DocumentStore *store, QVariantMap data, Caller caller, int by)
 {
-    const QString path = QStringLiteral("poems/") + idArgument(data, QStringLiteral("poemId"));
-    std::function<void(documents::Transaction &)> body = [path, by](documents::Transaction &t) {
+    const QString poemId = idArgument(data, QStringLiteral("poemId"));
+    const QString path = QStringLiteral("poems/") + poemId;
+    const QString likePath = poemLikePath(poemId, caller.email);
+    const QString favourites = QStringLiteral("users/%1/favourites/%2").arg(caller.email, favouritesDocumentId(5));
+    std::function<void(documents::Transaction &)> body = [path, likePath, favourites, poemId, by](documents::Transaction &t) {
         const DocumentSnapshot poem = t.get(path);
-        if (!poem.exists)
+        if (!poem.exists || poem.data.value(QStringLiteral("isApproved")) != QVariant(true))
             throw FunctionsError(QStringLiteral("not-found"), QStringLiteral("No such poem."));
-        const qint64 likes = poem.data.value(QStringLiteral("likes")).toLongLong();
-        if (by < 0 && likes <= 0)
-            return; // a like count never goes below zero
+        const bool liked = t.get(likePath).exists;
+        if (by > 0) {
+            const QVariantList saved = t.get(favourites).data.value(QStringLiteral("ids")).toList();
+            if (liked || saved.contains(QVariant(poemId)))
+                throw FunctionsError(QStringLiteral("failed-precondition"), QStringLiteral("This poem is liked already."));
+            t.set(likePath, single(QStringLiteral("likedAt"), FieldValue::serverTimestamp()));
+        } else {
+            if (!liked)
+                throw FunctionsError(QStringLiteral("failed-precondition"), QStringLiteral("This poem is not liked."));
+            t.remove(likePath);
+            if (poem.data.value(QStringLiteral("likes")).toLongLong() <= 0)
+                return;
+        }
         t.update(path, single(QStringLiteral("likes"), FieldValue::increment(static_cast<qint64>(by))));
     };
     QCoro::Task<> transaction = store->runTransaction(Caller::server(), std::move(body));
@@ -169,8 +194,8 @@ FunctionsService::FunctionsService(DocumentStore *store, accounts::AccountServic
     const auto add = [this, region](const QString &name, Function f) { m_functions.insert(region + QLatin1Char('/') + name, std::move(f)); };
     add(QStringLiteral("saveUserFavourite"), [](FunctionsService *s, QVariantMap d, Caller c) { return saveFavourite(s, s->m_store, std::move(d), std::move(c), true); });
     add(QStringLiteral("unSaveUserFavourite"), [](FunctionsService *s, QVariantMap d, Caller c) { return saveFavourite(s, s->m_store, std::move(d), std::move(c), false); });
-    add(QStringLiteral("onIncrementPoemLikes"), [](FunctionsService *s, QVariantMap d, Caller) { return changePoemLikes(s->m_store, std::move(d), 1); });
-    add(QStringLiteral("onDecrementPoemLikes"), [](FunctionsService *s, QVariantMap d, Caller) { return changePoemLikes(s->m_store, std::move(d), -1); });
+    add(QStringLiteral("onIncrementPoemLikes"), [](FunctionsService *s, QVariantMap d, Caller c) { return changePoemLikes(s->m_store, std::move(d), std::move(c), 1); });
+    add(QStringLiteral("onDecrementPoemLikes"), [](FunctionsService *s, QVariantMap d, Caller c) { return changePoemLikes(s->m_store, std::move(d), std::move(c), -1); });
     add(QStringLiteral("updateUserLocale"), [](FunctionsService *s, QVariantMap d, Caller c) { return updateLocale(s->m_store, std::move(d), std::move(c)); });
     add(QStringLiteral("revokeToken"), [](FunctionsService *s, QVariantMap d, Caller c) { return revokeToken(s->m_accounts, std::move(d), std::move(c)); });
     add(QStringLiteral("deletePost"), [](FunctionsService *s, QVariantMap d, Caller c) { return deleteTree(s->m_store, postPath(d), std::move(c)); });

@@ -49,6 +49,9 @@ private:
     friend struct Callables;
 };
 
+// Where the back end records that a user likes a poem (read and written by it alone).
+QString poemLikePath(const QString &poemId, const QString &email);
+
 // The documents' caller of an accounts session.
 documents::Caller callerOf(const accounts::SessionCaller &session);
 

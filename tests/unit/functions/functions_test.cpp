@@ -150,20 +150,96 @@ TEST_F(Functions, FunctionsAnswerByNameAndRegion)
     EXPECT_FALSE(run(m_accounts.currentUser()).has_value());
 }
 
-TEST_F(Functions, PoemLikesCountUpAndDownButNotBelowZero)
+// A poem like counts once per user: a second increment is refused, so is one while the
+// poem is among the caller's poem favourites, and a decrement takes back only the
+// caller's own like; the count never goes below zero and pending poems are not liked.
+TEST_F(Functions, PoemLikesCountOncePerUser)
 {
-    const Caller caller = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
-    run(m_store.set(QStringLiteral("poems/p1"), {{QStringLiteral("title"), QStringLiteral("Ловзар")}, {QStringLiteral("likes"), 0}}, Caller::server()));
-    const QVariantMap poem{{QStringLiteral("poemId"), QStringLiteral("p1")}};
-    call(QStringLiteral("onIncrementPoemLikes"), poem, caller);
-    call(QStringLiteral("onIncrementPoemLikes"), poem, caller);
-    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
-    EXPECT_EQ(number(QStringLiteral("poems/p1"), QStringLiteral("likes")), 1);
-    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
-    call(QStringLiteral("onDecrementPoemLikes"), poem, caller);
-    EXPECT_EQ(number(QStringLiteral("poems/p1"), QStringLiteral("likes")), 0);
-    EXPECT_EQ(callError(QStringLiteral("onIncrementPoemLikes"), {{QStringLiteral("poemId"), QStringLiteral("missing")}}, caller), QStringLiteral("not-found"));
-    EXPECT_EQ(callError(QStringLiteral("onIncrementPoemLikes"), {{QStringLiteral("poemId"), QStringLiteral("p1/../x")}}, caller), QStringLiteral("invalid-argument"));
+    const Caller iman = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
+    const Caller zara = signIn(QStringLiteral("Zara"), QStringLiteral("zara@example.org"));
+    const Caller musa = signIn(QStringLiteral("Musa"), QStringLiteral("musa@example.org"));
+    const QVariantMap approved{{QStringLiteral("title"), QStringLiteral("Ловзар")}, {QStringLiteral("isApproved"), true}, {QStringLiteral("likes"), 0}};
+    run(m_store.set(QStringLiteral("poems/p1"), approved, Caller::server()));
+    run(m_store.set(QStringLiteral("poems/pending"), {{QStringLiteral("title"), QStringLiteral("Гуьйре")}, {QStringLiteral("isApproved"), false}}, Caller::server()));
+    const QVariantMap p1{{QStringLiteral("poemId"), QStringLiteral("p1")}};
+    const QString up = QStringLiteral("onIncrementPoemLikes");
+    const QString down = QStringLiteral("onDecrementPoemLikes");
+    const auto likes = [&] { return number(QStringLiteral("poems/p1"), QStringLiteral("likes")); };
+
+    struct Step {
+        const char *what;
+        const Caller *caller;
+        bool increment;
+        const char *error;
+        qint64 likesAfter;
+    };
+    const Step steps[] = {
+        {"Iman likes", &iman, true, "(no error)", 1},
+        {"Iman likes again", &iman, true, "failed-precondition", 1},
+        {"Zara likes", &zara, true, "(no error)", 2},
+        {"Musa takes back a like he never gave", &musa, false, "failed-precondition", 2},
+        {"Iman takes hers back", &iman, false, "(no error)", 1},
+        {"Iman takes it back again", &iman, false, "failed-precondition", 1},
+        {"Iman likes once more", &iman, true, "(no error)", 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(callError(step.increment ? up : down, p1, *step.caller), QString::fromLatin1(step.error));
+        EXPECT_EQ(likes(), step.likesAfter);
+    }
+
+    // A poem among the caller's poem favourites is liked already.
+    call(QStringLiteral("saveUserFavourite"), {{QStringLiteral("typeOfFavourite"), 5}, {QStringLiteral("id"), QStringLiteral("p1")}}, musa);
+    EXPECT_EQ(callError(up, p1, musa), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(likes(), 2);
+
+    // A stored count of zero stays zero when a recorded like is taken back.
+    run(m_store.update(QStringLiteral("poems/p1"), {{QStringLiteral("likes"), 0}}, Caller::server()));
+    EXPECT_EQ(callError(down, p1, zara), QStringLiteral("(no error)"));
+    EXPECT_EQ(likes(), 0);
+    EXPECT_EQ(callError(down, p1, zara), QStringLiteral("failed-precondition"));
+
+    // Who likes what is the back end's own record: no client reads or writes it.
+    const QString record = backend::functions::poemLikePath(QStringLiteral("p1"), iman.email);
+    EXPECT_TRUE(get(record).exists);
+    const auto refused = [&](auto task) {
+        try {
+            run(std::move(task));
+        } catch (const DocumentError &e) {
+            return e.code();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refused(m_store.get(record, iman)), QStringLiteral("permission-denied"));
+    EXPECT_EQ(refused(m_store.remove(record, iman)), QStringLiteral("permission-denied"));
+    EXPECT_EQ(refused(m_store.set(backend::functions::poemLikePath(QStringLiteral("p1"), musa.email), {}, musa)), QStringLiteral("permission-denied"));
+
+    EXPECT_EQ(callError(up, {{QStringLiteral("poemId"), QStringLiteral("pending")}}, iman), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(up, {{QStringLiteral("poemId"), QStringLiteral("missing")}}, iman), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(up, {{QStringLiteral("poemId"), QStringLiteral("p1/../x")}}, iman), QStringLiteral("invalid-argument"));
+    EXPECT_EQ(callError(up, p1, std::nullopt), QStringLiteral("unauthenticated"));
+}
+
+// A like, unlike and like started together with their favourites calls, as quick taps
+// send them: one user's calls are taken in the order they arrived, so the poem ends liked
+// once and among the favourites.
+TEST_F(Functions, QuickLikeTogglesAreTakenInTheOrderTheyArrived)
+{
+    const Caller iman = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
+    run(m_store.set(QStringLiteral("poems/p1"), {{QStringLiteral("title"), QStringLiteral("Ловзар")}, {QStringLiteral("isApproved"), true}, {QStringLiteral("likes"), 3}}, Caller::server()));
+    const QVariantMap p1{{QStringLiteral("poemId"), QStringLiteral("p1")}};
+    const QVariantMap favourite{{QStringLiteral("typeOfFavourite"), 5}, {QStringLiteral("id"), QStringLiteral("p1")}};
+    const std::pair<const char *, QVariantMap> order[] = {
+        {"onIncrementPoemLikes", p1}, {"saveUserFavourite", favourite}, {"onDecrementPoemLikes", p1},
+        {"unSaveUserFavourite", favourite}, {"onIncrementPoemLikes", p1}, {"saveUserFavourite", favourite}};
+    std::vector<QCoro::Task<QVariant>> started;
+    for (const auto &[name, payload] : order)
+        started.push_back(m_functions.call(kRegion, QString::fromLatin1(name), payload, iman));
+    for (auto &task : started)
+        run(std::move(task));
+    EXPECT_EQ(number(QStringLiteral("poems/p1"), QStringLiteral("likes")), 4);
+    EXPECT_EQ(get(QStringLiteral("users/iman@example.org/favourites/poems")).data.value(QStringLiteral("ids")).toList(), QVariantList{QStringLiteral("p1")});
+    EXPECT_TRUE(get(backend::functions::poemLikePath(QStringLiteral("p1"), iman.email)).exists);
 }
 
 TEST_F(Functions, OnlyAnAdministratorsSessionApprovesAPoem)

@@ -49,6 +49,7 @@ public:
     void open(const QString &name) { m_gates.value(name)->start(); }
 
     QList<FunctionCall> calls;
+    int answered = 0;
     QHash<QString, QVariant> answers;
     QHash<QString, QString> failures; // name -> message of a "failed-precondition" error
 
@@ -59,6 +60,7 @@ private:
         calls.append({name, call.argument(QStringLiteral("region")).toString(), call.argument(QStringLiteral("data")).toMap()});
         if (QTimer *gate = m_gates.value(name))
             co_await qCoro(gate, &QTimer::timeout);
+        ++answered;
         if (failures.contains(name))
             throw engine::PlatformException(QStringLiteral("failed-precondition"), failures.value(name));
         co_return answers.value(name);
@@ -142,6 +144,8 @@ TEST_P(PayloadTest, SendsItsPayloadAndWaitsOnlyWhenItShould)
 
     fake.open(function);
     run(std::move(task));
+    // A call that was only started is answered too before its function goes away.
+    EXPECT_TRUE(waitUntil([&] { return fake.answered == 1; }));
     EXPECT_TRUE(snackBars.errors.isEmpty());
 }
 
@@ -183,6 +187,37 @@ TEST_F(FunctionsTest, QuickTogglesKeepTheirOrderAndAFailedSaveDoesNotStopTheLine
     EXPECT_EQ(names(), QStringList({QStringLiteral("saveUserFavourite"), QStringLiteral("unSaveUserFavourite"), QStringLiteral("saveUserFavourite"),
                                     QStringLiteral("unSaveUserFavourite")}));
     EXPECT_EQ(snackBars.errors, QStringList({QStringLiteral("favourites are full"), QStringLiteral("favourites are full")}));
+}
+
+// Three quick taps on a poem's like button: the likes join the signed-in user's line of
+// favourites calls, so the six calls reach the back end in the order they were started
+// although none is awaited.
+TEST_F(FunctionsTest, PoemLikesKeepTheirPlaceAmongTheFavouritesCalls)
+{
+    Globals::signedInUser = SignedInUser{QStringLiteral("u1"), QStringLiteral("Ana"), QStringLiteral("ana@x.org"), QString()};
+    fake.hold(QStringLiteral("saveUserFavourite"));
+    const QString id = QStringLiteral("poem1");
+    for (int tap = 0; tap < 3; ++tap) {
+        const bool like = tap % 2 == 0;
+        QCoro::Task<> count = like ? repository.incrementLikesOfPoem(id) : repository.decrementLikesOfPoem(id);
+        EXPECT_TRUE(count.isReady());
+        if (like)
+            engine::startDetached(repository.saveUserFavouriteData(QStringLiteral("ana@x.org"), 5, id), QStringLiteral("save"));
+        else
+            run(repository.unSaveUserFavouriteData(QStringLiteral("ana@x.org"), 5, id));
+    }
+    // The first save holds the line.
+    ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake.calls.size(), 2);
+    fake.open(QStringLiteral("saveUserFavourite"));
+    ASSERT_TRUE(waitUntil([&] { return fake.calls.size() == 6; }));
+    fake.open(QStringLiteral("saveUserFavourite"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("onIncrementPoemLikes"), QStringLiteral("saveUserFavourite"), QStringLiteral("onDecrementPoemLikes"),
+                                    QStringLiteral("unSaveUserFavourite"), QStringLiteral("onIncrementPoemLikes"), QStringLiteral("saveUserFavourite")}));
+    EXPECT_EQ(fake.calls[2].payload, (QVariantMap{{QStringLiteral("poemId"), id}}));
+    ASSERT_TRUE(waitUntil([&] { return fake.answered == 6; }));
+    Globals::signedInUser.reset();
 }
 
 TEST_F(FunctionsTest, FailuresOfCallsThatWaitAreShownAndOthersAreNot)

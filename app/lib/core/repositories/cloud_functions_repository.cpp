@@ -1,6 +1,7 @@
 #include "lib/core/repositories/cloud_functions_repository.h"
 
 #include "engine/task_helpers.h"
+#include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
 
 #include <QObject>
@@ -142,19 +143,29 @@ QCoro::Task<> CloudFunctionsRepository::unSaveUserFavouriteData(QString email, i
     co_return;
 }
 
-QCoro::Task<> CloudFunctionsRepository::incrementLikesOfPoem(QString poemId)
+void CloudFunctionsRepository::startLikeInTurn(const HttpsCallable &callable, const QString &poemId)
 {
     QVariantMap payload;
     payload.insert(QStringLiteral("poemId"), poemId);
-    start(m_incrementPoemLikes, std::move(payload));
+    // The back end likes a poem only while it is not among the user's poem favourites, so
+    // a like waits for that user's favourites calls started before it, and theirs for it.
+    const QString email = Globals::signedInUser ? Globals::signedInUser->email : QString();
+    try {
+        engine::startDetached(favouriteInTurn(callable, email, std::move(payload)), QStringLiteral("callable ") + callable.name());
+    } catch (const std::exception &e) {
+        Utils::showError(failureText(e));
+    }
+}
+
+QCoro::Task<> CloudFunctionsRepository::incrementLikesOfPoem(QString poemId)
+{
+    startLikeInTurn(m_incrementPoemLikes, poemId);
     co_return;
 }
 
 QCoro::Task<> CloudFunctionsRepository::decrementLikesOfPoem(QString poemId)
 {
-    QVariantMap payload;
-    payload.insert(QStringLiteral("poemId"), poemId);
-    start(m_decrementPoemLikes, std::move(payload));
+    startLikeInTurn(m_decrementPoemLikes, poemId);
     co_return;
 }
 

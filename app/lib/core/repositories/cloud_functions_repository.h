@@ -23,15 +23,15 @@ public:
     // The one instance, made at first use.
     static CloudFunctionsRepository &instance();
 
-    // Favourites of one user reach the back end in the order they were asked for: a
-    // removal made while a save of the same user is in flight is sent after it.
+    // Favourites and poem likes of one user reach the back end in the order they were asked
+    // for: a removal made while a save of the same user is in flight is sent after it.
     // Waits for the function.
     QCoro::Task<> saveUserFavouriteData(QString email, int typeOfFavourite, QString id);
     // The same save, answering whether it went through (its failure is shown all the same).
     QCoro::Task<bool> trySaveUserFavouriteData(QString email, int typeOfFavourite, QString id);
     // Started.
     QCoro::Task<> unSaveUserFavouriteData(QString email, int typeOfFavourite, QString id);
-    // Started.
+    // Started, in the signed-in user's line of favourites calls.
     QCoro::Task<> incrementLikesOfPoem(QString poemId);
     QCoro::Task<> decrementLikesOfPoem(QString poemId);
     QCoro::Task<> updateUserLocale(QString email, QString locale);
@@ -47,9 +47,10 @@ private:
 
     static cloud_functions::HttpsCallable prepare(const QString &name);
     static QCoro::Task<> callAndForget(cloud_functions::HttpsCallable callable, QVariantMap payload);
-    // Runs the favourites call once the user's earlier favourites calls have ended.
+    // Runs the favourites or poem like call once the user's earlier ones have ended.
     QCoro::Task<> favouriteInTurn(cloud_functions::HttpsCallable callable, QString email, QVariantMap payload);
     void start(const cloud_functions::HttpsCallable &callable, QVariantMap payload);
+    void startLikeInTurn(const cloud_functions::HttpsCallable &callable, const QString &poemId);
 
     cloud_functions::HttpsCallable m_incrementPoemLikes;
     cloud_functions::HttpsCallable m_saveUserFavourite;
