@@ -12,14 +12,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 
 namespace favourites {
 
 namespace {
 
 constexpr int kIndicatorHeight = 2;
-constexpr int kBadgeGap = 6;
 constexpr int kTabHeight = 46;
 
 QFont labelFont(const QWidget *widget)
@@ -28,20 +26,6 @@ QFont labelFont(const QWidget *widget)
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
     return font;
-}
-
-QFont badgeFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
-QSize badgeSize(const QFontMetrics &metrics, const QString &text)
-{
-    const int height = metrics.height() + 2;
-    return {std::max(height, metrics.horizontalAdvance(text) + 12), height};
 }
 
 } // namespace
@@ -55,20 +39,10 @@ FavouritesTab::FavouritesTab(const QString &label, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void FavouritesTab::setCount(int count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    updateGeometry();
-    update();
-}
-
 QSize FavouritesTab::sizeHint() const
 {
     const QFontMetrics label(labelFont(this));
-    const QSize badge = badgeSize(QFontMetrics(badgeFont(this)), badgeText());
-    return {label.horizontalAdvance(text()) + kBadgeGap + badge.width() + 24, kTabHeight};
+    return {label.horizontalAdvance(text()) + 24, kTabHeight};
 }
 
 void FavouritesTab::paintEvent(QPaintEvent *)
@@ -80,29 +54,9 @@ void FavouritesTab::paintEvent(QPaintEvent *)
     if (!isChecked())
         text.setAlphaF(0.6f);
 
-    const QFont font = labelFont(this);
-    const QFontMetrics label(font);
-    const QFontMetrics badgeMetrics(badgeFont(this));
-    const QSize badge = badgeSize(badgeMetrics, badgeText());
-    const int contentWidth = label.horizontalAdvance(this->text()) + kBadgeGap + badge.width();
-    const int left = (width() - contentWidth) / 2;
-    const int middle = (height() - kIndicatorHeight) / 2;
-
-    painter.setFont(font);
+    painter.setFont(labelFont(this));
     painter.setPen(text);
-    painter.drawText(QRect(left, 0, label.horizontalAdvance(this->text()) + 1, height() - kIndicatorHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, this->text());
-
-    const QRectF badgeRect(left + contentWidth - badge.width(), middle - badge.height() / 2.0, badge.width(), badge.height());
-    // The selected tab's badge is filled with the primary colour, the others are faint.
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.1f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? primary : fill);
-    painter.drawRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
-    painter.setFont(badgeFont(this));
-    painter.setPen(isChecked() ? palette().color(QPalette::HighlightedText) : text);
-    painter.drawText(badgeRect, Qt::AlignCenter, badgeText());
+    painter.drawText(QRect(0, 0, width(), height() - kIndicatorHeight), Qt::AlignCenter, this->text());
 
     if (isChecked())
         painter.fillRect(QRect(0, height() - kIndicatorHeight, width(), kIndicatorHeight), primary);
@@ -192,38 +146,4 @@ void Favourites::showView(int index)
     m_view = view;
     m_bodyLayout->addWidget(view);
     view->show();
-    connect(view, &SavedTab::listChanged, this, [this, view] {
-        if (view == m_view && view->isComplete())
-            m_loadedCounts[std::size_t(m_index)] = view->count();
-        updateCounts();
-    });
-    updateCounts();
-}
-
-void Favourites::updateCounts()
-{
-    for (int i = 0; i < kTabCount; ++i) {
-        const bool current = i == m_index && m_view;
-        int count = savedIdCount(i);
-        if (current && m_view->status() != favourites::SavedStatus::Loading && m_view->isComplete())
-            count = m_view->count();
-        else if ((!current || m_view->status() == favourites::SavedStatus::Loading) && m_loadedCounts[std::size_t(i)])
-            count = *m_loadedCounts[std::size_t(i)];
-        m_tabs[std::size_t(i)]->setCount(count);
-    }
-}
-
-int Favourites::savedIdCount(int index)
-{
-    static const QList<int> types[kTabCount] = {
-        {UserFavourites::TarkunWords, UserFavourites::DunhaverWords, UserFavourites::CustomWords},
-        {UserFavourites::Proverbs},
-        {UserFavourites::Expressions},
-    };
-    int count = 0;
-    for (int type : types[index]) {
-        const QStringList ids = Globals::userFavourites().allIds(type);
-        count += int(QSet<QString>(ids.begin(), ids.end()).size());
-    }
-    return count;
 }

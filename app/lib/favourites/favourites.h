@@ -1,5 +1,5 @@
 // The favourites page of the tab shell: a title, three tabs with fixed Chechen labels
-// and the number of entries under each, and the view of the selected tab. Only the
+// and the view of the selected tab. Only the
 // selected tab's view exists; choosing another tab makes that one anew, so it loads
 // its list again.
 #pragma once
@@ -12,22 +12,19 @@
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace favourites {
 
-// One tab of the bar: its label and, beside it, a badge with its count.
+// One tab of the bar: its label, and the indicator under it while selected.
 class FavouritesTab : public QAbstractButton {
     Q_OBJECT
 public:
     FavouritesTab(const QString &label, QWidget *parent = nullptr);
 
     QString label() const { return text(); }
-    int count() const { return m_count; }
-    void setCount(int count);
     bool isSelected() const { return isChecked(); }
 
     QSize sizeHint() const override;
@@ -35,10 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString badgeText() const { return QString::number(m_count); }
-    int m_count = 0;
 };
 } // namespace favourites
 
@@ -63,14 +56,9 @@ signals:
 
 private:
     void showView(int index);
-    void updateCounts();
-    // Distinct ids held in memory under the tab's favourite types.
-    static int savedIdCount(int index);
 
     int m_index = -1;
     std::array<favourites::FavouritesTab *, kTabCount> m_tabs{};
-    // What each tab listed when its view last loaded everything, during this visit.
-    std::array<std::optional<int>, kTabCount> m_loadedCounts;
     QWidget *m_body;
     QVBoxLayout *m_bodyLayout;
     QPointer<favourites::SavedTab> m_view;

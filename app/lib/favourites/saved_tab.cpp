@@ -3,9 +3,10 @@
 #include "lib/core/constants.h"
 #include "packages/localization/localization.h"
 
+#include "lib/core/widgets/lazy_list_view.h"
+
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -39,10 +40,9 @@ SavedTab::SavedTab(QWidget *parent)
     : QWidget(parent)
     , m_pages(new QStackedWidget(this))
     , m_loadingPage(new QWidget(m_pages))
-    , m_listPage(new QScrollArea(m_pages))
-    , m_listContent(new QWidget)
-    , m_listLayout(new QVBoxLayout(m_listContent))
-    , m_incompleteNotice(new QWidget(m_listContent))
+    , m_listPage(new QWidget(m_pages))
+    , m_listView(new LazyListView(m_listPage))
+    , m_incompleteNotice(new QWidget(m_listPage))
     , m_emptyPage(centredText(QStringLiteral("noFavourites"), QStringLiteral("savedEmpty"), m_pages))
     , m_failedPage(new QWidget(m_pages))
 {
@@ -55,19 +55,24 @@ SavedTab::SavedTab(QWidget *parent)
     loading->addWidget(new CircularProgressIndicator(m_loadingPage), 0, Qt::AlignCenter);
 
     m_listPage->setObjectName(QStringLiteral("savedList"));
-    m_listPage->setWidgetResizable(true);
-    m_listPage->setFrameShape(QFrame::NoFrame);
-    m_listPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listPage->viewport()->setAutoFillBackground(false);
-    m_listContent->setObjectName(QStringLiteral("savedListContent"));
-    m_listContent->setAutoFillBackground(false);
-    m_listLayout->setContentsMargins(kPagePadding.left(), 8, kPagePadding.right(), 8);
-    m_listLayout->setSpacing(0);
-    m_listPage->setWidget(m_listContent);
+    auto *listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 8, 0, 0);
+    listLayout->setSpacing(0);
+    m_listView->setObjectName(QStringLiteral("savedListView"));
+    // Each card in a row that gives it the page's side padding and the gap above it.
+    m_listView->setBuilder([this](int row, QWidget *) -> QWidget * {
+        if (!m_card)
+            return nullptr;
+        auto *box = new QWidget;
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(kPagePadding.left(), row == 0 ? 0 : m_spacing, kPagePadding.right(), 0);
+        layout->addWidget(m_card(row));
+        return box;
+    });
 
     m_incompleteNotice->setObjectName(QStringLiteral("savedIncomplete"));
     auto *notice = new QHBoxLayout(m_incompleteNotice);
-    notice->setContentsMargins(5, 0, 5, 4);
+    notice->setContentsMargins(kPagePadding.left() + 5, 0, kPagePadding.right() + 5, 4);
     auto *noticeText = new QLabel(localization::tr(QStringLiteral("failedToLoad")), m_incompleteNotice);
     noticeText->setObjectName(QStringLiteral("savedIncompleteText"));
     noticeText->setTextFormat(Qt::PlainText);
@@ -76,8 +81,8 @@ SavedTab::SavedTab(QWidget *parent)
     QPushButton *noticeRetry = retryButton(QStringLiteral("savedIncompleteRetry"), m_incompleteNotice);
     notice->addWidget(noticeRetry);
     connect(noticeRetry, &QPushButton::clicked, this, [this] { reload(); });
-    m_listLayout->addWidget(m_incompleteNotice);
-    m_listLayout->addStretch(1);
+    listLayout->addWidget(m_incompleteNotice);
+    listLayout->addWidget(m_listView, 1);
 
     m_failedPage->setObjectName(QStringLiteral("savedFailed"));
     auto *failed = new QVBoxLayout(m_failedPage);
@@ -97,48 +102,47 @@ SavedTab::SavedTab(QWidget *parent)
 QList<QWidget *> SavedTab::cards() const
 {
     QList<QWidget *> out;
-    for (int i = 0; i < m_listLayout->count(); ++i) {
-        QWidget *widget = m_listLayout->itemAt(i)->widget();
-        if (widget && widget != m_incompleteNotice)
-            out.append(widget);
-    }
+    for (int row : m_listView->builtRows())
+        if (QWidget *card = m_listView->widgetAt(row)->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            out.append(card);
     return out;
+}
+
+int SavedTab::count() const
+{
+    return m_listView->rowCount();
 }
 
 void SavedTab::setCardSpacing(int spacing)
 {
-    m_listLayout->setSpacing(spacing);
+    m_spacing = spacing;
 }
 
 void SavedTab::showLoading()
 {
-    for (QWidget *card : cards()) {
-        m_listLayout->removeWidget(card);
-        card->deleteLater();
-    }
+    m_card = nullptr;
+    m_listView->reset(0);
     showStatus(SavedStatus::Loading);
 }
 
-void SavedTab::showLoaded(SavedStatus status, const QList<QWidget *> &cards, bool complete)
+void SavedTab::showLoaded(SavedStatus status, int count, std::function<QWidget *(int)> card, bool complete)
 {
     m_complete = complete;
-    // Cards go between the notice and the closing stretch.
-    int at = 1;
-    for (QWidget *card : cards)
-        m_listLayout->insertWidget(at++, card);
+    m_card = std::move(card);
     m_incompleteNotice->setVisible(!complete);
     showStatus(status);
+    m_listView->reset(count);
     Q_EMIT listChanged();
 }
 
-void SavedTab::removeCard(QWidget *card, SavedStatus status)
+void SavedTab::removeRow(int row, SavedStatus status)
 {
-    if (card) {
-        m_listLayout->removeWidget(card);
-        card->hide();
-        // The card may be the one whose removal is running right now.
-        card->deleteLater();
-    }
+    // The card may be the one whose removal is running right now: the list lets it go
+    // once control is back in the event loop.
+    m_listView->removeRows(row, 1);
+    // The new first card takes no gap above it.
+    if (row == 0 && m_listView->rowCount() > 0 && m_spacing > 0)
+        m_listView->invalidateRow(0);
     showStatus(status);
     Q_EMIT listChanged();
 }

@@ -1,7 +1,8 @@
 // What the three favourites tabs share: the view of their state. While loading a
 // centred progress indicator; with entries a scrolling list of cards (and, when some of
 // the tab's queries failed, a line saying so with a retry above them); with none the
-// "noFavourites" text; when the load failed "failedToLoad" with a retry.
+// "noFavourites" text; when the load failed "failedToLoad" with a retry. The list is
+// the lazy list: a card is made when its row comes near the view.
 #pragma once
 
 #include "engine/task_helpers.h"
@@ -9,17 +10,17 @@
 #include "lib/favourites/saved_entries.h"
 #include "lib/models/change_notifier.h"
 
-#include <QHash>
-
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
+
+class LazyListView;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace favourites {
 
@@ -30,9 +31,11 @@ class SavedTab : public QWidget {
     Q_OBJECT
 public:
     SavedStatus status() const { return m_status; }
-    // The cards listed, in order.
+    // The cards made now (those near the view), in list order.
     QList<QWidget *> cards() const;
-    int count() const { return int(cards().size()); }
+    // How many entries the list holds.
+    int count() const;
+    LazyListView *listView() const { return m_listView; }
     // Whether the list holds everything saved under the tab's types (no query failed).
     bool isComplete() const { return m_complete; }
 
@@ -49,10 +52,10 @@ protected:
     // The gap between cards (the word cards bring their own margin).
     void setCardSpacing(int spacing);
     void showLoading();
-    // The cards of a finished load, in list order.
-    void showLoaded(SavedStatus status, const QList<QWidget *> &cards, bool complete);
-    // Takes a card out of the list after its entry left it; status is the list's now.
-    void removeCard(QWidget *card, SavedStatus status);
+    // A finished load of `count` entries; `card` makes the card of a row as it comes near.
+    void showLoaded(SavedStatus status, int count, std::function<QWidget *(int row)> card, bool complete);
+    // Takes a row out of the list after its entry left it; status is the list's now.
+    void removeRow(int row, SavedStatus status);
 
 private:
     void showStatus(SavedStatus status);
@@ -61,10 +64,11 @@ private:
     bool m_complete = true;
     QStackedWidget *m_pages;
     QWidget *m_loadingPage;
-    QScrollArea *m_listPage;
-    QWidget *m_listContent;
-    QVBoxLayout *m_listLayout;
+    QWidget *m_listPage;
+    LazyListView *m_listView;
     QWidget *m_incompleteNotice;
+    std::function<QWidget *(int)> m_card;
+    int m_spacing = 0;
     QLabel *m_emptyPage;
     QWidget *m_failedPage;
 };
@@ -90,9 +94,15 @@ protected:
     // never put back.
     void follow(T *entry)
     {
-        if (isSaved(*entry) || !m_list.remove(entry))
+        if (isSaved(*entry))
             return;
-        removeCard(m_cards.take(entry), m_list.status());
+        const auto &entries = m_list.entries();
+        const auto it = std::find_if(entries.begin(), entries.end(), [entry](const auto &e) { return e.get() == entry; });
+        if (it == entries.end())
+            return;
+        const int row = int(std::distance(entries.begin(), it));
+        m_list.remove(entry);
+        removeRow(row, m_list.status());
     }
 
 private:
@@ -101,28 +111,23 @@ private:
         QPointer<SavedTab> self(this);
         const int generation = ++m_generation;
         m_list.start();
-        m_cards.clear();
         showLoading();
         SavedLoad<T> result = co_await read();
         // A tab that went, or began another load meanwhile, drops this one.
         if (!self || generation != m_generation)
             co_return;
         m_list.finish(std::move(result));
-        QList<QWidget *> cards;
         for (const std::shared_ptr<T> &entry : m_list.entries()) {
             T *raw = entry.get();
-            QWidget *card = cardFor(entry);
-            m_cards.insert(raw, card);
-            cards.append(card);
             QObject::connect(notifierOf(*raw), &ChangeNotifier::changed, this, [this, raw] { onEntryChanged(raw); });
         }
-        showLoaded(m_list.status(), cards, !m_list.isIncomplete());
+        showLoaded(m_list.status(), int(m_list.entries().size()), [this](int row) { return cardFor(m_list.entries().at(row)); },
+                   !m_list.isIncomplete());
     }
 
     virtual void onEntryChanged(T *entry) { follow(entry); }
 
     SavedEntries<T> m_list;
-    QHash<const T *, QPointer<QWidget>> m_cards;
     int m_generation = 0;
 };
 

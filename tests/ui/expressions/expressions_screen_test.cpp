@@ -83,16 +83,24 @@ protected:
         return page;
     }
 
+    // The words the list shows, in order: its entries, each card made now checked
+    // against its entry (the others are made as they come near).
     static QStringList words(const OrlevantPage *page)
     {
         QStringList shown;
-        for (ExpressionWidget *card : page->list()->cards())
-            shown << card->findChild<QLabel *>(QStringLiteral("expressionWord"))->text();
+        for (const auto &entry : page->list()->entries())
+            shown << entry->word();
+        for (int row : page->list()->scrollArea()->builtRows()) {
+            ExpressionWidget *card = page->list()->cardAt(row);
+            EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("expressionWord"))->text(), shown.value(row));
+        }
         return shown;
     }
     static void waitForCards(const OrlevantPage *page, int count)
     {
-        ASSERT_TRUE(waitUntil([&] { return int(page->list()->cards().size()) == count; })) << "shown: " << page->list()->cards().size();
+        ASSERT_TRUE(waitUntil([&] { return page->list()->entryCount() == count; })) << "shown: " << page->list()->entryCount();
+        EXPECT_FALSE(page->list()->cards().empty());
+        EXPECT_LE(int(page->list()->cards().size()), 40) << "cards are made near the view only";
     }
     static void waitForEntrance(const OrlevantPage *page)
     {
@@ -106,11 +114,15 @@ protected:
     }
     void settle() { ASSERT_TRUE(waitUntil([&] { return holder()->runningHandlers() == 0; })); }
 
+    // The card of the entry, scrolled into view.
     ExpressionWidget *cardOf(const OrlevantPage *page, qint64 id) const
     {
-        for (ExpressionWidget *card : page->list()->cards())
-            if (card->expression()->id() == id)
-                return card;
+        const auto &entries = page->list()->entries();
+        for (std::size_t row = 0; row < entries.size(); ++row)
+            if (entries[row]->id() == id) {
+                page->list()->scrollArea()->scrollToRow(int(row), LazyListView::ScrollHint::EnsureVisible);
+                return page->list()->cardAt(int(row));
+            }
         return nullptr;
     }
 
@@ -157,7 +169,7 @@ TEST_F(ExpressionsScreen, PagesUntilTheEndOfTheList)
     const auto *state = std::get_if<orlevant::PhraseSuccess>(&holder()->state());
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->hasReachedMax);
-    EXPECT_EQ(int(page->list()->cards().size()), kAll);
+    EXPECT_EQ(page->list()->entryCount(), kAll);
     const QStringList all = words(page);
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), kAll) << "no expression twice";
 

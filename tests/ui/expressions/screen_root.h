@@ -169,7 +169,7 @@ inline void click(QWidget *widget)
 }
 
 // Scrolls the list to its very end, as a user dragging the scroll bar down would.
-inline void scrollToEnd(QScrollArea *scroll)
+inline void scrollToEnd(QAbstractScrollArea *scroll)
 {
     QScrollBar *bar = scroll->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "nothing to scroll";

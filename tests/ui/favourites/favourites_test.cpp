@@ -49,6 +49,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
+using favourites::FavouritesTab;
 using favourites::SavedStatus;
 using favourites::SavedTab;
 using testing_support::run;
@@ -291,12 +292,20 @@ protected:
     }
     SavedTab *view() const { return page->currentView(); }
     void waitLoaded() { ASSERT_TRUE(waitUntil([&] { return view() && view()->status() != SavedStatus::Loading; })); }
-    QList<int> counts() const
+    // The columns of the tab where something other than its background is painted,
+    // above the selection indicator: the left- and rightmost.
+    static std::pair<int, int> paintedExtent(QWidget *tab)
     {
-        QList<int> out;
-        for (int i = 0; i < Favourites::kTabCount; ++i)
-            out << page->tab(i)->count();
-        return out;
+        const QImage image = tab->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height() - 4; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return {left, right};
     }
     // The page the view shows now, by its name.
     QString shownPage() const
@@ -377,7 +386,7 @@ TEST_P(FavouritesTabs, ListsTheSavedEntriesOfItsTypes)
     EXPECT_EQ(positionsOf(texts, c.headwords), expected) << texts.join(QStringLiteral(" | ")).toStdString();
     for (const QString &absent : c.absent)
         EXPECT_EQ(positionsOf(texts, {absent}), QList<int>{-1}) << absent.toStdString();
-    EXPECT_EQ(page->tab(c.index)->count(), c.headwords.size());
+    EXPECT_EQ(view()->count(), c.headwords.size());
     // The stored id of the missing entry stays among the favourites in memory.
     EXPECT_TRUE(Globals::userFavourites().contains(UserFavourites::TarkunWords, QStringLiteral("99")));
 }
@@ -392,20 +401,31 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"Expressions", 2, "SavedPhrase", {"Куьг бала"}, {"Бага дуьзна"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FavouritesPage, CountsBeforeAndAfterEachTabLoads)
+// The tabs show their labels and nothing beside them (no count), before and after
+// each one loads: what is painted is no wider than the label itself.
+TEST_F(FavouritesPage, TabsShowTheirLabelsWithoutACount)
 {
-    // Before a tab is visited its count is what memory holds (the gone "99" included);
-    // once it has loaded, what it lists.
     Globals::userFavourites() = favouritesOf({{"12", "11", "99"}, {"22"}, {"31"}, {"42", "41"}, {"52"}});
     open();
     waitLoaded();
-    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
-    clickTab(1);
-    waitLoaded();
-    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
-    clickTab(2);
-    waitLoaded();
-    EXPECT_EQ(counts(), (QList<int>{4, 2, 1}));
+    for (int visit : {0, 1, 2}) {
+        clickTab(visit);
+        waitLoaded();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < Favourites::kTabCount; ++i) {
+            SCOPED_TRACE(testing::Message() << "tab " << i << " after visiting " << visit);
+            FavouritesTab *tab = page->tab(i);
+            QFont font = tab->font();
+            font.setPixelSize(15);
+            font.setWeight(QFont::DemiBold);
+            const int labelWidth = QFontMetrics(font).horizontalAdvance(tab->label());
+            const auto [left, right] = paintedExtent(tab);
+            ASSERT_LE(left, right) << "the label is painted";
+            EXPECT_LE(right - left + 1, labelWidth + 2) << "nothing is painted beside the label";
+            EXPECT_NEAR((left + right) / 2.0, tab->width() / 2.0, 3) << "the label is centred";
+        }
+    }
+    saveScreenshot(root.get(), QStringLiteral("favourites_tabs_without_counts"));
 }
 
 TEST_F(FavouritesPage, NothingSavedShowsTheEmptyTextWithoutAQuery)
@@ -419,7 +439,7 @@ TEST_F(FavouritesPage, NothingSavedShowsTheEmptyTextWithoutAQuery)
         EXPECT_EQ(view()->status(), SavedStatus::Empty);
         EXPECT_EQ(shownPage(), QStringLiteral("savedEmpty"));
         EXPECT_EQ(visibleText("savedEmpty"), QStringLiteral("No favourites yet"));
-        EXPECT_EQ(page->tab(index)->count(), 0);
+        EXPECT_EQ(view()->count(), 0);
     }
     EXPECT_TRUE(s_transport->reads.isEmpty()) << s_transport->reads.join(QLatin1Char(',')).toStdString();
 }
@@ -453,7 +473,6 @@ TEST_P(FavouritesFailures, FailedLoadShowsRetryAndRetryLoads)
     EXPECT_EQ(view()->status(), SavedStatus::Loaded);
     EXPECT_EQ(shownPage(), QStringLiteral("savedList"));
     EXPECT_EQ(view()->count(), c.index == 0 ? 2 : 1);
-    EXPECT_EQ(page->tab(c.index)->count(), view()->count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FavouritesFailures,
@@ -476,8 +495,6 @@ TEST_F(FavouritesPage, OneFailingWordQueryLeavesTheOthersShown)
     const QStringList texts = cardTexts(view());
     EXPECT_EQ(positionsOf(texts, {"Шовда", "Малх", "Аьрзу", "Лам"}), (QList<int>{0, 1, 2, -1}));
     EXPECT_EQ(visibleText("savedIncompleteText"), QStringLiteral("Failed to load"));
-    // What memory holds, as the list may not be all.
-    EXPECT_EQ(page->tab(0)->count(), 4);
 
     s_transport->failing.clear();
     clickButton("savedIncompleteRetry");
@@ -600,7 +617,7 @@ TEST_P(FavouritesRemovals, RemovalThroughTheCardLeavesTheList)
     const QStringList before = cardTexts(view());
     const int at = positionsOf(before, {headword}).first();
     ASSERT_GE(at, 0) << before.join(QStringLiteral(" | ")).toStdString();
-    const int count = page->tab(c.index)->count();
+    const int count = view()->count();
     ASSERT_EQ(count, before.size());
 
     QAbstractButton *remove = c.reach(view()->cards().at(at), navigator);
@@ -611,7 +628,7 @@ TEST_P(FavouritesRemovals, RemovalThroughTheCardLeavesTheList)
     if (c.confirm) {
         ASSERT_TRUE(waitUntil([&] { return positionsOf(cardTexts(view()), {headword}).first() < 0; }));
         EXPECT_EQ(cardTexts(view()).size(), before.size() - 1);
-        EXPECT_EQ(page->tab(c.index)->count(), count - 1);
+        EXPECT_EQ(view()->count(), count - 1);
         EXPECT_FALSE(Globals::userFavourites().contains(c.type, id));
         EXPECT_TRUE(waitUntil([&] { return !storedIds(c.type).contains(id); })) << "the back end still holds it";
         // The last one gone, the tab says there is nothing.
@@ -623,7 +640,7 @@ TEST_P(FavouritesRemovals, RemovalThroughTheCardLeavesTheList)
         QCoreApplication::processEvents();
         EXPECT_EQ(positionsOf(cardTexts(view()), {headword}).first(), at);
         EXPECT_EQ(cardTexts(view()).size(), before.size());
-        EXPECT_EQ(page->tab(c.index)->count(), count);
+        EXPECT_EQ(view()->count(), count);
         EXPECT_TRUE(Globals::userFavourites().contains(c.type, id));
         EXPECT_TRUE(storedIds(c.type).contains(id));
     }
@@ -658,7 +675,7 @@ TEST_F(FavouritesPage, ExpressionSavedAgainFromItsSheetStaysOutOfTheTab)
     ASSERT_NE(details, nullptr) << "the sheet closed";
     ASSERT_TRUE(waitUntil([&] { return view()->status() == SavedStatus::Empty; }));
     EXPECT_TRUE(waitUntil([&] { return details->saveChip()->text() == QStringLiteral("Save"); })) << details->saveChip()->text().toStdString();
-    EXPECT_EQ(page->tab(2)->count(), 0);
+    EXPECT_EQ(view()->count(), 0);
 
     QTest::mouseClick(details->saveChip(), Qt::LeftButton, {}, details->saveChip()->rect().center());
     ASSERT_TRUE(waitUntil([&] { return !details->isSaving() && Globals::userFavourites().contains(UserFavourites::Expressions, QStringLiteral("52")); }));

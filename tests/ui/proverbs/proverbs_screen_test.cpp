@@ -66,16 +66,24 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
+    // The texts the list shows, in order: its entries, each card made now checked
+    // against its entry (the others are made as they come near).
     static QStringList texts(const ProverbPage *page)
     {
         QStringList shown;
-        for (ProverbWidget *card : page->list()->cards())
-            shown << card->findChild<QLabel *>(QStringLiteral("proverbText"))->text();
+        for (const auto &entry : page->list()->entries())
+            shown << entry->kic();
+        for (int row : page->list()->scrollArea()->builtRows()) {
+            ProverbWidget *card = page->list()->cardAt(row);
+            EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("proverbText"))->text(), shown.value(row));
+        }
         return shown;
     }
     static void waitForCards(const ProverbPage *page, int count)
     {
-        ASSERT_TRUE(waitUntil([&] { return int(page->list()->cards().size()) == count; })) << "shown: " << page->list()->cards().size();
+        ASSERT_TRUE(waitUntil([&] { return page->list()->entryCount() == count; })) << "shown: " << page->list()->entryCount();
+        EXPECT_FALSE(page->list()->cards().empty());
+        EXPECT_LE(int(page->list()->cards().size()), 40) << "cards are made near the view only";
     }
     static void waitForEntrance(const ProverbPage *page)
     {
@@ -88,11 +96,15 @@ protected:
         QCoreApplication::processEvents();
     }
     void settle() { ASSERT_TRUE(waitUntil([&] { return holder()->runningHandlers() == 0; })); }
+    // The card of the entry, scrolled into view.
     static ProverbWidget *cardOf(const ProverbPage *page, qint64 id)
     {
-        for (ProverbWidget *card : page->list()->cards())
-            if (card->proverb()->id() == id)
-                return card;
+        const auto &entries = page->list()->entries();
+        for (std::size_t row = 0; row < entries.size(); ++row)
+            if (entries[row]->id() == id) {
+                page->list()->scrollArea()->scrollToRow(int(row), LazyListView::ScrollHint::EnsureVisible);
+                return page->list()->cardAt(int(row));
+            }
         return nullptr;
     }
     // Shows the letter "Ӏ", whose two proverbs are the translated ones.

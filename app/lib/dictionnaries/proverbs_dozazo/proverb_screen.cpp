@@ -1,6 +1,6 @@
 #include "lib/dictionnaries/proverbs_dozazo/proverb_screen.h"
 
-ProverbList::ProverbList(ProverbBloc *holder, QScrollArea *scrollController, QWidget *parent)
+ProverbList::ProverbList(ProverbBloc *holder, LazyListView *scrollController, QWidget *parent)
     : EntryListView(holder, scrollController, [holder] {
         holder->add(proverbs::ReinitializeBloc{});
         holder->add(proverbs::ProverbFetch{});

@@ -10,12 +10,12 @@
 
 #include <QWidget>
 
-class QScrollArea;
+class LazyListView;
 
 // Rebuilt on every state of the holder.
 class ProverbList : public entry_list::EntryListView<ProverbBloc, ProverbWidget> {
 public:
-    ProverbList(ProverbBloc *holder, QScrollArea *scrollController, QWidget *parent = nullptr);
+    ProverbList(ProverbBloc *holder, LazyListView *scrollController, QWidget *parent = nullptr);
 };
 
 using ProverbPageBase = entry_list::EntryPage<ProverbBloc, ProverbList, ProverbsAppBar, proverbs::ProverbFetch>;

@@ -1,6 +1,6 @@
 #include "lib/dictionnaries/orlevant_dozazo/screens/orlevant_screen.h"
 
-ExpressionsList::ExpressionsList(OrlevantBloc *holder, QScrollArea *scrollController, QWidget *parent)
+ExpressionsList::ExpressionsList(OrlevantBloc *holder, LazyListView *scrollController, QWidget *parent)
     : EntryListView(holder, scrollController, [holder] {
         holder->add(orlevant::ReinitializeBloc{});
         holder->add(orlevant::PhraseFetch{});

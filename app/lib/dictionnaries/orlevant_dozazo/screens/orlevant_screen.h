@@ -10,12 +10,12 @@
 
 #include <QWidget>
 
-class QScrollArea;
+class LazyListView;
 
 // Rebuilt on every state of the holder.
 class ExpressionsList : public entry_list::EntryListView<OrlevantBloc, ExpressionWidget> {
 public:
-    ExpressionsList(OrlevantBloc *holder, QScrollArea *scrollController, QWidget *parent = nullptr);
+    ExpressionsList(OrlevantBloc *holder, LazyListView *scrollController, QWidget *parent = nullptr);
 };
 
 using OrlevantPageBase = entry_list::EntryPage<OrlevantBloc, ExpressionsList, ExpressionsAppBar, orlevant::PhraseFetch>;

@@ -1,7 +1,8 @@
 // The paged list of a dictionary list holder, shared by the set-expression and proverb
 // screens: a placeholder before the first page, the cards with a loading row while more
-// may come, the empty view, and the failure view with its retry. Pages that extend the
-// list shown get new rows appended; any other list is laid out anew.
+// may come, the empty view, and the failure view with its retry. Cards are made as
+// their rows come near the view; pages that extend the list shown get rows appended,
+// any other list starts anew.
 #pragma once
 
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
@@ -9,12 +10,12 @@
 #include "lib/dictionnaries/widgets/list_shimmer.h"
 #include "packages/localization/localization.h"
 
-#include <QEvent>
+#include "lib/core/widgets/lazy_list_view.h"
+
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -28,42 +29,6 @@ inline constexpr int kAnimatedRows = 15;
 // A by-letter list of at most this many entries is a letter's first page.
 inline constexpr std::size_t kLetterPage = 80;
 
-// Sends the holder's full-list fetch whenever the list is scrolled to its very end
-// (also when the wheel pushes on at the end).
-class EndOfScrollWatcher : public QObject {
-public:
-    EndOfScrollWatcher(QScrollArea *scroll, std::function<void()> atEnd)
-        : QObject(scroll)
-        , m_scroll(scroll)
-        , m_atEnd(std::move(atEnd))
-    {
-        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { check(); });
-        scroll->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Wheel && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
-            const QScrollBar *bar = m_scroll->verticalScrollBar();
-            if (bar->value() == bar->maximum())
-                check();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void check()
-    {
-        const QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (bar->value() == bar->maximum() && bar->value() != 0)
-            m_atEnd();
-    }
-
-    QScrollArea *m_scroll;
-    std::function<void()> m_atEnd;
-};
-
 template<typename Holder, typename Card>
 class EntryListView : public QWidget {
 public:
@@ -71,31 +36,44 @@ public:
     using Entry = typename std::remove_reference_t<decltype(*std::declval<typename Holder::SuccessState>().items.front())>;
     using Items = std::vector<std::shared_ptr<Entry>>;
 
-    // The scroll area is the page's; the list shows it while it has rows.
-    EntryListView(Holder *holder, QScrollArea *scroll, std::function<void()> retry, QWidget *parent = nullptr)
+    // The lazy list is the page's (it tells the page when it reaches its end); the
+    // view shows it while it has rows.
+    EntryListView(Holder *holder, LazyListView *list, std::function<void()> retry, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_holder(holder)
-        , m_scroll(scroll)
+        , m_list(list)
         , m_retry(std::move(retry))
         , m_layout(new QVBoxLayout(this))
     {
         m_layout->setContentsMargins(0, 0, 0, 0);
-        m_scroll->setParent(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_scroll->viewport()->setAutoFillBackground(false);
-        m_layout->addWidget(m_scroll);
-        m_scroll->hide();
+        m_list->setParent(this);
+        m_list->setBuilder([this](int row, QWidget *) { return buildRow(row); });
+        m_layout->addWidget(m_list);
+        m_list->hide();
         show(m_holder->state());
         m_holder->listen(this, [this](const State &state) { show(state); });
     }
 
-    QScrollArea *scrollArea() const { return m_scroll; }
-    // The cards shown now, in order.
-    std::vector<Card *> cards() const { return m_cards; }
-    bool showsLoadingRow() const { return m_loading != nullptr; }
+    LazyListView *scrollArea() const { return m_list; }
+    // The entries listed now, in order (their cards are made as they come near).
+    const Items &entries() const { return m_items; }
+    int entryCount() const { return int(m_items.size()); }
+    // The cards made now, in list order.
+    std::vector<Card *> cards() const
+    {
+        std::vector<Card *> made;
+        for (int row : m_list->builtRows())
+            if (Card *card = cardAt(row))
+                made.push_back(card);
+        return made;
+    }
+    // The row's card when it is made now, else null.
+    Card *cardAt(int row) const
+    {
+        QWidget *w = m_list->widgetAt(row);
+        return w ? w->findChild<Card *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    bool showsLoadingRow() const { return m_list->trailingWidget() != nullptr && m_list->isVisible(); }
 
 private:
     void show(const State &state)
@@ -111,7 +89,7 @@ private:
         } else if (const auto *s = std::get_if<typename Holder::ByLetterState>(&state)) {
             showItems(s->items, s->hasReachedMax, false);
             if (s->items.size() <= kLetterPage)
-                m_scroll->verticalScrollBar()->setValue(0);
+                m_list->verticalScrollBar()->setValue(0);
         } else if (std::holds_alternative<typename Holder::FailureState>(state)) {
             showOther(failureView());
         } else {
@@ -122,7 +100,7 @@ private:
     void showOther(QWidget *view)
     {
         clearRows();
-        m_scroll->hide();
+        m_list->hide();
         replaceOther(view);
     }
 
@@ -145,69 +123,43 @@ private:
             return;
         }
         replaceOther(nullptr);
-        const bool extends = m_rows && items.size() >= m_items.size() && std::equal(m_items.begin(), m_items.end(), items.begin());
-        if (!extends) {
-            clearRows();
-            m_rows = new QWidget;
-            m_rows->setObjectName(QStringLiteral("entryRows"));
-            m_rows->setAutoFillBackground(false);
-            m_rowsLayout = new QVBoxLayout(m_rows);
-            m_rowsLayout->setContentsMargins(0, 4, 0, 4);
-            m_rowsLayout->setSpacing(0);
-            m_rowsLayout->addStretch(1);
-            m_rows->setStyleSheet(QStringLiteral("#entryRows { background: transparent; }"));
-        }
-        removeLoadingRow();
-        const std::size_t first = extends ? m_items.size() : 0;
-        for (std::size_t i = first; i < items.size(); ++i) {
-            auto *row = new QWidget(m_rows);
-            auto *rowLayout = new QVBoxLayout(row);
-            rowLayout->setContentsMargins(12, 4, 12, 4);
-            auto *card = new Card(items[i], row);
-            rowLayout->addWidget(card);
-            m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-            m_cards.push_back(card);
-            if (animate && !extends && i < std::size_t(kAnimatedRows))
-                entry_parts::animateEntrance(row, int(i));
-        }
+        const bool extends = !m_items.empty() && items.size() >= m_items.size() && std::equal(m_items.begin(), m_items.end(), items.begin());
+        const std::size_t shown = extends ? m_items.size() : 0;
         m_items = items;
-        if (!hasReachedMax) {
-            m_loading = entry_parts::loadingRow(m_rows);
-            m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, m_loading);
+        m_list->show();
+        if (extends) {
+            m_list->appendRows(int(items.size() - shown));
+        } else {
+            // The rows of a new list's first frame enter one after the other.
+            m_animate = animate;
+            m_entered.clear();
+            m_list->reset(int(items.size()));
         }
-        // A new list goes into the scroll area once it holds its rows, so that the area
-        // sizes it from its laid-out content.
-        if (!extends) {
-            m_scroll->setWidget(m_rows);
-            QCoreApplication::postEvent(m_rows, new QEvent(QEvent::LayoutRequest));
-        }
-        m_scroll->show();
+        m_list->setTrailingWidget(hasReachedMax ? nullptr : entry_parts::loadingRow(nullptr));
     }
 
-    void removeLoadingRow()
+    QWidget *buildRow(int index)
     {
-        if (!m_loading)
-            return;
-        m_rowsLayout->removeWidget(m_loading);
-        m_loading->hide();
-        m_loading->deleteLater();
-        m_loading = nullptr;
+        auto *row = new QWidget;
+        auto *rowLayout = new QVBoxLayout(row);
+        // 4 more above the first card, as the list's own top padding.
+        rowLayout->setContentsMargins(12, index == 0 ? 8 : 4, 12, 4);
+        rowLayout->addWidget(new Card(m_items[std::size_t(index)], row));
+        // Rows of the first frame only (those in sight at the top): not rows made ahead
+        // below the view, nor those scrolled to, nor a row made again.
+        if (m_animate && index < kAnimatedRows && m_list->offset() == 0 && m_list->rowTop(index) < m_list->viewport()->height()
+            && !m_entered.contains(index)) {
+            m_entered.insert(index);
+            entry_parts::animateEntrance(row, index);
+        }
+        return row;
     }
 
     void clearRows()
     {
-        if (m_rows) {
-            QWidget *old = m_scroll->takeWidget();
-            if (old) {
-                old->hide();
-                old->deleteLater();
-            }
-        }
-        m_rows = nullptr;
-        m_rowsLayout = nullptr;
-        m_loading = nullptr;
         m_items.clear();
-        m_cards.clear();
+        m_list->setTrailingWidget(nullptr);
+        m_list->reset(0);
     }
 
     QWidget *failureView()
@@ -233,15 +185,13 @@ private:
     }
 
     Holder *m_holder;
-    QScrollArea *m_scroll;
+    LazyListView *m_list;
     std::function<void()> m_retry;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_other;
-    QWidget *m_rows = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
-    QWidget *m_loading = nullptr;
     Items m_items;
-    std::vector<Card *> m_cards;
+    bool m_animate = false;
+    QSet<int> m_entered;
 };
 
 } // namespace entry_list

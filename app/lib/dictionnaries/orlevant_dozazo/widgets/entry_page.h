@@ -13,14 +13,13 @@
 #include "packages/router/root_navigator.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace entry_list {
 
 // Holder: the root list holder; List: its list view (built over the holder and the
-// page's scroll area); AppBar: built from the back action; FetchEvent: the holder's
+// page's lazy list); AppBar: built from the back action; FetchEvent: the holder's
 // full-list fetch of the next page.
 template<typename Holder, typename List, typename AppBar, typename FetchEvent>
 class EntryPage : public entry_parts::GradientBackground {
@@ -32,7 +31,7 @@ protected:
     EntryPage(const QString &objectName, DictionaryType letters, QWidget *parent)
         : GradientBackground(parent)
         , m_letterType(letters)
-        , m_scrollController(new QScrollArea(this))
+        , m_scrollController(new LazyListView(this))
         , m_row(new QHBoxLayout)
     {
         setObjectName(objectName);
@@ -65,7 +64,7 @@ private:
             return;
         m_started = true;
         m_bloc = bloc::read<Holder>(this);
-        new EndOfScrollWatcher(m_scrollController, [this] { _onScroll(); });
+        QObject::connect(m_scrollController, &LazyListView::reachedEnd, this, [this] { _onScroll(); });
         m_list = new List(m_bloc, m_scrollController, this);
         m_letters = new BuildAzList(m_letterType, this);
         m_row->addWidget(m_list, 1);
@@ -81,7 +80,7 @@ private:
 
     DictionaryType m_letterType;
     Holder *m_bloc = nullptr;
-    QScrollArea *m_scrollController;
+    LazyListView *m_scrollController;
     QHBoxLayout *m_row;
     List *m_list = nullptr;
     QWidget *m_letters = nullptr;
