@@ -3,6 +3,9 @@
 #include "backend/dictionary/matching.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -280,8 +283,8 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
 
 DictionaryDatabase::~DictionaryDatabase()
 {
-    for (sqlite3_stmt *statement : std::as_const(m_statements))
-        sqlite3_finalize(statement);
+    for (const CachedStatement &statement : std::as_const(m_statements))
+        sqlite3_finalize(statement.handle);
     sqlite3_close(m_db);
 }
 
@@ -314,20 +317,39 @@ void DictionaryDatabase::exec(const char *sql)
 
 sqlite3_stmt *DictionaryDatabase::prepare(const QString &sql)
 {
-    // Statements are kept for the life of the connection, keyed by their text.
-    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd())
-        return it.value();
+    // Statements are kept, keyed by their text, up to a bound: the least recently used
+    // one goes when another would pass it. Statements in use are the latest used, so
+    // they are never the one that goes.
+    ++m_uses;
+    if (auto it = m_statements.find(sql); it != m_statements.end()) {
+        it->lastUse = m_uses;
+        return it->handle;
+    }
     sqlite3_stmt *statement = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
         throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-    m_statements.insert(sql, statement);
+    if (m_statements.size() >= kStatementCacheSize) {
+        auto oldest = m_statements.begin();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        m_columns.remove(oldest->handle);
+        sqlite3_finalize(oldest->handle);
+        m_statements.erase(oldest);
+    }
+    m_statements.insert(sql, CachedStatement{statement, m_uses});
     return statement;
+}
+
+int DictionaryDatabase::cachedStatementCount() const
+{
+    return int(m_statements.size());
 }
 
 const DictionaryDatabase::Columns &DictionaryDatabase::statementColumns(sqlite3_stmt *statement)
 {
-    // Statements live as long as the connection, so their names are read once.
+    // Read once per statement (forgotten with the statement when the cache lets it go).
     auto it = m_columns.find(statement);
     if (it == m_columns.end()) {
         Columns columns;
@@ -696,12 +718,13 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
                 where << QStringLiteral("0");
                 continue;
             }
-            QStringList marks;
-            for (const QVariant &v : filter.values) {
-                marks << QStringLiteral("?");
-                binds << v;
-            }
-            where << quoted(filter.column) + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            // The whole list is one bound value: every list, however long, reads
+            // through the same statement.
+            QJsonArray values;
+            for (const QVariant &v : filter.values)
+                values.append(QJsonValue::fromVariant(v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v));
+            where << quoted(filter.column) + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+            binds << QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
             continue;
         }
         const QString pattern = filter.pattern.toLower();

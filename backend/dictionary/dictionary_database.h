@@ -47,6 +47,9 @@ public:
     bool isEmpty();
     qint64 rowCount(const QString &table);
 
+    // Prepared statements kept for reuse now (a bounded number).
+    int cachedStatementCount() const;
+
 private:
     struct Statement;
     class ReadScope;
@@ -73,8 +76,14 @@ private:
     QVariantList searchByRussianLabel(const QString &label);
     QVariantList rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids);
 
+    struct CachedStatement {
+        sqlite3_stmt *handle;
+        quint64 lastUse;
+    };
+    static constexpr qsizetype kStatementCacheSize = 96;
     sqlite3 *m_db = nullptr;
-    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, CachedStatement> m_statements;
+    quint64 m_uses = 0;
     QHash<sqlite3_stmt *, Columns> m_columns;
 };
 

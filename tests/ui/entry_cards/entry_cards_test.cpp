@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"HTML without a query keeps its formatting, not its links",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "цӀа", kHtmlTranslation)); },
                  QStringLiteral("дом a < b & домик"), {QStringLiteral("дом")}},
-        BodyCase{"HTML under a query: stripped, the term of the first piece highlighted",
+        BodyCase{"HTML under a query keeps its formatting, the term of the first piece highlighted",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "цӀа", kMarkedTranslation), QStringLiteral("доми")); },
-                 Utils::stripHtmlIfNeeded(kMarkedTranslation), {QStringLiteral("домик")}},
+                 QStringLiteral("дом и домик & дом"), {QStringLiteral("дом"), QStringLiteral("домик")}},
         BodyCase{"a < b under a query is text",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "цӀа", QStringLiteral("a < b")), QStringLiteral("b")); },
                  QStringLiteral("a < b"), {QStringLiteral("b")}},
@@ -257,13 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("a < b"), {QStringLiteral("<")}},
         BodyCase{"a query glued to markup highlights nothing",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "цӀа", QStringLiteral("<b>дом</b> и")), QStringLiteral("дом")); },
-                 QStringLiteral(" дом  и"), {}},
+                 QStringLiteral("дом и"), {QStringLiteral("дом")}},
         BodyCase{"the stressed word is highlighted as written",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "хан", QStringLiteral("вре\u0301мя; вре\u0301мя")), QStringLiteral("время;")); },
                  QStringLiteral("вре\u0301мя; вре\u0301мя"), {QStringLiteral("вре\u0301мя;")}},
         BodyCase{"a query in no piece is highlighted wherever it occurs",
                  [] { return new BuildTarkunWordWidget(cards_test::tarkun(1, "хан", QStringLiteral("a <b>X</b> y")), QStringLiteral("x")); },
-                 QStringLiteral("a  X  y"), {QStringLiteral("X")}},
+                 QStringLiteral("a X y"), {QStringLiteral("X")}},
         BodyCase{"the Latin l of a query is read as the palochka",
                  [] { return new BuildCustomWordWidget(cards_test::custom(1, "Ӏаж", QStringLiteral("Ӏаж — яблоко")), QStringLiteral("lаж")); },
                  QStringLiteral("Ӏаж — яблоко"), {QStringLiteral("Ӏаж")}},
@@ -279,6 +279,50 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("дош: слово\nPlural: дешнаш\nExamples:\n\nдош ала"), {QStringLiteral("дош"), QStringLiteral("дош")}},
         BodyCase{"custom word as plain text", [] { return new BuildCustomWordWidget(cards_test::custom(1, "a", QStringLiteral("<b>x</b> & y"))); },
                  QStringLiteral("<b>x</b> & y"), {}}));
+
+// A search result reads exactly as the same entry in the letter list: the same text
+// with its blanks, its italics and bold kept, only the term added in bold.
+TEST_F(Cards, AHighlightedCardReadsAsTheUnhighlightedOne)
+{
+    const struct {
+        const char *translation;
+        const char *query;
+        QStringList bold;
+    } cases[] = {
+        // The term is the first piece holding the query, as written ("свет," with its comma).
+        {"<i>сущ.</i> <b>мир</b>, свет, вселенная", "свет", {"мир", "свет,"}},
+        {"<i>сущ.</i>   мир ,  свет<br>вселенная", "мир", {"мир"}},
+        {"<p>дом &amp; <i>до</i>мик</p> <p>домик</p>", "домик", {}},
+        {"&laquo; мир &raquo; и&nbsp;мир", "мир", {"мир", "мир"}},
+        {"мир <br> Мир", "мир", {"мир", "Мир"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.translation);
+        auto entry = cards_test::tarkun(1, "дош", QString::fromUtf8(c.translation));
+        auto *plain = place(new BuildTarkunWordWidget(entry));
+        auto *marked = place(new BuildTarkunWordWidget(entry, QString::fromUtf8(c.query)));
+        open(plain);
+        open(marked);
+        const auto before = shownBy(plain->body());
+        const auto after = shownBy(marked->body());
+        EXPECT_EQ(after.text, before.text);
+        // A term inside a bold tag joins it in one bold run.
+        EXPECT_EQ(after.bold.join(QString()), c.bold.join(QString()));
+        EXPECT_EQ(marked->body()->text().count(QLatin1String("<i>")), plain->body()->text().count(QLatin1String("<i>")))
+            << "the italics stay";
+        delete plain;
+        delete marked;
+    }
+    auto *letterList = place(new BuildTarkunWordWidget(cards_test::tarkun(1, "дуьне", "<i>сущ.</i> <b>мир</b>, свет, вселенная")));
+    auto *results = place(new BuildWordWidget(cards_test::tarkun(1, "дуьне", "<i>сущ.</i> <b>мир</b>, свет, вселенная"), QStringLiteral("свет")));
+    open(letterList);
+    open(results->card());
+    QCoreApplication::processEvents();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        window->useTheme(theme);
+        saveScreenshot(window->root.get(), QStringLiteral("card_highlighted_beside_unhighlighted_%1").arg(appThemeName(theme)));
+    }
+}
 
 TEST_F(Cards, VerseShowsItsReferenceAndMarksTheQuery)
 {

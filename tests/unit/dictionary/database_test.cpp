@@ -265,6 +265,58 @@ TEST_F(DictionaryDatabaseTest, InFiltersReadGivenIdsAndRejectUnknownNames)
     EXPECT_THROW(db->call(QStringLiteral("search_tarkun_word"), {{QStringLiteral("search_term"), 5}}), DictionaryError);
 }
 
+// Id lists of every length (as the favourites read them) go through one statement:
+// the kept statements and SQLite's memory stay flat instead of growing by a
+// prepared statement per length.
+TEST_F(DictionaryDatabaseTest, IdListsOfEveryLengthKeepMemoryFlat)
+{
+    const auto read = [&](int length) {
+        TableQuery q;
+        q.table = QStringLiteral("tarkun_dozazo");
+        q.columns = QStringLiteral("id, word");
+        QVariantList values;
+        for (int i = 0; i < length; ++i)
+            values << qint64(length - i); // the ids length..1
+        q.filters.push_back({TableFilter::Kind::In, QStringLiteral("id"), {}, values});
+        return ids(db->select(q));
+    };
+    read(1);
+    const int statements = db->cachedStatementCount();
+    const sqlite3_int64 memory = sqlite3_memory_used();
+    for (int length = 1; length <= 3000; ++length) {
+        const QList<qint64> found = read(length);
+        if (length == 3)
+            EXPECT_EQ(found, (QList<qint64>{1, 2, 3}));
+        if (length == 3000)
+            EXPECT_EQ(found, (QList<qint64>{1, 2, 3, 4, 5, 10, 11}));
+    }
+    EXPECT_EQ(db->cachedStatementCount(), statements);
+    EXPECT_LT(sqlite3_memory_used() - memory, 4 * 1024 * 1024) << "bytes held by SQLite grew";
+    // Text ids and mixed values are matched as the column's values, as a list of them was.
+    TableQuery q;
+    q.table = QStringLiteral("tarkun_dozazo");
+    q.columns = QStringLiteral("id");
+    q.filters.push_back({TableFilter::Kind::In, QStringLiteral("id"), {}, {QStringLiteral("4"), qint64(2), QStringLiteral("x")}});
+    EXPECT_EQ(ids(db->select(q)), (QList<qint64>{2, 4}));
+}
+
+// However many different statements are read, only a bounded number is kept.
+TEST_F(DictionaryDatabaseTest, TheStatementCacheIsBounded)
+{
+    for (int from = 0; from < 400; ++from) {
+        TableQuery q;
+        q.table = QStringLiteral("kicanash");
+        q.columns = from % 2 ? QStringLiteral("id") : QStringLiteral("id, kic");
+        q.filters.push_back({TableFilter::Kind::ILike, QStringLiteral("translation_ru"), QStringLiteral("x%"), {}});
+        for (int k = 0; k < from % 50; ++k)
+            q.filters.push_back({TableFilter::Kind::ILike, QStringLiteral("kic"), QStringLiteral("%"), {}});
+        EXPECT_EQ(db->select(q).size(), 10);
+    }
+    EXPECT_LE(db->cachedStatementCount(), 96);
+    // The statements kept after eviction still work.
+    EXPECT_EQ(call(QStringLiteral("search_tarkun_word"), QStringLiteral("кӀант")).first(), 1);
+}
+
 TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
 {
     db.reset();

@@ -1,7 +1,10 @@
 #include "lib/dictionnaries/widgets/rich_text.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <vector>
 
 namespace rich_text {
 
@@ -126,6 +129,105 @@ QString sanitizeHtml(const QString &html)
 QString highlighted(const QString &text, const QString &term)
 {
     return mark(text, term, QStringLiteral("<b>"), QStringLiteral("</b>"));
+}
+
+namespace {
+
+// The character an entity that sanitizeHtml keeps stands for.
+QString decodeEntity(const QString &entity)
+{
+    static const QHash<QString, QString> named{
+        {QStringLiteral("&amp;"), QStringLiteral("&")},        {QStringLiteral("&lt;"), QStringLiteral("<")},
+        {QStringLiteral("&gt;"), QStringLiteral(">")},         {QStringLiteral("&quot;"), QStringLiteral("\"")},
+        {QStringLiteral("&apos;"), QStringLiteral("'")},       {QStringLiteral("&nbsp;"), QString(QChar(0x00A0))},
+        {QStringLiteral("&mdash;"), QString(QChar(0x2014))},   {QStringLiteral("&ndash;"), QString(QChar(0x2013))},
+        {QStringLiteral("&laquo;"), QString(QChar(0x00AB))},   {QStringLiteral("&raquo;"), QString(QChar(0x00BB))},
+        {QStringLiteral("&hellip;"), QString(QChar(0x2026))},  {QStringLiteral("&shy;"), QString(QChar(0x00AD))},
+    };
+    if (const auto it = named.constFind(entity); it != named.constEnd())
+        return *it;
+    bool ok = false;
+    const QStringView digits = QStringView(entity).mid(2, entity.size() - 3);
+    const uint code = digits.startsWith(u'x') || digits.startsWith(u'X') ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return QString(QChar(0xFFFD));
+    const char32_t c = code;
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
+QString highlightedHtml(const QString &sanitizedHtml, const QString &term)
+{
+    if (term.isEmpty())
+        return sanitizedHtml;
+    // Split into tags and runs of text; the text of each run decoded, so that the term
+    // is looked for in what the reader sees.
+    struct Piece {
+        bool isTag;
+        QString source; // a tag as written
+        QString text;   // a run's decoded text
+    };
+    static const QRegularExpression token(QStringLiteral("<[^>]*>|&[#A-Za-z0-9]+;"));
+    std::vector<Piece> pieces;
+    QString shown;
+    const auto addText = [&](const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (pieces.empty() || pieces.back().isTag)
+            pieces.push_back({false, {}, {}});
+        pieces.back().text += text;
+        shown += text;
+    };
+    qsizetype from = 0;
+    auto it = token.globalMatch(sanitizedHtml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        addText(sanitizedHtml.mid(from, m.capturedStart() - from));
+        from = m.capturedEnd();
+        const QString whole = m.captured(0);
+        if (whole.startsWith(QLatin1Char('&'))) {
+            addText(decodeEntity(whole));
+        } else {
+            // A line break is a character of the shown text: no match runs across it.
+            const QString breaks = whole == QLatin1String("<br>") ? QString(QChar(QChar::LineSeparator)) : QString();
+            pieces.push_back({true, whole, breaks});
+            shown += breaks;
+        }
+    }
+    addText(sanitizedHtml.mid(from));
+
+    // The marked stretches of the shown text.
+    std::vector<std::pair<qsizetype, qsizetype>> marks;
+    for (qsizetype at = shown.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
+         at = shown.indexOf(term, at + term.size(), Qt::CaseInsensitive))
+        marks.emplace_back(at, at + term.size());
+
+    QString out;
+    out.reserve(sanitizedHtml.size() + 16 * qsizetype(marks.size()));
+    qsizetype position = 0; // in the shown text
+    std::size_t next = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.isTag) {
+            out += piece.source;
+            position += piece.text.size();
+            continue;
+        }
+        const qsizetype end = position + piece.text.size();
+        qsizetype at = position;
+        while (at < end) {
+            while (next < marks.size() && marks[next].second <= at)
+                ++next;
+            const bool inside = next < marks.size() && marks[next].first <= at;
+            const qsizetype stop = inside ? std::min(end, marks[next].second)
+                                          : (next < marks.size() ? std::min(end, marks[next].first) : end);
+            const QString part = piece.text.mid(at - position, stop - at).toHtmlEscaped();
+            out += inside ? QStringLiteral("<b>") + part + QStringLiteral("</b>") : part;
+            at = stop;
+        }
+        position = end;
+    }
+    return out;
 }
 
 QString highlightedOn(const QString &text, const QString &term, const QString &background)

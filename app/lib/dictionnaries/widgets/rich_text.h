@@ -18,6 +18,12 @@ QString sanitizeHtml(const QString &html);
 // nothing. The result is always rich text, with blanks kept as they are.
 QString highlighted(const QString &text, const QString &term);
 
+// Rich text made by sanitizeHtml with each case-insensitive occurrence of the term in
+// its shown text (from left to right, without overlap, across tags too) drawn bold;
+// its tags, entities and blanks stay as they were, so it reads exactly as without
+// the term. An empty term marks nothing.
+QString highlightedHtml(const QString &sanitizedHtml, const QString &term);
+
 // Same, the marked occurrences drawn on the given background (a CSS colour).
 QString highlightedOn(const QString &text, const QString &term, const QString &background);
 

@@ -1,6 +1,5 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_tarkun_word.h"
 
-#include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/word_save_button.h"
 #include "lib/dictionnaries/widgets/rich_text.h"
 
@@ -16,11 +15,13 @@ BuildTarkunWordWidget::BuildTarkunWordWidget(std::shared_ptr<TarkunWord> entry, 
 
 CardBody BuildTarkunWordWidget::makeBody() const
 {
+    // With a query the card reads exactly as without one (formatting and spacing
+    // kept), the term drawn bold in it.
+    const QString html = rich_text::sanitizeHtml(m_entry->translation());
     const std::optional<QString> q = cards::normalisedQuery(query());
     if (!q)
-        return {rich_text::sanitizeHtml(m_entry->translation()), Qt::RichText};
-    const QString shown = Utils::stripHtmlIfNeeded(m_entry->translation());
-    return {rich_text::highlighted(shown, getTermWithDiacritics(m_entry->translation(), *q)), Qt::RichText};
+        return {html, Qt::RichText};
+    return {rich_text::highlightedHtml(html, getTermWithDiacritics(m_entry->translation(), *q)), Qt::RichText};
 }
 
 WordSaveButton *BuildTarkunWordWidget::makeSaveButton(QWidget *parent)
