@@ -1,8 +1,9 @@
 // Who may write what. Anything not named here is written only by the back end itself.
 //
-//   questions/{lang}/hattarsh/{post}                 signed-in users create; likes +1/-1 by anyone
-//   .../answers/{comment}, .../responses/{reply}      signed-in users create; likes +1/-1 by anyone
-//                                                     posts, comments, replies: deleted by author or admin
+//   questions/{lang}/hattarsh/{post}                 signed-in users create with their own e-mail
+//   .../answers/{comment}, .../responses/{reply}      and zero counts; likes +1/-1 by anyone, once
+//                                                     per user (.../likes/{uid}, kept by the store,
+//                                                     read by nobody); deleted by author or admin
 //   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
 //   cleanings/{id}                                    signed-in users create; admins review and delete
 //   poems/{id}                                        signed-in users create; admins approve and delete
@@ -60,6 +61,9 @@ bool sameEmail(const QString &a, const QString &b)
 {
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// What the app writes as the author's address when the user has none.
+const QString kNoEmailPlaceholder = QStringLiteral("no-email@lumivar.invalid");
 
 bool isAuthor(const Caller &caller, const QVariantMap &data)
 {
@@ -131,35 +135,67 @@ void requireText(const QVariantMap &data, const QString &key, bool required = tr
         deny(QStringLiteral("field \"%1\" must be a text").arg(key));
 }
 
+// The address a forum entry must carry: the caller's own; a caller without one writes
+// none (or the address the app writes when it knows none).
+void requireOwnEmail(const Caller &caller, const QVariantMap &data)
+{
+    const QVariant given = data.value(QStringLiteral("authorEmail"));
+    if (!caller.email.isEmpty()) {
+        if (given.typeId() != QMetaType::QString || !sameEmail(caller.email, given.toString()))
+            deny(QStringLiteral("an entry carries its author's own e-mail address"));
+        return;
+    }
+    if (given.isValid() && !given.isNull() && given != QVariant(kNoEmailPlaceholder))
+        deny(QStringLiteral("an entry carries its author's own e-mail address"));
+}
+
+// A counter of a new entry: absent or zero.
+void requireZero(const QVariantMap &data, const QString &key)
+{
+    const QVariant v = data.value(key);
+    if (v.isValid() && !(isWholeNumber(v) && v.toLongLong() == 0))
+        deny(QStringLiteral("a new entry starts with \"%1\" at 0").arg(key));
+}
+
+// Posts, comments and replies: the caller's own address, zero counts and the server's
+// time, or the write is refused; the author's name is the session's.
+void checkNewForumEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 serverTime)
+{
+    QStringList keys{QStringLiteral("author"), QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("createdAt"),
+                     QStringLiteral("likes")};
+    if (kind == Kind::Post)
+        keys << QStringLiteral("nbComments") << QStringLiteral("language") << QStringLiteral("token");
+    else
+        keys << QStringLiteral("authorDeviceToken") << QStringLiteral("nbReplies");
+    if (kind == Kind::Reply)
+        keys.append(QStringLiteral("responseToEmail"));
+    requireOnlyKeys(data, keys);
+    requireText(data, QStringLiteral("content"));
+    if (kind == Kind::Reply)
+        requireText(data, QStringLiteral("responseToEmail"), false);
+    requireOwnEmail(caller, data);
+    requireZero(data, QStringLiteral("likes"));
+    requireZero(data, kind == Kind::Post ? QStringLiteral("nbComments") : QStringLiteral("nbReplies"));
+    const QVariant created = data.value(QStringLiteral("createdAt"));
+    if (!isTimestamp(created) || timestampMicros(created) != serverTime)
+        deny(QStringLiteral("a new entry is dated by the server"));
+    if (kind == Kind::Post)
+        data.insert(QStringLiteral("author"), caller.displayName.isEmpty() ? QStringLiteral("Unknown") : caller.displayName);
+    else
+        data.insert(QStringLiteral("author"), orNull(caller.displayName));
+    data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+    if (kind == Kind::Post)
+        data.insert(QStringLiteral("nbComments"), QVariant::fromValue<qint64>(0));
+}
+
 void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 serverTime)
 {
     switch (kind) {
     case Kind::Post:
-        requireOnlyKeys(data, {QStringLiteral("author"), QStringLiteral("createdAt"), QStringLiteral("content"), QStringLiteral("nbComments"),
-                               QStringLiteral("language"), QStringLiteral("authorEmail"), QStringLiteral("token"), QStringLiteral("likes")});
-        requireText(data, QStringLiteral("content"));
-        data.insert(QStringLiteral("author"), caller.displayName.isEmpty() ? QStringLiteral("Unknown") : caller.displayName);
-        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
-        data.insert(QStringLiteral("createdAt"), timestampValue(serverTime));
-        data.insert(QStringLiteral("nbComments"), QVariant::fromValue<qint64>(0));
-        data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
-        break;
     case Kind::Comment:
-    case Kind::Reply: {
-        QStringList keys{QStringLiteral("author"), QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("createdAt"),
-                         QStringLiteral("authorDeviceToken"), QStringLiteral("likes")};
-        if (kind == Kind::Reply)
-            keys.append(QStringLiteral("responseToEmail"));
-        requireOnlyKeys(data, keys);
-        requireText(data, QStringLiteral("content"));
-        if (kind == Kind::Reply)
-            requireText(data, QStringLiteral("responseToEmail"), false);
-        data.insert(QStringLiteral("author"), orNull(caller.displayName));
-        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
-        data.insert(QStringLiteral("createdAt"), timestampValue(serverTime));
-        data.insert(QStringLiteral("likes"), QVariant::fromValue<qint64>(0));
+    case Kind::Reply:
+        checkNewForumEntry(kind, caller, data, serverTime);
         break;
-    }
     case Kind::ForumReport:
         requireOnlyKeys(data, {QStringLiteral("commentId"), QStringLiteral("parentId"), QStringLiteral("questionId"), QStringLiteral("language"),
                                QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("date"), QStringLiteral("isReviewed"),
@@ -214,6 +250,10 @@ void checkRead(const Caller &caller, const QString &path)
         deny(QStringLiteral("reports are read by administrators only"));
     if (s.size() >= 3 && s[0] == QLatin1String("poems") && s[2] == QLatin1String("likes"))
         deny(QStringLiteral("who likes a poem is kept by the back end"));
+    for (qsizetype i = 4; s[0] == QLatin1String("questions") && i < s.size(); i += 2) {
+        if (s[i] == QLatin1String("likes"))
+            deny(QStringLiteral("who likes what is kept by the back end only"));
+    }
 }
 
 void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
@@ -283,6 +323,20 @@ void checkWrite(const Caller &caller, const QString &path, const std::optional<D
     default:
         deny(QStringLiteral("this document is written by the back end only"));
     }
+}
+
+std::optional<LikeMark> likeMark(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
+                                 const std::optional<QVariantMap> &after)
+{
+    if (caller.isServer() || !before || !after)
+        return std::nullopt;
+    const Kind kind = kindOf(path.split(QLatin1Char('/')));
+    if (kind != Kind::Post && kind != Kind::Comment && kind != Kind::Reply)
+        return std::nullopt;
+    if (!isLikeChange(before->data, *after))
+        return std::nullopt;
+    const qint64 was = before->data.value(QStringLiteral("likes")).toLongLong();
+    return LikeMark{path + QStringLiteral("/likes/") + caller.uid, after->value(QStringLiteral("likes")).toLongLong() > was};
 }
 
 } // namespace backend::documents::rules

@@ -17,4 +17,14 @@ void checkRead(const Caller &caller, const QString &path);
 void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
                 std::optional<QVariantMap> &after, qint64 serverTime);
 
+// A like (+1) or an unlike (-1) of a post, comment or reply by a signed-in user: the
+// store keeps, under the entry, one document per user who likes it, made by the like and
+// removed by the unlike, so that each user counts once. Nothing for any other write.
+struct LikeMark {
+    QString path; // "<entry>/likes/<uid>"
+    bool liked = false;
+};
+std::optional<LikeMark> likeMark(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
+                                 const std::optional<QVariantMap> &after);
+
 } // namespace backend::documents::rules

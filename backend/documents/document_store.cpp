@@ -214,6 +214,8 @@ void Transaction::apply(const Write &write)
     rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
     if (after && encodedSize(*after) > kMaxDocumentBytes)
         throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
+    if (const std::optional<rules::LikeMark> mark = rules::likeMark(m_caller, write.path, before, after))
+        recordLike(*mark);
     if (after)
         db().put(write.path, *after, before ? before->createTime : m_serverTime, m_serverTime, before);
     else if (before)
@@ -229,6 +231,29 @@ void Transaction::apply(const Write &write)
         written.after.data = std::move(*after);
         written.after.createTime = before ? before->createTime : m_serverTime;
         written.after.updateTime = m_serverTime;
+    }
+    m_changes.append(std::move(written));
+}
+
+// One like per user: the like makes the user's mark under the entry, the unlike takes
+// it away; a second like, or an unlike without a like, is refused and undoes the write.
+void Transaction::recordLike(const rules::LikeMark &mark)
+{
+    const std::optional<DocumentSnapshot> previous = db().get(mark.path);
+    if (mark.liked == previous.has_value())
+        throw DocumentError(QStringLiteral("permission-denied"), mark.liked ? QStringLiteral("liked already") : QStringLiteral("not liked"));
+    WrittenDocument written;
+    written.path = mark.path;
+    written.before = previous ? *previous : missing(mark.path);
+    written.after = missing(mark.path);
+    if (mark.liked) {
+        written.after.exists = true;
+        written.after.data.insert(QStringLiteral("likedAt"), timestampValue(m_serverTime));
+        written.after.createTime = m_serverTime;
+        written.after.updateTime = m_serverTime;
+        db().put(mark.path, written.after.data, m_serverTime, m_serverTime, std::nullopt);
+    } else {
+        db().remove(*previous);
     }
     m_changes.append(std::move(written));
 }

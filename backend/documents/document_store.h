@@ -7,6 +7,7 @@
 // go through the access rules; the back end's own code passes Caller::server().
 #pragma once
 
+#include "backend/documents/document_rules.h"
 #include "backend/documents/document_types.h"
 #include "backend/documents/document_value.h"
 #include "backend/worker.h"
@@ -48,6 +49,7 @@ public:
 private:
     friend class DocumentStore;
     Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime);
+    void recordLike(const rules::LikeMark &mark);
     // The database inside the SQLite transaction, begun at first use: a body that reads
     // and writes nothing (an observer with nothing to do) costs no transaction.
     DocumentDatabase &db();

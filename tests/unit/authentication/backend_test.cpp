@@ -188,7 +188,9 @@ TEST_F(Backend, FavouritesSavedThroughTheFunctionsAreLoaded)
 TEST_F(Backend, ANewPostShowsTheBadgeOnce)
 {
     Auth auth;
-    withAccount(auth.googleSignIn(), QStringLiteral("Аслан Гайрбеков"), QStringLiteral("aslan@example.org"));
+    const QString uid = withAccount(auth.googleSignIn(), QStringLiteral("Аслан Гайрбеков"), QStringLiteral("aslan@example.org"));
+    // The app writes as the user it loaded; the back end takes only the user's own address.
+    Globals::signedInUser = SignedInUser{uid, QStringLiteral("Аслан Гайрбеков"), QStringLiteral("aslan@example.org"), QString()};
     // A visit a minute ago, then a new question in the forum.
     const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
     run(prefs()->setString(prefkeys::kLastVisit, lastVisitText(minuteAgo)));

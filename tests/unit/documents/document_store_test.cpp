@@ -370,10 +370,11 @@ TEST_F(StoreTest, IncrementsFromTwoClientsBothCount)
     put(QStringLiteral("questions/chechen/hattarsh/q"), {{QStringLiteral("likes"), i64(0)}, {QStringLiteral("content"), QStringLiteral("x")}});
     // A second connection to the same file stands for another client process.
     DocumentStore other(dir.filePath(QStringLiteral("documents.sqlite")));
-    const Caller a(QStringLiteral("ua"), QStringLiteral("a@x.org"), QStringLiteral("A"));
-    const Caller b(QStringLiteral("ub"), QStringLiteral("b@x.org"), QStringLiteral("B"));
+    // Each like comes from a user of its own: a user's like counts once.
     std::vector<QCoro::Task<>> pending;
     for (int i = 0; i < 40; ++i) {
+        const Caller a(QStringLiteral("ua%1").arg(i), QStringLiteral("a%1@x.org").arg(i), QStringLiteral("A"));
+        const Caller b(QStringLiteral("ub%1").arg(i), QStringLiteral("b%1@x.org").arg(i), QStringLiteral("B"));
         pending.push_back(store->update(QStringLiteral("questions/chechen/hattarsh/q"), {{QStringLiteral("likes"), FieldValue::increment(qint64(1))}}, a));
         pending.push_back(other.update(QStringLiteral("questions/chechen/hattarsh/q"), {{QStringLiteral("likes"), FieldValue::increment(qint64(1))}}, b));
     }

@@ -31,6 +31,20 @@ namespace {
 const QString kRegion = QStringLiteral("europe-central2");
 const QString kPosts = QStringLiteral("questions/chechen/hattarsh");
 
+QVariantMap entry(const QString &content)
+{
+    return {{QStringLiteral("content"), content}, {QStringLiteral("likes"), 0}};
+}
+
+// A forum entry as its author's client writes it: the author's own address and the
+// server's time.
+QVariantMap writtenBy(const Caller &author, QVariantMap data)
+{
+    data.insert(QStringLiteral("authorEmail"), author.email);
+    data.insert(QStringLiteral("createdAt"), backend::documents::FieldValue::serverTimestamp());
+    return data;
+}
+
 // A poem as the submission form writes it.
 QVariantMap poemDocument(const QString &title)
 {
@@ -299,7 +313,7 @@ TEST_F(Triggers, CountersFollowPostsCommentsRepliesAndPoems)
     const QString post = kPosts + QStringLiteral("/post1");
     const QVariantMap postData{{QStringLiteral("content"), QStringLiteral("Хьо мичахь ву?")}, {QStringLiteral("language"), QStringLiteral("chechen")},
                                {QStringLiteral("likes"), 0}, {QStringLiteral("createdAt"), backend::documents::FieldValue::serverTimestamp()}};
-    run(m_store.set(post, postData, zelim));
+    run(m_store.set(post, writtenBy(zelim, postData), zelim));
     EXPECT_TRUE(eventually(zelimDoc, QStringLiteral("nbQuestions"), 1));
     ASSERT_TRUE(testing_support::waitUntil([&] { return get(QStringLiteral("lastlyAddedQuestions/chechen")).exists; }));
     EXPECT_TRUE(backend::documents::isTimestamp(get(QStringLiteral("lastlyAddedQuestions/chechen")).data.value(QStringLiteral("timestamp"))));
@@ -307,7 +321,7 @@ TEST_F(Triggers, CountersFollowPostsCommentsRepliesAndPoems)
     const Caller malika = signIn(QStringLiteral("Malika"), QStringLiteral("malika@example.org"));
     const QString malikaDoc = QStringLiteral("users/malika@example.org");
     ASSERT_TRUE(testing_support::waitUntil([&] { return get(malikaDoc).exists; }));
-    const QVariantMap text{{QStringLiteral("content"), QStringLiteral("Цхьаъ")}, {QStringLiteral("likes"), 0}};
+    const QVariantMap text = writtenBy(malika, entry(QStringLiteral("Цхьаъ")));
     // The comment collection's listener starts with the post: wait until the post is counted.
     const QString comment = run(m_store.add(post + QStringLiteral("/answers"), text, malika));
     EXPECT_TRUE(eventually(post, QStringLiteral("nbComments"), 1));
@@ -390,16 +404,12 @@ const Caller kAminat(QStringLiteral("u-aminat"), QStringLiteral("aminat@example.
 const Caller kAdmin(QStringLiteral("u-admin"), QStringLiteral("admin@example.org"), QStringLiteral("Admin"), true);
 constexpr qint64 kOldMarker = 1000000;
 
-QVariantMap entry(const QString &content)
-{
-    return {{QStringLiteral("content"), content}, {QStringLiteral("likes"), 0}};
-}
 
 QList<Write> twoComments()
 {
     QList<Write> writes;
-    writes.append(Write::set(kPost + QStringLiteral("/answers/first"), entry(QStringLiteral("Цхьаъ"))));
-    writes.append(Write::set(kPost + QStringLiteral("/answers/second"), entry(QStringLiteral("Шиъ"))));
+    writes.append(Write::set(kPost + QStringLiteral("/answers/first"), writtenBy(kMalika, entry(QStringLiteral("Цхьаъ")))));
+    writes.append(Write::set(kPost + QStringLiteral("/answers/second"), writtenBy(kMalika, entry(QStringLiteral("Шиъ")))));
     return writes;
 }
 
@@ -464,11 +474,11 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, TriggersRightAfterStart,
     ::testing::Values(
         StartCase{"CommentOnAnExistingPost",
-                  [](DocumentStore &s) { return s.set(kPost + QStringLiteral("/answers/new"), entry(QStringLiteral("Цхьаъ")), kMalika); },
+                  [](DocumentStore &s) { return s.set(kPost + QStringLiteral("/answers/new"), writtenBy(kMalika, entry(QStringLiteral("Цхьаъ"))), kMalika); },
                   {{"questions/chechen/hattarsh/existing", "nbComments", 2}, {"users/malika@example.org", "nbComments", 2}}},
         StartCase{"ReplyToAnExistingComment",
                   [](DocumentStore &s) {
-                      QVariantMap reply = entry(QStringLiteral("Дика ду"));
+                      QVariantMap reply = writtenBy(kZelim, entry(QStringLiteral("Дика ду")));
                       reply.insert(QStringLiteral("responseToEmail"), QStringLiteral("malika@example.org"));
                       return s.set(kComment + QStringLiteral("/responses/new"), std::move(reply), kZelim);
                   },
@@ -476,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"questions/chechen/hattarsh/existing", "nbComments", 1},
                    {"users/zelim@example.org", "nbComments", 1}}},
         StartCase{"NewPost",
-                  [](DocumentStore &s) { return s.set(kPosts + QStringLiteral("/new"), entry(QStringLiteral("Керла")), kAminat); },
+                  [](DocumentStore &s) { return s.set(kPosts + QStringLiteral("/new"), writtenBy(kAminat, entry(QStringLiteral("Керла"))), kAminat); },
                   {{"users/aminat@example.org", "nbQuestions", 1}, {"users/zelim@example.org", "nbQuestions", 1}},
                   true},
         StartCase{"PostDocumentDeletedByItsAuthor",
@@ -509,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DocumentStore &s) {
                       return s.runTransaction(kAminat, [](backend::documents::Transaction &t) {
                           if (t.get(kPost).exists)
-                              t.set(kPost + QStringLiteral("/answers/fromTransaction"), entry(QStringLiteral("Кхоъ")));
+                              t.set(kPost + QStringLiteral("/answers/fromTransaction"), writtenBy(kAminat, entry(QStringLiteral("Кхоъ"))));
                       });
                   },
                   {{"questions/chechen/hattarsh/existing", "nbComments", 2}, {"users/aminat@example.org", "nbComments", 2}}},
@@ -583,8 +593,8 @@ TEST_F(Functions, SeedDocumentsComeOnceWithCountersThatMatchThem)
     backend::functions::startTriggers(&m_store, &m_accounts);
     const Caller iman = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
     const QString post = kPosts + QStringLiteral("/fresh");
-    run(m_store.set(post, {{QStringLiteral("content"), QStringLiteral("Керла")}, {QStringLiteral("likes"), 0}}, iman));
-    run(m_store.add(post + QStringLiteral("/answers"), {{QStringLiteral("content"), QStringLiteral("Цхьаъ")}, {QStringLiteral("likes"), 0}}, iman));
+    run(m_store.set(post, writtenBy(iman, entry(QStringLiteral("Керла"))), iman));
+    run(m_store.add(post + QStringLiteral("/answers"), writtenBy(iman, entry(QStringLiteral("Цхьаъ"))), iman));
     EXPECT_TRUE(testing_support::waitUntil([&] { return number(QStringLiteral("users/iman@example.org"), QStringLiteral("nbQuestions")) == 1; }));
     EXPECT_TRUE(testing_support::waitUntil([&] { return number(post, QStringLiteral("nbComments")) == 1; }));
     EXPECT_TRUE(testing_support::waitUntil([&] { return number(QStringLiteral("users/iman@example.org"), QStringLiteral("nbComments")) == 1; }));

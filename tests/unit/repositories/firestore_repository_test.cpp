@@ -187,17 +187,26 @@ TEST_F(StoreTest, RefusedReportsShowNotAllowed)
     EXPECT_TRUE(storedIn(QStringLiteral("reports/forum/reports")).isEmpty());
 }
 
-TEST_F(StoreTest, OverlappingLikeChangesAllCount)
+TEST_F(StoreTest, OverlappingLikeChangesOfOneUserCountOnce)
 {
     seed({{QStringLiteral("questions/chechen/hattarsh/p1"), {{QStringLiteral("content"), QStringLiteral("post")}, {QStringLiteral("likes"), i64(3)}}}});
+    // Sent together, reaching the store in this order: like, like again, unlike, like.
     std::vector<QCoro::Task<>> changes;
     changes.push_back(repository.incrementLikesOfQuestion(QStringLiteral("p1")));
     changes.push_back(repository.incrementLikesOfQuestion(QStringLiteral("p1")));
     changes.push_back(repository.decrementLikesOfQuestion(QStringLiteral("p1")));
     changes.push_back(repository.incrementLikesOfQuestion(QStringLiteral("p1")));
-    for (auto &change : changes)
-        run(std::move(change));
-    EXPECT_EQ(stored(QStringLiteral("questions/chechen/hattarsh/p1")).data.value(QStringLiteral("likes")).toLongLong(), 5);
+    QStringList outcomes;
+    for (auto &change : changes) {
+        try {
+            run(std::move(change));
+            outcomes << QStringLiteral("ok");
+        } catch (const FirebaseException &e) {
+            outcomes << e.code();
+        }
+    }
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("ok"), QStringLiteral("permission-denied"), QStringLiteral("ok"), QStringLiteral("ok")}));
+    EXPECT_EQ(stored(QStringLiteral("questions/chechen/hattarsh/p1")).data.value(QStringLiteral("likes")).toLongLong(), 4);
 }
 
 TEST_F(StoreTest, LikeOfAMissingPostFails)
