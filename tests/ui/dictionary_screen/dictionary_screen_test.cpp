@@ -37,10 +37,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <deque>
 
@@ -654,6 +656,47 @@ TEST_F(DictionaryScreen, InformationSheetOpensOnTheRootNavigator)
     QTest::qWait(100); // let the appended cards lay out before the picture
     saveScreenshot(root.get(), QStringLiteral("dictionary_letter_light"));
     useTheme(AppTheme::Dark);
+}
+
+TEST_F(DictionaryScreen, InformationSheetScrollsOnTheWheelAndResizesOnlyByDragging)
+{
+    open();
+    QTest::mouseClick(page->appBar()->infoButton(), Qt::LeftButton);
+    auto *sheet = qobject_cast<DozazoInfoSheet *>(navigator->top()->content());
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    const int height = sheet->height();
+    QScrollBar *bar = sheet->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the content is taller than the sheet";
+    QWidget *viewport = sheet->scrollArea()->viewport();
+    auto wheel = [&](int delta) {
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+    };
+    wheel(-120);
+    EXPECT_GT(bar->value(), 0) << "the wheel scrolls the content";
+    EXPECT_EQ(sheet->height(), height) << "and leaves the sheet's size";
+    EXPECT_DOUBLE_EQ(sheet->extent(), DozazoInfoSheet::kInitialChildSize);
+    wheel(120);
+    EXPECT_EQ(bar->value(), 0);
+    wheel(120);
+    EXPECT_EQ(sheet->height(), height);
+
+    // Dragging the handle up grows the sheet, up to its largest size.
+    const QPoint handle(sheet->width() / 2, 6);
+    QTest::mousePress(sheet, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(sheet, handle - QPoint(0, 60));
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, handle - QPoint(0, 60));
+    EXPECT_GT(sheet->extent(), DozazoInfoSheet::kInitialChildSize);
+    EXPECT_NEAR(sheet->height(), height + 60, 2);
+    EXPECT_EQ(sheet->geometry().bottom(), sheet->parentWidget()->rect().bottom()) << "the sheet stays at the bottom";
+    // Dragged down well below its smallest size, it closes.
+    QTest::mousePress(sheet, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(sheet, handle + QPoint(0, sheet->height()));
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_EQ(navigator->top()->content(), page);
 }
 
 TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)

@@ -5,11 +5,19 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 #include "lib/core/app_settings.h"
+#include "lib/dictionnaries/widgets/draggable_sheet.h"
+#include "lib/dictionnaries/widgets/line_height_label.h"
 #include "lib/dictionnaries/widgets/list_shimmer.h"
 #include "tests/support/embedded_dictionary_fixture.h"
 #include "tests/ui/expressions/screen_root.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace screen_test;
 
@@ -337,6 +345,95 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"ru", {"смотреть\nвнимательно", "2. следить\n\nза", "3. беречь"}, false},
         LocaleCase{"no", {"смотреть\nвнимательно", "2. следить\n\nза", "3. беречь"}, false}),
     [](const auto &info) { return std::string(info.param.locale); });
+
+// An expression with long synonyms and translations: the tags wrap onto further runs,
+// the texts keep their line heights, the wheel scrolls the sheet's content and a drag
+// resizes it.
+TEST_F(ExpressionsScreen, DetailsSheetWithManySynonymsWrapsItsTagsAndScrolls)
+{
+    QVariantMap row{{"id", 900},
+                    {"word", QStringLiteral("Дог дика хилар")},
+                    {"translation", QStringLiteral("доброта, сердечность, душевная теплота, участие к людям и готовность помочь/nв любой беде")},
+                    {"example", QStringLiteral("Цуьнан дог дика ду./nУ него доброе сердце, и это видно каждому, кто его знает.")},
+                    {"translation2", QStringLiteral("2. щедрость")},
+                    {"example2", QStringLiteral("Дог дика стаг./nЩедрый человек.")},
+                    {"synonym", QStringLiteral("къинхетам болу, дог дика долу, майра ца хилар")},
+                    {"synonym2", QStringLiteral("оьздангалла, гӀиллакх, хьанал хилар, собар")},
+                    {"antonym", QStringLiteral("дог вон хилар, къиза хилар")}};
+    std::shared_ptr<Expression> expression = Expression::fromSupabase(row);
+    screen->root->resize(720, 700);
+    ExpressionWidget::showDetailsSheet(screen->navigator, expression);
+    ASSERT_EQ(screen->topName(), QStringLiteral("expressionDetails"));
+    auto *sheet = qobject_cast<DraggableSheet *>(screen->top()->content());
+    ASSERT_NE(sheet, nullptr);
+    auto *details = sheet->findChild<ExpressionDetails *>();
+    ASSERT_NE(details, nullptr);
+    QCoreApplication::processEvents();
+
+    // Three tags in reading order; the row is too narrow for them on one run.
+    QList<QWidget *> tags;
+    for (const char *name : {"synonymTag", "antonymTag"})
+        tags += details->findChildren<QWidget *>(QString::fromLatin1(name));
+    ASSERT_EQ(tags.size(), 3);
+    std::sort(tags.begin(), tags.end(), [](QWidget *a, QWidget *b) { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+    EXPECT_EQ(tags[0]->findChild<QLabel *>(QStringLiteral("tagText"))->text(), row.value("synonym").toString());
+    EXPECT_EQ(tags[2]->objectName(), QStringLiteral("antonymTag"));
+    const QRect area = details->contentsRect().marginsRemoved(details->layout()->contentsMargins());
+    QSet<int> runs;
+    for (QWidget *tag : tags) {
+        runs.insert(tag->y());
+        EXPECT_GE(tag->geometry().left(), area.left());
+        EXPECT_LE(tag->geometry().right(), area.right()) << "no tag runs past the sheet's edge";
+        EXPECT_EQ(tag->width(), std::min(tag->sizeHint().width(), area.width())) << "a tag keeps its own width";
+    }
+    EXPECT_GE(runs.size(), 2) << "the tags wrap";
+    for (qsizetype i = 1; i < tags.size(); ++i) {
+        if (tags[i]->y() == tags[i - 1]->y())
+            EXPECT_EQ(tags[i]->x() - tags[i - 1]->geometry().right() - 1, 8) << "8 apart on a run";
+        else
+            EXPECT_EQ(tags[i]->y() - tags[i - 1]->geometry().bottom() - 1, 6) << "runs 6 apart";
+    }
+    // The translation stands at line height 1.5 of 14, the examples at 1.4 of 13.
+    auto *translation = details->findChild<LineHeightLabel *>(QStringLiteral("translationText"));
+    auto *example = details->findChild<LineHeightLabel *>(QStringLiteral("exampleText"));
+    ASSERT_NE(translation, nullptr);
+    ASSERT_NE(example, nullptr);
+    EXPECT_EQ(translation->font().pixelSize(), 14);
+    EXPECT_EQ(translation->lineSpacing(), 21);
+    EXPECT_EQ(example->font().pixelSize(), 13);
+    EXPECT_EQ(example->lineSpacing(), 18);
+    EXPECT_GE(translation->lineCount(translation->width()), 2);
+    EXPECT_EQ(translation->height(), translation->lineCount(translation->width()) * 21);
+    EXPECT_EQ(example->height(), example->lineCount(example->width()) * 18);
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("expression_details_many_synonyms_dark"));
+
+    // The wheel scrolls the content and leaves the sheet's height.
+    const int height = sheet->height();
+    QScrollBar *bar = sheet->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QWidget *viewport = sheet->scrollArea()->viewport();
+    const QPointF at = QRectF(viewport->rect()).center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(sheet->height(), height);
+    // Dragging the handle up grows it, not past 0.85 of the height.
+    const QPoint handle(sheet->width() / 2, 6);
+    QTest::mousePress(sheet, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(sheet, handle - QPoint(0, 2000));
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, handle - QPoint(0, 2000));
+    EXPECT_DOUBLE_EQ(sheet->extent(), 0.85);
+    EXPECT_NEAR(sheet->height(), screen->navigator->height() * 0.85, 1);
+    // The same sheet opened in the light theme.
+    screen->navigator->pop();
+    screen->useTheme(AppTheme::Light);
+    ExpressionWidget::showDetailsSheet(screen->navigator, expression);
+    ASSERT_EQ(screen->topName(), QStringLiteral("expressionDetails"));
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("expression_details_many_synonyms_light"));
+    screen->navigator->pop();
+    screen->useTheme(AppTheme::Dark);
+}
 
 TEST_F(ExpressionsScreen, SaveWaitsForTheBackEndAndRemovalAsksFirst)
 {

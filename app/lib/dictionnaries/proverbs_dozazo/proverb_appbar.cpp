@@ -1,6 +1,7 @@
 #include "lib/dictionnaries/proverbs_dozazo/proverb_appbar.h"
 
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/dictionnaries/widgets/draggable_sheet.h"
 #include "packages/localization/localization.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ void ProverbsAppBar::showInformation()
                                                      QStringLiteral("kicanashInfoSubtitle")));
     layout->addStretch(1);
     // Fixed at 0.3 of the height.
-    auto *sheet = new entry_parts::DraggableSheet(0.3, 0.3, 0.3, content);
+    auto *sheet = new DraggableSheet({.initial = 0.3, .minimum = 0.3, .maximum = 0.3}, content);
     sheet->setObjectName(QStringLiteral("kicanashInformationSheet"));
-    entry_parts::showBottomSheet(sheet, QStringLiteral("kicanashInformation"));
+    DraggableSheet::show(sheet, QStringLiteral("kicanashInformation"));
 }

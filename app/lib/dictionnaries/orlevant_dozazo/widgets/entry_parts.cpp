@@ -6,12 +6,10 @@
 #include "lib/core/utils/globals.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
-#include "packages/router/root_navigator.h"
 #include "plugins/channel_names.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -220,100 +218,6 @@ void animateEntrance(QWidget *row, int position)
             guard->setGraphicsEffect(nullptr);
     });
     QTimer::singleShot(position * 375 / 6, animation, [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
-}
-
-DraggableSheet::DraggableSheet(double initial, double minimum, double maximum, QWidget *content, int topRadius, QWidget *parent)
-    : QWidget(parent)
-    , m_fraction(initial)
-    , m_minimum(minimum)
-    , m_maximum(maximum)
-    , m_topRadius(topRadius)
-    , m_scroll(new QScrollArea(this))
-{
-    setAttribute(Qt::WA_StyledBackground, false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, qMax(8, topRadius / 2), 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->setWidget(content);
-    layout->addWidget(m_scroll);
-}
-
-int DraggableSheet::availableHeight() const
-{
-    const QWidget *host = parentWidget() ? parentWidget() : nullptr;
-    if (router::RootNavigator *navigator = Globals::navKey().currentState())
-        host = navigator;
-    return host ? host->height() : 600;
-}
-
-QSize DraggableSheet::sizeHint() const
-{
-    return {640, int(availableHeight() * m_fraction)};
-}
-
-void DraggableSheet::applyFraction()
-{
-    if (!parentWidget())
-        return;
-    const int h = int(availableHeight() * m_fraction);
-    setGeometry(x(), parentWidget()->height() - h, width(), h);
-}
-
-void DraggableSheet::mousePressEvent(QMouseEvent *event)
-{
-    m_dragging = true;
-    m_dragStartY = int(event->globalPosition().y());
-    m_dragStartFraction = m_fraction;
-    event->accept();
-}
-
-void DraggableSheet::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_dragging)
-        return;
-    const int available = qMax(1, availableHeight());
-    const double moved = (m_dragStartY - event->globalPosition().y()) / available;
-    m_fraction = qBound(m_minimum, m_dragStartFraction + moved, m_maximum);
-    applyFraction();
-    event->accept();
-}
-
-void DraggableSheet::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    event->accept();
-}
-
-void DraggableSheet::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    QPainterPath path;
-    const QRectF r = rect();
-    path.addRoundedRect(r.adjusted(0, 0, 0, m_topRadius), m_topRadius, m_topRadius);
-    p.fillPath(path, palette().color(QPalette::Window));
-    // The drag handle.
-    QColor handle = textColor(this);
-    handle.setAlphaF(0.25f);
-    p.setBrush(handle);
-    p.drawRoundedRect(QRectF(r.center().x() - 18, 4, 36, 4), 2, 2);
-}
-
-bool showBottomSheet(QWidget *sheet, const QString &name)
-{
-    router::RootNavigator *navigator = Globals::navKey().currentState();
-    if (!navigator) {
-        delete sheet;
-        return false;
-    }
-    sheet->setAutoFillBackground(false);
-    navigator->showBottomSheet(sheet, name);
-    sheet->setAutoFillBackground(false);
-    return true;
 }
 
 void GradientBackground::paintEvent(QPaintEvent *)

@@ -1,6 +1,6 @@
 // Small views shared by the set-expression and proverb screens: the action chip, the
-// painted icons, the loading row, the rows' entrance, the draggable bottom sheet, the
-// dictionary pages' background and the share call.
+// painted icons, the loading row, the rows' entrance, the dictionary pages' background
+// and the share call.
 #pragma once
 
 #include <QColor>
@@ -66,39 +66,6 @@ QWidget *loadingRow(QWidget *parent = nullptr);
 // The row slides up from 50 below while fading in, over 375 ms, starting later the
 // further down it is.
 void animateEntrance(QWidget *row, int position);
-
-// A bottom sheet whose height is a fraction of the navigator's: it opens at `initial`
-// and its top edge can be dragged between `minimum` and `maximum`. Its content scrolls.
-class DraggableSheet : public QWidget {
-    Q_OBJECT
-public:
-    DraggableSheet(double initial, double minimum, double maximum, QWidget *content, int topRadius = 0,
-                   QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-    double fraction() const { return m_fraction; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int availableHeight() const;
-    void applyFraction();
-
-    double m_fraction, m_minimum, m_maximum;
-    int m_topRadius;
-    QScrollArea *m_scroll;
-    bool m_dragging = false;
-    int m_dragStartY = 0;
-    double m_dragStartFraction = 0;
-};
-
-// Opens the sheet on the root navigator; false when there is none.
-bool showBottomSheet(QWidget *sheet, const QString &name);
 
 // The dictionary pages' background: the primary colour at 15% at the top to the page
 // colour at 10%, stops 0.1 and 0.4.

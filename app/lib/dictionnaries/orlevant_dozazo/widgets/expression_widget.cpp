@@ -6,6 +6,9 @@
 #include "lib/core/utils/globals.h"
 #include "lib/dictionnaries/orlevant_dozazo/expression_favourites.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/dictionnaries/widgets/draggable_sheet.h"
+#include "lib/dictionnaries/widgets/flow_layout.h"
+#include "lib/dictionnaries/widgets/line_height_label.h"
 #include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
 #include "packages/localization/localization.h"
 
@@ -73,10 +76,8 @@ QWidget *_TranslationBlock(std::optional<int> number, const QString &text, const
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *line = entry_parts::plainLabel(number ? QStringLiteral("%1. %2").arg(*number).arg(text) : text, block);
+    auto *line = new LineHeightLabel(number ? QStringLiteral("%1. %2").arg(*number).arg(text) : text, 1.5, block);
     line->setObjectName(QStringLiteral("translationText"));
-    line->setWordWrap(true);
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     entry_parts::styleLabel(line, 14, 600, color, 0.85);
     layout->addWidget(line);
     if (example && !example->isEmpty()) {
@@ -85,10 +86,8 @@ QWidget *_TranslationBlock(std::optional<int> number, const QString &text, const
         frame->setStyleSheet(QStringLiteral("#exampleFrame { border: none; border-left: 2px solid %1; }").arg(entry_parts::rgba(color, 0.12)));
         auto *inner = new QVBoxLayout(frame);
         inner->setContentsMargins(10, 0, 0, 0);
-        auto *ex = entry_parts::plainLabel(*example, frame);
+        auto *ex = new LineHeightLabel(*example, 1.4, frame);
         ex->setObjectName(QStringLiteral("exampleText"));
-        ex->setWordWrap(true);
-        ex->setTextInteractionFlags(Qt::TextSelectableByMouse);
         entry_parts::styleLabel(ex, 13, 400, color, 0.5, true);
         inner->addWidget(ex);
         layout->addWidget(frame);
@@ -197,9 +196,9 @@ void ExpressionWidget::showDetailsSheet(QWidget *context, std::shared_ptr<Expres
 {
     Q_UNUSED(context);
     auto *content = new ExpressionDetails(std::move(expression));
-    auto *sheet = new entry_parts::DraggableSheet(0.55, 0.3, 0.85, content, 20);
+    auto *sheet = new DraggableSheet({.initial = 0.55, .minimum = 0.3, .maximum = 0.85, .topRadius = 20}, content);
     sheet->setObjectName(QStringLiteral("expressionDetailsSheet"));
-    entry_parts::showBottomSheet(sheet, QStringLiteral("expressionDetails"));
+    DraggableSheet::show(sheet, QStringLiteral("expressionDetails"));
 }
 
 QString ExpressionWidget::_getShareText(const Expression &expression)
@@ -269,15 +268,14 @@ ExpressionDetails::ExpressionDetails(std::shared_ptr<Expression> expression, QWi
 
     if (f.synonym || f.synonym2 || f.antonym) {
         layout->addSpacing(12);
-        auto *tags = new QHBoxLayout;
-        tags->setSpacing(8);
+        auto *tags = new FlowLayout(8, 6);
+        tags->setObjectName(QStringLiteral("tagsRow"));
         if (f.synonym)
             tags->addWidget(_Tag(*f.synonym, QStringLiteral("syn"), primary, this));
         if (f.synonym2)
             tags->addWidget(_Tag(*f.synonym2, QStringLiteral("syn"), primary, this));
         if (f.antonym)
             tags->addWidget(_Tag(*f.antonym, QStringLiteral("ant"), entry_parts::kRedAccent, this));
-        tags->addStretch(1);
         layout->addLayout(tags);
     }
     layout->addSpacing(20);

@@ -1,6 +1,7 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/orlevant_appbar.h"
 
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/dictionnaries/widgets/draggable_sheet.h"
 #include "packages/localization/localization.h"
 
 #include <QEvent>
@@ -120,7 +121,7 @@ void ExpressionsAppBar::showInformation()
     prefixes->setWordWrap(true);
     layout->addWidget(prefixes);
     layout->addStretch(1);
-    auto *sheet = new entry_parts::DraggableSheet(0.3, 0.3, 0.55, content);
+    auto *sheet = new DraggableSheet({.initial = 0.3, .minimum = 0.3, .maximum = 0.55}, content);
     sheet->setObjectName(QStringLiteral("orlevantInformationSheet"));
-    entry_parts::showBottomSheet(sheet, QStringLiteral("orlevantInformation"));
+    DraggableSheet::show(sheet, QStringLiteral("orlevantInformation"));
 }

@@ -351,142 +351,15 @@ QWidget *DozazoInfoBottomSheet::dictionaryRow(const QString &cover, const QStrin
 }
 
 DozazoInfoSheet::DozazoInfoSheet(QWidget *parent)
-    : QWidget(parent)
-    , m_scroll(new QScrollArea(this))
-    , m_content(nullptr)
+    : DraggableSheet({.initial = kInitialChildSize, .minimum = kMinChildSize, .maximum = kMaxChildSize, .room = kRoom, .topRadius = 12},
+                     [](QScrollArea *scroll) { return new DozazoInfoBottomSheet(scroll); }, parent)
+    , m_content(static_cast<DozazoInfoBottomSheet *>(DraggableSheet::content()))
 {
     setObjectName(QStringLiteral("dozazoInfoSheet"));
-    setAttribute(Qt::WA_StyledBackground);
-    m_scroll->setObjectName(QStringLiteral("dozazoInfoScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_content = new DozazoInfoBottomSheet(m_scroll);
-    m_content->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 14, 0, 0);
-    layout->addWidget(m_scroll);
-    // Presses on the content drag the sheet as well; the wheel first grows the sheet.
-    m_scroll->viewport()->installEventFilter(this);
-    m_content->installEventFilter(this);
-}
-
-int DozazoInfoSheet::room() const
-{
-    const QWidget *top = window();
-    const int height = parentWidget() ? parentWidget()->height() : (top ? top->height() : 600);
-    return height * 9 / 16;
-}
-
-QSize DozazoInfoSheet::sizeHint() const
-{
-    return QSize(640, std::max(1, int(std::lround(room() * m_extent))));
-}
-
-void DozazoInfoSheet::setExtent(double extent)
-{
-    m_extent = std::clamp(extent, kMinChildSize, kMaxChildSize);
-    place();
-}
-
-void DozazoInfoSheet::place()
-{
-    QWidget *barrier = parentWidget();
-    if (!barrier)
-        return;
-    const int h = sizeHint().height();
-    const QRect g = geometry();
-    setGeometry(g.x(), barrier->height() - h, g.width(), h);
-}
-
-void DozazoInfoSheet::close()
-{
-    router::RootNavigator *navigator = Globals::navKey().currentState();
-    if (!navigator)
-        return;
-    for (int i = navigator->depth() - 1; i >= 0; --i) {
-        router::Route *route = navigator->routeAt(i);
-        if (route->content() == this) {
-            navigator->popRoute(route);
-            return;
-        }
-    }
-}
-
-void DozazoInfoSheet::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_dragging = true;
-    m_dragStartY = event->globalPosition().y();
-    m_dragStartExtent = m_extent;
-    event->accept();
-}
-
-void DozazoInfoSheet::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_dragging)
-        return;
-    const double dy = event->globalPosition().y() - m_dragStartY;
-    const double wanted = m_dragStartExtent - dy / std::max(1, room());
-    if (wanted < kMinChildSize - 0.1) {
-        m_dragging = false;
-        close();
-        return;
-    }
-    setExtent(wanted);
-    event->accept();
-}
-
-void DozazoInfoSheet::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    event->accept();
-}
-
-bool DozazoInfoSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int dy = wheel->angleDelta().y();
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (dy < 0 && m_extent < kMaxChildSize) {
-            setExtent(m_extent + 0.1);
-            return true;
-        }
-        if (dy > 0 && bar->value() == bar->minimum() && m_extent > kMinChildSize) {
-            setExtent(m_extent - 0.1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void DozazoInfoSheet::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::Window));
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 12), 12, 12);
-    p.drawPath(path);
-    QColor handle = palette().color(QPalette::WindowText);
-    handle.setAlphaF(0.3);
-    p.setBrush(handle);
-    p.drawRoundedRect(QRectF(width() / 2.0 - 16, 5, 32, 4), 2, 2);
+    scrollArea()->setObjectName(QStringLiteral("dozazoInfoScroll"));
 }
 
 void showDozazoInfoSheet()
 {
-    router::RootNavigator *navigator = Globals::navKey().currentState();
-    if (!navigator)
-        return;
-    auto *sheet = new DozazoInfoSheet;
-    sheet->setAutoFillBackground(false);
-    navigator->showBottomSheet(sheet, QStringLiteral("dozazoInfoSheet"));
+    DraggableSheet::show(new DozazoInfoSheet, QStringLiteral("dozazoInfoSheet"));
 }

@@ -2,6 +2,8 @@
 // the two dictionary tabs under them.
 #pragma once
 
+#include "lib/dictionnaries/widgets/draggable_sheet.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -91,40 +93,21 @@ private:
     QWidget *m_legend = nullptr;
 };
 
-// The bottom sheet around the content: 0.4 of its room at first, dragged between 0.4
-// and 0.9; dragged down past the smallest size it closes.
-class DozazoInfoSheet : public QWidget {
+// The bottom sheet around the content: a standard modal sheet (9/16 of the window's
+// height at most) holding a draggable sheet at 0.4 of that room at first, dragged
+// between 0.4 and 0.9; dragged down past the smallest size it closes.
+class DozazoInfoSheet : public DraggableSheet {
     Q_OBJECT
 public:
     static constexpr double kInitialChildSize = 0.4;
     static constexpr double kMinChildSize = 0.4;
     static constexpr double kMaxChildSize = 0.9;
+    static constexpr double kRoom = 9.0 / 16.0;
 
     explicit DozazoInfoSheet(QWidget *parent = nullptr);
 
-    double extent() const { return m_extent; }
-    void setExtent(double extent);
     DozazoInfoBottomSheet *content() const { return m_content; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    QSize sizeHint() const override;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The height the sheet may take: 9/16 of the window's.
-    int room() const;
-    void place();
-    void close();
-
-    QScrollArea *m_scroll;
     DozazoInfoBottomSheet *m_content;
-    double m_extent = kInitialChildSize;
-    bool m_dragging = false;
-    double m_dragStartY = 0;
-    double m_dragStartExtent = 0;
 };
