@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     QStringList words = app.arguments().mid(1);
     QTextStream err(stderr);
     if (words.isEmpty() || words.contains(QStringLiteral("--help"))) {
-        err << "usage: lumivar-push [--data-dir DIR] [topic=T] [title=TEXT] [body=TEXT] key=value...\n";
+        err << "usage: lumivar-push [--data-dir DIR] [--open] [topic=T] [title=TEXT] [body=TEXT] key=value...\n";
         return words.isEmpty() ? 2 : 0;
     }
     const qsizetype dirFlag = words.indexOf(QStringLiteral("--data-dir"));
@@ -35,10 +35,14 @@ int main(int argc, char **argv)
         words.remove(dirFlag, 2);
     }
     const QString dataDirectory = engine::dataDirectory();
+    // --open: as if the user had already opened the notification.
+    const bool open = words.removeAll(QStringLiteral("--open")) > 0;
 
     QVariantMap request;
     try {
         request = backend::messaging::requestFromArguments(words);
+        if (open)
+            request.insert(QStringLiteral("open"), true);
         backend::messaging::MessagingService::messageFromRequest(request); // checked here too, for a clear error
     } catch (const backend::messaging::MessagingError &error) {
         err << "lumivar-push: " << error.what() << "\n";

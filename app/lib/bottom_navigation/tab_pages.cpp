@@ -1,6 +1,7 @@
 #include "lib/bottom_navigation/tab_pages.h"
 
 #include "lib/favourites/favourites.h"
+#include "lib/home/screens/homepage.h"
 #include "packages/localization/localization.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ QString tabPageTitle(TabPage page)
 QWidget *createTabPage(TabPage page)
 {
     switch (page) {
-    case TabPage::HomePage: return placeholderPage(page, QStringLiteral("HomePage"));
+    case TabPage::HomePage: return new HomePage;
     case TabPage::ForumScreen: return placeholderPage(page, QStringLiteral("ForumScreen"));
     case TabPage::Favourites: return new Favourites;
     case TabPage::SettingScreen: return placeholderPage(page, QStringLiteral("SettingScreen"));

@@ -6,6 +6,7 @@
 #include "lib/dictionnaries/orlevant_dozazo/screens/orlevant_screen.h"
 #include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
 #include "lib/dictionnaries/proverbs_dozazo/proverb_screen.h"
+#include "lib/home/screens/homepage.h"
 #include "lib/routes/route_pages.h"
 
 using router::GoRoute;
@@ -84,7 +85,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
     // Screens still to come show a plain page with their title: replace the builder's
     // one line with the screen when it exists.
     std::vector<GoRoute> routes{
-        plainRoute(QStringLiteral("/home"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("HomePage"), QStringLiteral("Home")); }),
+        plainRoute(QStringLiteral("/home"), [](const RouterState &) -> QWidget * { return new HomePage; }),
         plainRoute(QStringLiteral("/settings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("SettingScreen"), QStringLiteral("Settings")); }),
         plainRoute(QStringLiteral("/tab"), [](const RouterState &) { return new TabScreen; }),
         plainRoute(QStringLiteral("/"), [rootPage](const RouterState &) { return new RootPage(rootPage); }),

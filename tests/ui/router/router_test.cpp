@@ -16,6 +16,7 @@
 #include "packages/router/root_navigator.h"
 #include "tests/support/test_gate.h"
 #include "tests/support/test_support.h"
+#include "tests/support/waiting_root_page.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,9 @@ using router::RouterState;
 using testing_support::run;
 using testing_support::saveScreenshot;
 using testing_support::waitUntil;
+using testing_support::waitingRootPage;
 
 namespace {
-
-// The root page never learns who is signed in here: it keeps its waiting screen.
-QCoro::Task<QString> neverAnswered(TestGate *gate)
-{
-    co_await qCoro(gate, &TestGate::opened);
-    co_return QString();
-}
-
-RootPageServices waitingRootPage(TestGate *gate)
-{
-    RootPageServices services;
-    services.currentUser = [gate](QPointer<QWidget>) { return neverAnswered(gate); };
-    services.loginPage = [](std::function<void()>) { return new QLabel(QStringLiteral("login")); };
-    return services;
-}
 
 // The label and field texts the user sees on a page.
 QStringList visibleTexts(QWidget *page)
@@ -115,7 +102,7 @@ struct RouteCase {
 };
 
 const RouteCase kRouteCases[] = {
-    {"/home", "HomePage", PageTransition::Platform, false, "/home", nullptr, nullptr, "Home"},
+    {"/home", "HomePage", PageTransition::Platform, false, "/home", nullptr, nullptr, nullptr},
     {"/settings", "SettingScreen", PageTransition::Platform, false, "/settings", nullptr, nullptr, "Settings"},
     {"/tab", "TabScreen", PageTransition::Platform, false, "/tab", nullptr, nullptr, nullptr},
     {"/", "RootPage", PageTransition::Platform, false, "/", nullptr, nullptr, nullptr},

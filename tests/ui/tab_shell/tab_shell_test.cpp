@@ -6,6 +6,8 @@
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
+#include "lib/home/screens/homepage.h"
+#include "lib/home/widgets/category_widget.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 #include "tests/support/test_support.h"
@@ -28,13 +30,14 @@ struct Destination {
     const char *railName;
     const char *pageName;
     const char *label; // in English
+    const char *shows; // the first title the page shows
 };
 
 const Destination kDestinations[] = {
-    {0, "railHome", "HomePage", "Home"},
-    {1, "railForum", "ForumScreen", "Forum"},
-    {2, "railFavourites", "Favourites", "Favourites"},
-    {3, "railSettings", "SettingScreen", "Settings"},
+    {0, "railHome", "HomePage", "Home", "Дошам"},
+    {1, "railForum", "ForumScreen", "Forum", "Forum"},
+    {2, "railFavourites", "Favourites", "Favourites", "Favourites"},
+    {3, "railSettings", "SettingScreen", "Settings", "Settings"},
 };
 
 class TabShell : public ::testing::Test {
@@ -76,6 +79,8 @@ protected:
     // The title the user reads on the current page.
     QString pageTitle() const
     {
+        if (auto *home = qobject_cast<HomePage *>(shell()->currentPage()))
+            return home->categories().isEmpty() || !home->categories().front()->isVisible() ? QString() : home->categories().front()->title();
         QLabel *title = shell()->currentPage()->findChild<QLabel *>(QStringLiteral("tabPageTitle"));
         return title && title->isVisible() ? title->text() : QString();
     }
@@ -102,7 +107,7 @@ TEST_F(TabShell, OpensOnHomeWithFourLabelledDestinations)
 {
     EXPECT_EQ(tabs()->state(), (TabState{0, TabPage::HomePage}));
     waitForPage("HomePage");
-    EXPECT_EQ(pageTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(pageTitle(), QStringLiteral("Дошам"));
     ASSERT_EQ(shell()->rail()->count(), 4);
     for (const Destination &d : kDestinations) {
         SCOPED_TRACE(d.railName);
@@ -122,11 +127,11 @@ TEST_F(TabShell, ClickingADestinationShowsItsPage)
         click(index);
         waitForPage(d.pageName);
         EXPECT_EQ(tabs()->state(), (TabState{index, pages()[std::size_t(index)]}));
-        EXPECT_EQ(pageTitle(), QLatin1String(d.label));
+        EXPECT_EQ(pageTitle(), QString::fromUtf8(d.shows));
         for (const Destination &other : kDestinations)
             EXPECT_EQ(destination(other.index)->isSelected(), other.index == index) << other.railName;
         // Only the current page is left in the page area.
-        EXPECT_EQ(shell()->findChildren<QLabel *>(QStringLiteral("tabPageTitle")).size(), 1);
+        EXPECT_EQ(shell()->findChildren<QLabel *>(QStringLiteral("tabPageTitle")).size() + shell()->findChildren<HomePage *>().size(), 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
 #include "plugins/firebase_messaging/firebase_messaging_plugin.h"
+#include "tests/support/push_tool.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,31 +18,11 @@
 
 using backend::messaging::MessagingError;
 using backend::messaging::MessagingService;
+using testing_support::PushResult;
+using testing_support::push;
 using testing_support::run;
 
 namespace {
-
-QString pushTool()
-{
-    return QDir(QStringLiteral(LUMIVAR_OUT_DIR)).filePath(QStringLiteral("lumivar-push"));
-}
-
-struct PushResult {
-    int exitCode = -1;
-    QString output;
-};
-
-// Runs the tool while the event loop keeps serving the program's socket.
-PushResult push(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(pushTool(), arguments);
-    if (!process.waitForStarted())
-        return {};
-    testing_support::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
-}
 
 QString errorCode(const std::function<void()> &f)
 {

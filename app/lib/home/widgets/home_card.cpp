@@ -1,0 +1,186 @@
+#include "lib/home/widgets/home_card.h"
+
+#include "lib/core/theme/app_theme.h"
+
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace home {
+
+bool isDarkTheme(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(qBound(0.0, color.alphaF() * opacity, 1.0)));
+    return color;
+}
+
+QColor bodyTextColor(const QWidget *widget)
+{
+    const QColor c = widget->palette().color(QPalette::WindowText);
+    return c.isValid() ? c : QColor(Qt::white);
+}
+
+QColor primaryColor(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Highlight);
+}
+
+void paintCardFrame(QPainter &p, const QRectF &rect, const QWidget *widget, double radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor card = widget->palette().color(QPalette::Base);
+    const QColor text = bodyTextColor(widget);
+    if (isDarkTheme(widget)) {
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        p.fillPath(path, withOpacity(card, 0.15));
+    } else {
+        // The soft shadow: rings fading out over the blur, 2 below the card.
+        const QRectF shadow = rect.translated(0, 2);
+        constexpr int kBlur = 8;
+        for (int i = kBlur; i >= 1; --i) {
+            QPainterPath ring;
+            ring.addRoundedRect(shadow.adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), radius + i / 2.0, radius + i / 2.0);
+            p.fillPath(ring, withOpacity(text, 0.04 * 2.0 / kBlur));
+        }
+        QPainterPath path;
+        path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.fillPath(path, card);
+        p.setPen(QPen(withOpacity(text, 0.08), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+    p.restore();
+}
+
+QFont homeFont(const QWidget *widget, int pixelSize, int weight, bool italic, double letterSpacing)
+{
+    QFont font(kAppFontFamily);
+    font.setFamilies({kAppFontFamily, widget->font().family()});
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(italic);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+PaintedText::PaintedText(const QString &text, Look look, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_look(look)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PaintedText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void PaintedText::setColor(const QColor &color)
+{
+    m_fixed = color;
+    update();
+}
+
+QColor PaintedText::color() const
+{
+    const QColor base = m_fixed.isValid() ? m_fixed : palette().color(m_look.role);
+    return withOpacity(base, m_look.opacity);
+}
+
+int PaintedText::lineStep() const
+{
+    const int natural = QFontMetrics(textFont()).height();
+    return m_look.lineHeight > 1.0 ? qMax(natural, int(std::lround(m_look.size * m_look.lineHeight))) : natural;
+}
+
+PaintedText::Laid PaintedText::layoutText(int width) const
+{
+    Laid laid;
+    if (m_text.isEmpty())
+        return laid;
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, textFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QFontMetrics metrics(textFont());
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(qMax(1, width));
+        if (m_look.maxLines > 0 && laid.lines.size() == m_look.maxLines - 1) {
+            // The last line allowed takes the rest of the text, cut with an ellipsis.
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QString elided = metrics.elidedText(rest, Qt::ElideRight, qMax(1, width));
+            laid.lines << elided;
+            break;
+        }
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(QChar::LineSeparator))
+            piece.chop(1);
+        laid.lines << piece;
+    }
+    layout.endLayout();
+    laid.height = int(laid.lines.size()) * lineStep();
+    return laid;
+}
+
+int PaintedText::lineCount(int width) const
+{
+    return int(layoutText(width).lines.size());
+}
+
+int PaintedText::heightForWidth(int width) const
+{
+    return layoutText(width).height;
+}
+
+QSize PaintedText::sizeHint() const
+{
+    const QFontMetrics metrics(textFont());
+    int widest = 0;
+    for (const QString &line : m_text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int width = qMin(widest + 1, 600);
+    return {width, heightForWidth(width)};
+}
+
+QSize PaintedText::minimumSizeHint() const
+{
+    return {0, m_text.isEmpty() ? 0 : lineStep()};
+}
+
+void PaintedText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(textFont());
+    p.setPen(color());
+    const Laid laid = layoutText(width());
+    const int step = lineStep();
+    const int align = int(m_look.alignment & Qt::AlignHorizontal_Mask);
+    for (int i = 0; i < laid.lines.size(); ++i)
+        p.drawText(QRect(0, i * step, width(), step), align | Qt::AlignVCenter, laid.lines[i]);
+}
+
+} // namespace home
