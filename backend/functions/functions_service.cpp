@@ -2,6 +2,7 @@
 
 #include "backend/documents/document_value.h"
 #include "backend/functions/triggers.h"
+#include "backend/messaging/daily_notifications.h"
 #include "backend/seed/community/community_seed.h"
 #include "backend/storage/storage_service.h"
 #include "engine/engine.h"
@@ -256,8 +257,10 @@ FunctionsService &installBackEnd()
         // gets the sample community documents, which carry their counters and are not
         // counted again; tests start empty.
         startTriggers(&DocumentStore::shared(), accountsService);
-        if (!QStandardPaths::isTestModeEnabled())
+        if (!QStandardPaths::isTestModeEnabled()) {
             engine::startDetached(seedNewDataDirectory(&DocumentStore::shared()), QStringLiteral("community seed"));
+            backend::messaging::startDailyNotifications();
+        }
         return functions;
     }();
     return *service;

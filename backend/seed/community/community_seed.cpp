@@ -104,20 +104,6 @@ QList<std::pair<QString, QVariantMap>> communityDocuments(qint64 now)
     docs.append({QStringLiteral("cleanings/seedCleanTelephone"), cleaning(kAminat, QStringLiteral("телефон"), QStringLiteral("зӀенан пхьерча"), true, now - 30 * hour)});
     docs.append({QStringLiteral("cleanings/seedCleanWaiting"), cleaning(kMalika, QStringLiteral("самолёт"), QStringLiteral("кема"), false, now - 3 * hour)});
 
-    docs.append({QStringLiteral("dailyNotifications/expression"),
-                 {{QStringLiteral("id"), 1},
-                  {QStringLiteral("word"), QStringLiteral("Дог доьлла")},
-                  {QStringLiteral("translation"), QStringLiteral("огорчённый")},
-                  {QStringLiteral("translation_en"), QStringLiteral("upset")},
-                  {QStringLiteral("translation_fr"), QStringLiteral("attristé")},
-                  {QStringLiteral("example"), QStringLiteral("Дог доьлла ваьлла иза.")}}});
-    docs.append({QStringLiteral("dailyNotifications/proverb"),
-                 {{QStringLiteral("id"), 1},
-                  {QStringLiteral("title"), QStringLiteral("Дашо бохийна хӀума дашо тоайо.")},
-                  {QStringLiteral("content"), QStringLiteral("Что словом испорчено, словом и исправляется.")},
-                  {QStringLiteral("translation_en"), QStringLiteral("What a word has spoilt, a word mends.")},
-                  {QStringLiteral("translation_fr"), QStringLiteral("Ce qu'un mot a gâché, un mot le répare.")}}});
-
     // Counters as the triggers would have kept them: posts, comments and replies, approved poems.
     docs.append({QStringLiteral("users/") + kAminat.email, user(kAminat, 1, 1, 1, now - 50 * hour)});
     docs.append({QStringLiteral("users/") + kZelimkhan.email, user(kZelimkhan, 0, 1, 1, now - 50 * hour)});

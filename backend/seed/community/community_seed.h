@@ -1,7 +1,7 @@
 // Sample community documents for a new data directory: forum posts with comments and
-// replies, approved and waiting poems, cleaning proposals, the daily expression and
-// proverb, and the users who wrote them (with their counters already right). The poems'
-// recordings are made at build time (assets/seed/poems/<poem id>.wav).
+// replies, approved and waiting poems, cleaning proposals, and the users who wrote
+// them (with their counters already right). The poems' recordings are made at build
+// time (assets/seed/poems/<poem id>.wav).
 #pragma once
 
 #include <QList>

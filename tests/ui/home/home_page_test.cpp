@@ -2,6 +2,7 @@
 // messaging plug-in: each category entry opens its screen, opened push messages sent
 // with the push tool become navigation (or none), the launching message is followed
 // once, and messages opened while another tab shows are not handled.
+#include "backend/documents/document_store.h"
 #include "backend/messaging/push_channel.h"
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
@@ -10,9 +11,15 @@
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/scaffold_messenger.h"
 #include "lib/home/push_navigation.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/home/widgets/category_widget.h"
+#include "lib/home/widgets/daily_widget.h"
+#include "lib/home/widgets/daily_widget_screen.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
+#include "engine/method_channel.h"
+#include "plugins/channel_names.h"
 #include "lib/main/my_app.h"
 #include "lib/routes/routes.h"
 #include "packages/bloc/bloc_provider.h"
@@ -87,7 +94,10 @@ protected:
         navigator = new router::RootNavigator;
         navigator->setRouteTable(buildRouteTable(waitingRootPage(&gate)));
         Globals::navKey().attach(navigator);
-        root->setChild(navigator);
+        // As in the application: the snack-bar host over the root navigator.
+        messenger = new ScaffoldMessenger;
+        messenger->setContent(navigator);
+        root->setChild(messenger);
         root->resize(900, 600);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -122,6 +132,7 @@ protected:
     ThemeCubit *theme = nullptr;
     ThemeApplier *applier = nullptr;
     router::RootNavigator *navigator = nullptr;
+    ScaffoldMessenger *messenger = nullptr;
 };
 
 struct CategoryCase {
@@ -343,6 +354,282 @@ TEST_F(HomeScreen, Screenshot)
         QTest::qWait(50);
         saveScreenshot(root.get(), QStringLiteral("home_page_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+} // namespace
+
+namespace {
+
+using backend::documents::Caller;
+using backend::documents::DocumentStore;
+
+// Replaces every document of "dailyNotifications" with these, by id.
+void putDailyDocuments(const QList<std::pair<QString, QVariantMap>> &documents)
+{
+    backend::documents::Query all;
+    all.collection = QStringLiteral("dailyNotifications");
+    for (const auto &doc : run(DocumentStore::shared().query(all, Caller::server())).documents)
+        run(DocumentStore::shared().remove(doc.path, Caller::server()));
+    for (const auto &[id, data] : documents)
+        run(DocumentStore::shared().set(QStringLiteral("dailyNotifications/") + id, data, Caller::server()));
+}
+
+const QVariantMap kFullExpression{
+    {"id", 7},
+    {"word", "Бага дуьзна (й, д, б.)"},
+    {"translation", "полон рот/nвторая строка"},
+    {"translation_en", "a mouthful"},
+    {"translation2", "2.сыт по горло"},
+    {"translation3", "3. по уши"},
+    {"example", "Бага дуьзна ваьлла.Ӏ"},
+    {"example2", "пример два"},
+    {"example3", "пример/nтри"},
+    {"synonym", "Къа хьаьжна"},
+    {"antonym", "Ӏаьржа"},
+};
+
+const QVariantMap kProverb{{"id", 3},
+                           {"title", "Дашо бохийна хӀума дашо тоайо."},
+                           {"content", "Что словом испорчено, словом и исправляется."},
+                           {"translation_en", "What a word has spoilt, a word mends."}};
+
+class DailyCards : public HomeScreen {
+protected:
+    void TearDown() override
+    {
+        HomeScreen::TearDown();
+        run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    }
+    DailyWidget *openDaily()
+    {
+        HomePage *home = openHome();
+        DailyWidget *daily = home->daily();
+        EXPECT_TRUE(waitUntil([&] { return daily->shown() != DailyWidget::Shown::Loading && !daily->isReading(); }));
+        QCoreApplication::processEvents();
+        return daily;
+    }
+    template<typename Card>
+    QList<Card *> cards(DailyWidget *daily) const
+    {
+        QList<Card *> out;
+        for (QWidget *box : daily->cardBoxes())
+            if (Card *card = box->findChild<Card *>())
+                out << card;
+        return out;
+    }
+    static QString textOf(home::DailyCardContent *card, const char *name)
+    {
+        home::PaintedText *t = card->text(QLatin1String(name));
+        return t ? t->text() : QStringLiteral("(none)");
+    }
+};
+
+TEST_F(DailyCards, TheKindRuleAndTheLayoutsByCount)
+{
+    struct Case {
+        const char *name;
+        QList<std::pair<QString, QVariantMap>> documents;
+        QStringList kinds; // the cards, in order
+    };
+    const QVariantMap nullTranslation{{"word", "Дог доьлла"}, {"translation", QVariant()}};
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one proverb", {{"p", kProverb}}, {"DailyKic"}},
+        {"a null translation is an expression", {{"e", nullTranslation}}, {"DailyAlar"}},
+        {"one of each", {{"a", kFullExpression}, {"b", kProverb}}, {"DailyAlar", "DailyKic"}},
+        {"three", {{"a", kProverb}, {"b", nullTranslation}, {"c", kProverb}}, {"DailyKic", "DailyAlar", "DailyKic"}},
+        {"a document without its text is left out",
+         {{"a", {{"translation", "без слова"}}}, {"b", {{"content", "без пословицы"}}}, {"c", kProverb}},
+         {"DailyKic"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putDailyDocuments(c.documents);
+        DailyWidget *daily = openDaily();
+        ASSERT_EQ(daily->shown(), DailyWidget::Shown::Cards);
+        QStringList kinds;
+        const QList<QWidget *> boxes = daily->cardBoxes();
+        for (QWidget *box : boxes)
+            for (const char *kind : {"DailyAlar", "DailyKic"})
+                if (box->findChild<QWidget *>(QLatin1String(kind)))
+                    kinds << QLatin1String(kind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(daily->documentCount(), c.kinds.size());
+        const int inner = 250;
+        if (c.kinds.isEmpty()) {
+            QWidget *empty = daily->findChild<QWidget *>(QStringLiteral("dailyEmpty"));
+            ASSERT_NE(empty, nullptr);
+            EXPECT_TRUE(empty->isVisible());
+            EXPECT_EQ(empty->height(), inner + home::kShadowMargin);
+        } else if (c.kinds.size() == 1) {
+            // One card across the content, 12 in from each side.
+            EXPECT_EQ(boxes[0]->contentsRect().height(), inner);
+            const QRect frame = boxes[0]->contentsRect().translated(boxes[0]->mapTo(daily, QPoint()));
+            EXPECT_EQ(frame.left(), 12);
+            EXPECT_EQ(daily->width() - 1 - frame.right(), 12);
+        } else {
+            for (QWidget *box : boxes) {
+                EXPECT_EQ(box->contentsRect().height(), inner);
+                EXPECT_LE(qAbs(box->width() - boxes[0]->width()), 1) << "equal widths";
+                EXPECT_EQ(box->y(), boxes[0]->y());
+            }
+            EXPECT_EQ(boxes[1]->x() + boxes[1]->contentsRect().x() - (boxes[0]->x() + boxes[0]->contentsRect().right() + 1), 12);
+        }
+        backToHome();
+        navigator->pop();
+    }
+}
+
+TEST_F(DailyCards, TheExpressionCardsTextRules)
+{
+    QVariantMap compact{{"word", "Куьг Ӏуьйре бала"}, {"translation", "дать руку/nпомочь"}, {"example", "Куьг бела цунна.ӏ"}};
+    putDailyDocuments({{"compact", compact}, {"full", kFullExpression}});
+    DailyWidget *daily = openDaily();
+    const QList<DailyAlar *> shown = cards<DailyAlar>(daily);
+    ASSERT_EQ(shown.size(), 2);
+    DailyAlar *small = shown[0];
+    DailyAlar *full = shown[1];
+
+    EXPECT_TRUE(small->isCompact());
+    EXPECT_EQ(textOf(small, "dailyHeading"), localization::tr(QStringLiteral("expressionOfDay")));
+    EXPECT_EQ(textOf(small, "dailyHeadline"), QStringLiteral("Куьг lуьйре бала"));
+    EXPECT_EQ(small->text(QStringLiteral("dailyHeadline"))->look().size, 20);
+    EXPECT_EQ(textOf(small, "dailyTranslation"), QStringLiteral("дать руку\n\nпомочь"));
+    EXPECT_EQ(small->text(QStringLiteral("dailyTranslation"))->look().size, 14);
+    EXPECT_EQ(small->text(QStringLiteral("dailyTranslation"))->look().alignment, Qt::AlignHCenter);
+    EXPECT_EQ(textOf(small, "dailyExampleLabel"), QStringLiteral("Массалш"));
+    EXPECT_EQ(textOf(small, "dailyExample"), QStringLiteral("Куьг бела цунна.l"));
+    EXPECT_TRUE(small->text(QStringLiteral("dailyExample"))->look().italic);
+    EXPECT_EQ(textOf(small, "dailyTranslation2"), QStringLiteral("(none)"));
+    EXPECT_TRUE(small->tags().isEmpty());
+
+    EXPECT_FALSE(full->isCompact());
+    EXPECT_EQ(textOf(full, "dailyHeadline"), QStringLiteral("Бага дуьзна  "));
+    EXPECT_EQ(full->text(QStringLiteral("dailyHeadline"))->look().size, 18);
+    EXPECT_EQ(full->text(QStringLiteral("dailyTranslation"))->look().size, 13);
+    EXPECT_EQ(full->text(QStringLiteral("dailyTranslation"))->look().alignment, Qt::AlignLeft);
+    EXPECT_EQ(textOf(full, "dailyExampleLabel"), QStringLiteral("(none)")) << "no label with a second translation";
+    EXPECT_EQ(textOf(full, "dailyExample"), QStringLiteral("Бага дуьзна ваьлла.l"));
+    EXPECT_EQ(textOf(full, "dailyTranslation2"), QStringLiteral("2. сыт по горло"));
+    EXPECT_EQ(textOf(full, "dailyExample2"), QStringLiteral("пример два"));
+    EXPECT_EQ(textOf(full, "dailyTranslation3"), QStringLiteral("3.  по уши"));
+    EXPECT_EQ(textOf(full, "dailyExample3"), QStringLiteral("пример/nтри")) << "its markers stay";
+    QStringList tags;
+    for (_MiniTag *tag : full->tags())
+        tags << tag->shownText();
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("syn Къа хьаьжна"), QStringLiteral("ant lаьржа")}));
+    // The order of the texts from top to bottom.
+    QStringList order;
+    int lastY = -1;
+    for (home::PaintedText *t : full->texts()) {
+        EXPECT_GT(t->y(), lastY) << t->objectName().toStdString();
+        lastY = t->y();
+        order << t->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"dailyHeading", "dailyHeadline", "dailyTranslation", "dailyExample", "dailyTranslation2",
+                                  "dailyExample2", "dailyTranslation3", "dailyExample3"}));
+}
+
+TEST_F(DailyCards, TheInterfaceLanguageChoosesTheTranslations)
+{
+    QVariantMap expression{{"word", "Дог доьлла"}, {"translation", "огорчённый"}, {"translation_fr", "attristé"}};
+    QVariantMap proverb{{"title", "Дош дашо ду"}, {"content", "Слово — золото"}, {"translation_en", "A word is gold"}};
+    putDailyDocuments({{"a", expression}, {"b", proverb}});
+    DailyWidget *daily = openDaily();
+    const struct {
+        const char *locale;
+        const char *expression;
+        const char *proverb;
+    } cases[] = {
+        {"fr", "attristé", ""}, // a proverb without a French translation has none
+        {"ru", "огорчённый", "Слово — золото"},
+        {"no", "огорчённый", "Слово — золото"},
+        {"en", "огорчённый", "A word is gold"}, // English falls back to the base translation
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const int reads = daily->readCount();
+        run(localization::Localization::instance()->setLocale(QLatin1String(c.locale)));
+        ASSERT_TRUE(waitUntil([&] { return daily->readCount() > reads && !daily->isReading(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(cards<DailyAlar>(daily).size(), 1);
+        ASSERT_EQ(cards<DailyKic>(daily).size(), 1);
+        EXPECT_EQ(textOf(cards<DailyAlar>(daily)[0], "dailyTranslation"), QString::fromUtf8(c.expression));
+        EXPECT_EQ(textOf(cards<DailyKic>(daily)[0], "dailyTranslation"), QString::fromUtf8(c.proverb));
+        EXPECT_EQ(textOf(cards<DailyKic>(daily)[0], "dailyHeading"), localization::tr(QStringLiteral("proverbOfDay")));
+    }
+}
+
+TEST_F(DailyCards, RequestsWhileAReadRunsMergeIntoOneAndTheCardsStay)
+{
+    putDailyDocuments({{"a", kFullExpression}, {"b", kProverb}});
+    DailyWidget *daily = openDaily();
+    ASSERT_EQ(daily->cardBoxes().size(), 2);
+    putDailyDocuments({{"b", kProverb}});
+    const int reads = daily->readCount();
+    QSignalSpy shown(daily, &DailyWidget::shownChanged);
+    daily->refresh();
+    daily->refresh();
+    daily->refresh();
+    EXPECT_TRUE(daily->isReading());
+    EXPECT_EQ(daily->cardBoxes().size(), 2) << "the previous cards stay during the read";
+    ASSERT_TRUE(waitUntil([&] { return !daily->isReading(); }));
+    QCoreApplication::processEvents();
+    // The first read, then one for the two requests made while it ran; only the last
+    // one's result was shown.
+    EXPECT_EQ(daily->readCount(), reads + 2);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(daily->documentCount(), 1);
+
+    // A theme change reads again; the cards stay visible meanwhile.
+    const int before = daily->readCount();
+    theme->toggleTheme(AppTheme::Light);
+    ASSERT_TRUE(waitUntil([&] { return daily->readCount() > before; }));
+    EXPECT_EQ(daily->shown(), DailyWidget::Shown::Cards);
+    EXPECT_FALSE(daily->cardBoxes().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !applier->isChanging() && !daily->isReading(); }));
+    theme->toggleTheme(AppTheme::Dark);
+    ASSERT_TRUE(waitUntil([&] { return !applier->isChanging() && !daily->isReading(); }));
+}
+
+TEST_F(DailyCards, AFailedReadSaysSoAndTheNextBuildReadsAgain)
+{
+    putDailyDocuments({{"b", kProverb}});
+    engine::MethodChannel(QString(channels::kFirestore)).setMethodCallHandler([](engine::MethodCall) -> QCoro::Task<QVariant> {
+        throw engine::PlatformException(QStringLiteral("unavailable"), QStringLiteral("the store is out of reach"));
+        co_return QVariant();
+    });
+    DailyWidget *daily = openDaily();
+    EXPECT_EQ(daily->shown(), DailyWidget::Shown::Failed);
+    auto *text = daily->findChild<home::PaintedText *>(QStringLiteral("dailyFailedText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), localization::tr(QStringLiteral("failedToLoad")));
+    saveScreenshot(root.get(), QStringLiteral("home_daily_failed"));
+
+    engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
+    plugins::FirestorePlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("FirestorePlugin")));
+    daily->refresh();
+    ASSERT_TRUE(waitUntil([&] { return daily->shown() == DailyWidget::Shown::Cards; }));
+    EXPECT_EQ(cards<DailyKic>(daily).size(), 1);
+}
+
+TEST_F(DailyCards, ATapOnTheExpressionOpensItsDetailsSheet)
+{
+    putDailyDocuments({{"a", kFullExpression}, {"b", kProverb}});
+    DailyWidget *daily = openDaily();
+    DailyAlar *card = cards<DailyAlar>(daily).value(0);
+    ASSERT_NE(card, nullptr);
+    const int depth = navigator->depth();
+    QTest::mouseClick(cards<DailyKic>(daily).value(0), Qt::LeftButton);
+    EXPECT_EQ(navigator->depth(), depth) << "the proverb card reacts to no tap";
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 30));
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == depth + 1; }));
+    EXPECT_EQ(navigator->top()->kind(), router::RouteKind::BottomSheet);
+    auto *details = navigator->top()->content()->findChild<ExpressionDetails *>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->saveChip()->text(), localization::tr(QStringLiteral("save")));
+    saveScreenshot(root.get(), QStringLiteral("home_daily_details_sheet"));
 }
 
 } // namespace

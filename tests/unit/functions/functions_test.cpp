@@ -585,7 +585,8 @@ TEST_F(Functions, SeedDocumentsComeOnceWithCountersThatMatchThem)
         EXPECT_EQ(user.data.value(QStringLiteral("nbComments")).toLongLong(), comments.value(user.id));
         EXPECT_EQ(user.data.value(QStringLiteral("nbPoems")).toLongLong(), poems.value(user.id));
     }
-    EXPECT_EQ(all(QStringLiteral("dailyNotifications")).size(), 2);
+    // The daily documents come from the daily writer, not from the sample data.
+    EXPECT_TRUE(all(QStringLiteral("dailyNotifications")).isEmpty());
     EXPECT_FALSE(all(QStringLiteral("cleanings")).isEmpty());
     EXPECT_TRUE(backend::documents::isTimestamp(get(QStringLiteral("lastlyAddedQuestions/chechen")).data.value(QStringLiteral("timestamp"))));
 

@@ -6,6 +6,7 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/home/push_navigation.h"
 #include "lib/home/widgets/category_widget.h"
+#include "lib/home/widgets/daily_widget.h"
 #include "lib/home/widgets/home_card.h"
 #include "lib/main/main.h"
 #include "packages/preferences/shared_preferences.h"
@@ -83,6 +84,8 @@ void HomePage::_buildDesktopLayout()
     m_dailySlot->setObjectName(QStringLiteral("dailySlot"));
     auto *dailyLayout = new QVBoxLayout(m_dailySlot);
     dailyLayout->setContentsMargins(0, 0, 0, 0);
+    m_daily = new DailyWidget(m_dailySlot);
+    dailyLayout->addWidget(m_daily);
     column->addWidget(m_dailySlot);
     column->addSpacing(16 - home::kShadowMargin);
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 namespace home { class CategoryEntry; }
+class DailyWidget;
 
 class HomePage : public entry_parts::GradientBackground {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *content() const { return m_content; }
     QWidget *dailySlot() const { return m_dailySlot; }
+    DailyWidget *daily() const { return m_daily; }
     QWidget *bannerSlot() const { return m_bannerSlot; }
     BoolNotifier &bannerVisibility() { return m_showBanner; }
     // True once the opened-message stream is listened to.
@@ -53,6 +55,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_dailySlot = nullptr;
+    DailyWidget *m_daily = nullptr;
     QWidget *m_bannerSlot = nullptr;
     QList<home::CategoryEntry *> m_categories;
 };
