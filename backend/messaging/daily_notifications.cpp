@@ -4,7 +4,9 @@
 #include "backend/documents/document_store.h"
 #include "engine/task_helpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QDebug>
 #include <QPointer>
 
@@ -142,28 +144,47 @@ void DailyNotificationsWriter::scheduleNextDay()
     m_midnight.start(int(qBound<qint64>(1000, now.msecsTo(next), 24LL * 3600 * 1000)));
 }
 
-namespace {
-
-QCoro::Task<> writeAndTell(QPointer<DailyNotificationsWriter> writer, documents::DocumentStore *store,
-                           std::shared_ptr<dictionary::DictionaryService> dictionary, QDate day)
+QCoro::Task<> DailyNotificationsWriter::writeAndTell(QPointer<DailyNotificationsWriter> writer, documents::DocumentStore *store,
+                                                     std::shared_ptr<dictionary::DictionaryService> dictionary, QDate day)
 {
+    // The count goes down however the writing ends.
+    struct Done {
+        QPointer<DailyNotificationsWriter> writer;
+        ~Done()
+        {
+            if (writer && --writer->m_writing == 0)
+                Q_EMIT writer->idle();
+        }
+    } done{writer};
     QCoro::Task<bool> writing = writeDailyNotifications(store, std::move(dictionary), day);
     co_await std::move(writing);
     if (writer)
         Q_EMIT writer->written(day);
 }
 
-} // namespace
-
 void DailyNotificationsWriter::runFor(QDate day)
 {
+    ++m_writing;
     engine::startDetached(writeAndTell(this, m_store, m_dictionary, day), QStringLiteral("daily notifications"));
+}
+
+void DailyNotificationsWriter::waitUntilWritten(std::chrono::milliseconds limit)
+{
+    if (!isWriting())
+        return;
+    QEventLoop loop;
+    connect(this, &DailyNotificationsWriter::idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void startDailyNotifications()
 {
     static DailyNotificationsWriter *writer = [] {
         auto *w = new DailyNotificationsWriter(&documents::DocumentStore::shared(), dictionary::DictionaryService::open(kDictionaryFile));
+        // A first start fills the dictionary while writing: the program ends after that.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, w, [w] { w->waitUntilWritten(std::chrono::seconds(30)); });
         w->start();
         return w;
     }();

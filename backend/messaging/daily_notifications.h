@@ -6,11 +6,13 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -42,17 +44,26 @@ public:
     DailyNotificationsWriter(documents::DocumentStore *store, std::shared_ptr<dictionary::DictionaryService> dictionary,
                              QObject *parent = nullptr);
     void start();
+    // True while a day's documents are being written.
+    bool isWriting() const { return m_writing > 0; }
+    // Runs the event loop until the writing under way is done (at most `limit`): the
+    // program waits for it before it ends, so that no database work is cut off.
+    void waitUntilWritten(std::chrono::milliseconds limit);
 
 signals:
     void written(const QDate &day);
+    void idle();
 
 private:
     void runFor(QDate day);
+    static QCoro::Task<> writeAndTell(QPointer<DailyNotificationsWriter> writer, documents::DocumentStore *store,
+                                      std::shared_ptr<dictionary::DictionaryService> dictionary, QDate day);
     void scheduleNextDay();
 
     documents::DocumentStore *m_store;
     std::shared_ptr<dictionary::DictionaryService> m_dictionary;
     QTimer m_midnight;
+    int m_writing = 0;
 };
 
 // The process's writer over the shared store and the data folder's dictionary; started

@@ -108,7 +108,11 @@ TEST_F(DailyWriter, TheWriterWritesTodayWhenItStarts)
         written = day == QDate::currentDate();
     });
     writer.start();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return written; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(writer.isWriting());
+    // What the program does as it ends: it waits for the writing under way.
+    writer.waitUntilWritten(std::chrono::seconds(20));
+    EXPECT_FALSE(writer.isWriting());
+    EXPECT_TRUE(written);
     EXPECT_EQ(document(QStringLiteral("expression")).value(QStringLiteral("date")).toString(), QDate::currentDate().toString(Qt::ISODate));
 }
 
