@@ -22,6 +22,9 @@ inline constexpr QLatin1StringView kFirebaseCore{"lumivar/firebase_core"};
 inline constexpr QLatin1StringView kMessaging{"lumivar/firebase_messaging"};
 inline constexpr QLatin1StringView kMessagingOpened{"lumivar/firebase_messaging/opened"};
 inline constexpr QLatin1StringView kStorage{"lumivar/firebase_storage"};
+inline constexpr QLatin1StringView kStorageTasks{"lumivar/firebase_storage/tasks"};
+// The scheme of the storage's download addresses, which only the storage plug-in fetches.
+inline constexpr QLatin1StringView kStorageAddressScheme{"lumivar-storage"};
 inline constexpr QLatin1StringView kInAppWebView{"lumivar/in_app_webview"};
 inline constexpr QLatin1StringView kLocalNotifications{"lumivar/local_notifications"};
 inline constexpr QLatin1StringView kGoogleSignIn{"lumivar/google_sign_in"};

@@ -4,6 +4,7 @@
 #include "backend/functions/triggers.h"
 #include "backend/messaging/daily_notifications.h"
 #include "backend/seed/community/community_seed.h"
+#include "backend/storage/recording_links.h"
 #include "backend/storage/storage_service.h"
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
@@ -229,14 +230,19 @@ QCoro::Task<QVariant> FunctionsService::call(QString region, QString name, QVari
 
 namespace {
 
-QCoro::Task<> seedNewDataDirectory(DocumentStore *store)
+QCoro::Task<> prepareDataDirectory(DocumentStore *store)
 {
     try {
         const QString recordings = engine::Engine::instance()->assetPath(QStringLiteral("seed/poems"));
         QCoro::Task<bool> seeding = backend::seed::seedCommunity(store, &storage::StorageService::shared(), recordings);
-        co_await std::move(seeding);
-    } catch (const DocumentError &error) {
-        qWarning().noquote() << "community seed failed:" << error.what();
+        const bool seeded = co_await std::move(seeding);
+        if (!seeded) {
+            // An older data folder: its poems' recording links follow the storage's addresses.
+            QCoro::Task<int> migrating = storage::migrateRecordingLinks(store, &storage::StorageService::shared());
+            co_await std::move(migrating);
+        }
+    } catch (const ServiceError &error) {
+        qWarning().noquote() << "preparing the data folder failed:" << error.what();
     }
 }
 
@@ -258,7 +264,7 @@ FunctionsService &installBackEnd()
         // counted again; tests start empty.
         startTriggers(&DocumentStore::shared(), accountsService);
         if (!QStandardPaths::isTestModeEnabled()) {
-            engine::startDetached(seedNewDataDirectory(&DocumentStore::shared()), QStringLiteral("community seed"));
+            engine::startDetached(prepareDataDirectory(&DocumentStore::shared()), QStringLiteral("community seed"));
             backend::messaging::startDailyNotifications();
         }
         return functions;

@@ -1,48 +1,97 @@
-// The embedded file storage: objects are files under one folder of the data directory,
-// addressed by slash-separated paths such as "poems/<name>".
+// The embedded file storage. An object has a slash-separated path such as
+// "poems/<name>" (the name is metadata only: on disk every object lies under a generated
+// name in the "objects" folder of the storage, beside a small file with its path, its
+// download token and who wrote it first). Objects are fetched by download addresses
+//   lumivar-storage://<bucket>/o/<percent-encoded path>?alt=media&token=<token>
+// whose token is made at the first upload; anything else is refused.
+//
+// Who may do what, checked on every call from the caller given:
+//  - users upload only under "poems/", at most kMaxPoemBytes per object, and only files
+//    that are regular files outside the program's data folder (after resolving links);
+//  - an object is written again only by the user who wrote it first or by an
+//    administrator; objects written by the back end itself (Caller::server(), the seed)
+//    are rewritten only by an administrator;
+//  - a download address is given to its object's first writer, an administrator or the
+//    back end; downloading needs only the address.
 #pragma once
 
+#include "backend/documents/document_types.h"
 #include "backend/service_error.h"
-
 #include "backend/worker.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
-#include <stdexcept>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace backend::storage {
 
-// A failure with the storage service's code ("object-not-found", "invalid-argument", ...).
+// A failure with the storage service's code ("object-not-found", "unauthorized",
+// "invalid-argument", "unknown").
 class StorageError : public ServiceError {
 public:
     using ServiceError::ServiceError;
 };
 
+inline constexpr QLatin1StringView kAddressScheme{"lumivar-storage"};
+
 class StorageService {
 public:
-    explicit StorageService(QString root);
+    // The largest object a user may store under "poems/": 11 MiB.
+    static constexpr qint64 kMaxPoemBytes = 11 * 1024 * 1024;
 
-    // The process's storage, in the "storage" folder of engine::dataDirectory().
+    // The storage of a data folder: its objects lie in `dataDirectory`/storage. No file of
+    // `dataDirectory` may be uploaded, and no download may be written into it.
+    StorageService(QString dataDirectory, QString bucket);
+    ~StorageService();
+
+    // The process's storage, over engine::dataDirectory(), with the bucket of the
+    // assets' Firebase options.
     static StorageService &shared();
 
     const QString &root() const { return m_root; }
+    const QString &bucket() const { return m_bucket; }
 
     // The path cleaned of leading and trailing slashes; throws "invalid-argument" for a path
-    // that is empty, has an empty, "." or ".." segment, or holds a backslash or control character.
+    // that is empty, over 1024 bytes, has an empty, "." or ".." segment, or holds a
+    // backslash or a control character.
     static QString validatePath(const QString &path);
 
-    // Each answers the object's metadata: fullPath, name, size, updated (ms since the epoch).
-    QCoro::Task<QVariantMap> putFile(QString path, QString localFile);
-    QCoro::Task<QVariantMap> putData(QString path, QByteArray data);
-    // A file:// address inside the storage folder; "object-not-found" when there is no object.
-    QCoro::Task<QString> downloadUrl(QString path);
+    // Bytes copied so far and the size of the whole upload; called on the storage's worker.
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+    // Each answers the object's metadata: fullPath, name, bucket, size, updated (ms since
+    // the epoch).
+    QCoro::Task<QVariantMap> putFile(QString path, QString localFile, documents::Caller caller, Progress progress = {});
+    QCoro::Task<QVariantMap> putData(QString path, QByteArray data, documents::Caller caller);
+    // The object's download address; "object-not-found" when there is none (for callers
+    // who may see every object), "unauthorized" for others.
+    QCoro::Task<QString> downloadUrl(QString path, documents::Caller caller);
+    // Writes the object of a download address to `filePath` (through a temporary file
+    // renamed when complete); gives its size. "unauthorized" for an address that is not
+    // one this storage gave, "invalid-argument" for a target inside the data folder or
+    // one that is not a regular file.
+    QCoro::Task<qint64> downloadToFile(QString address, QString filePath);
+
+    // The object path behind a file:// address into the storage folder as older builds
+    // gave them ("poems/x.wav"); nothing for any other text.
+    std::optional<QString> legacyObjectPath(const QString &link) const;
 
 private:
+    struct Index;
+    QString m_dataDirectory;
     QString m_root;
+    QString m_bucket;
+    std::shared_ptr<Index> m_index; // touched on the worker only
     backend::Worker m_worker;
 };
+
+// The storageBucket of the Firebase options file; "" when it cannot be read.
+QString bucketOfOptions(const QString &optionsFile);
 
 } // namespace backend::storage

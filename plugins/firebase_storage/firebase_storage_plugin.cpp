@@ -1,51 +1,116 @@
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
 
-#include "backend/accounts/account_service.h"
+#include "backend/documents/document_store.h"
 #include "backend/storage/storage_service.h"
+#include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
 #include "plugins/common/plugin_support.h"
 
+#include <QHash>
+#include <mutex>
+
 namespace plugins {
 namespace {
 
+using backend::documents::Caller;
+using backend::documents::DocumentStore;
 using backend::storage::StorageError;
 using backend::storage::StorageService;
 
-void requireSignedIn()
+// Nobody signed in is a caller without rights, never the back end.
+Caller sessionCaller()
 {
-    if (!backend::accounts::AccountService::shared().caller())
-        throw StorageError(QStringLiteral("unauthorized"), QStringLiteral("User is not authorized to perform the desired action."));
+    return DocumentStore::currentCaller().value_or(Caller());
 }
 
-QVariantMap uploadResult(const QVariantMap &metadata)
+QVariantMap snapshot(const QString &handle, const QString &state, qint64 sent, qint64 total)
 {
-    const QVariant size = metadata.value(QStringLiteral("size"));
-    return {{QStringLiteral("state"), QStringLiteral("success")},
-            {QStringLiteral("bytesTransferred"), size},
-            {QStringLiteral("totalBytes"), size},
-            {QStringLiteral("metadata"), metadata}};
+    return {{QStringLiteral("handle"), handle},
+            {QStringLiteral("state"), state},
+            {QStringLiteral("bytesTransferred"), sent},
+            {QStringLiteral("totalBytes"), total}};
 }
 
-QCoro::Task<QVariant> handle(StorageService *storage, engine::MethodCall call)
+QVariantMap uploadResult(const QString &handle, const QVariantMap &metadata)
+{
+    const qint64 size = metadata.value(QStringLiteral("size")).toLongLong();
+    QVariantMap result = snapshot(handle, QStringLiteral("success"), size, size);
+    result.insert(QStringLiteral("metadata"), metadata);
+    return result;
+}
+
+// The listeners of upload progress, by the handle the client gave its upload.
+class TaskEvents : public engine::StreamHandler, public std::enable_shared_from_this<TaskEvents> {
+public:
+    void onListen(const QVariant &arguments, const std::shared_ptr<engine::EventSink> &sink) override
+    {
+        const QString handle = arguments.toMap().value(QStringLiteral("handle")).toString();
+        if (handle.isEmpty()) {
+            sink->error(QStringLiteral("invalid-argument"), QStringLiteral("An upload's events need its handle."));
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        m_sinks.insert(handle, sink);
+    }
+    void onCancel(const std::shared_ptr<engine::EventSink> &sink) override
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sinks.begin(); it != m_sinks.end();)
+            it = it.value().lock() == sink ? m_sinks.erase(it) : std::next(it);
+    }
+    // Called on the storage's worker while it copies.
+    StorageService::Progress progressOf(const QString &handle)
+    {
+        if (handle.isEmpty())
+            return {};
+        std::weak_ptr<TaskEvents> weak = weak_from_this();
+        return [weak, handle](qint64 sent, qint64 total) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            std::shared_ptr<engine::EventSink> sink;
+            {
+                std::lock_guard lock(self->m_mutex);
+                sink = self->m_sinks.value(handle).lock();
+            }
+            if (sink && sink->isActive())
+                sink->success(snapshot(handle, QStringLiteral("running"), sent, total));
+        };
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, std::weak_ptr<engine::EventSink>> m_sinks;
+};
+
+QCoro::Task<QVariant> handle(StorageService *storage, std::shared_ptr<TaskEvents> events, engine::MethodCall call)
 {
     const QString path = call.argument(QStringLiteral("path")).toString();
     if (call.method == QLatin1String("putFile")) {
-        requireSignedIn();
         const QString file = requireString(call, QStringLiteral("filePath"));
-        const QVariantMap metadata = co_await storage->putFile(path, file);
-        co_return uploadResult(metadata);
+        const QString handle = call.argument(QStringLiteral("handle")).toString();
+        QCoro::Task<QVariantMap> task = storage->putFile(path, file, sessionCaller(), events->progressOf(handle));
+        const QVariantMap metadata = co_await std::move(task);
+        co_return uploadResult(handle, metadata);
     }
     if (call.method == QLatin1String("putData")) {
-        requireSignedIn();
-        QCoro::Task<QVariantMap> task = storage->putData(path, call.argument(QStringLiteral("data")).toByteArray());
+        QCoro::Task<QVariantMap> task = storage->putData(path, call.argument(QStringLiteral("data")).toByteArray(), sessionCaller());
         const QVariantMap metadata = co_await std::move(task);
-        co_return uploadResult(metadata);
+        co_return uploadResult(QString(), metadata);
     }
     if (call.method == QLatin1String("getDownloadURL")) {
-        const QString url = co_await storage->downloadUrl(path);
+        QCoro::Task<QString> task = storage->downloadUrl(path, sessionCaller());
+        const QString url = co_await std::move(task);
         co_return url;
+    }
+    if (call.method == QLatin1String("downloadToFile")) {
+        QCoro::Task<qint64> task = storage->downloadToFile(requireString(call, QStringLiteral("url")), requireString(call, QStringLiteral("filePath")));
+        const qint64 size = co_await std::move(task);
+        QVariantMap result;
+        result.insert(QStringLiteral("size"), size);
+        co_return result;
     }
     throw engine::NotImplemented();
 }
@@ -54,16 +119,23 @@ QCoro::Task<QVariant> handle(StorageService *storage, engine::MethodCall call)
 
 void FirebaseStoragePlugin::registerWithRegistrar(engine::Registrar *registrar)
 {
-    StorageService *storage = &StorageService::shared();
-    engine::MethodChannel(channels::kStorage, registrar->messenger()).setMethodCallHandler([storage](engine::MethodCall call) -> QCoro::Task<QVariant> {
+    registerWithStorage(registrar, &StorageService::shared());
+}
+
+void FirebaseStoragePlugin::registerWithStorage(engine::Registrar *registrar, StorageService *storage)
+{
+    auto events = std::make_shared<TaskEvents>();
+    registrar->keepAlive(events);
+    engine::MethodChannel(channels::kStorage, registrar->messenger()).setMethodCallHandler([storage, events](engine::MethodCall call) -> QCoro::Task<QVariant> {
         try {
-            QCoro::Task<QVariant> task = handle(storage, std::move(call));
+            QCoro::Task<QVariant> task = handle(storage, events, std::move(call));
             QVariant result = co_await std::move(task);
             co_return result;
         } catch (const StorageError &error) {
             throw engine::PlatformException(error.code(), error.message());
         }
     });
+    engine::EventChannel(channels::kStorageTasks, registrar->messenger()).setStreamHandler(events);
 }
 
 } // namespace plugins

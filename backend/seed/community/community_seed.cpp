@@ -127,9 +127,9 @@ namespace {
 QCoro::Task<QVariant> uploadRecording(storage::StorageService *storage, QString file, QString path)
 {
     try {
-        QCoro::Task<QVariantMap> upload = storage->putFile(path, file);
+        QCoro::Task<QVariantMap> upload = storage->putFile(path, file, documents::Caller::server());
         co_await std::move(upload);
-        QCoro::Task<QString> address = storage->downloadUrl(path);
+        QCoro::Task<QString> address = storage->downloadUrl(path, documents::Caller::server());
         QString url = co_await std::move(address);
         co_return QVariant(url);
     } catch (const storage::StorageError &error) {

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtEndian>
 
 using backend::documents::Caller;
@@ -62,8 +61,9 @@ struct Case {
 class SeedRecordings : public ::testing::TestWithParam<Case> {
 protected:
     QTemporaryDir dir;
+    QTemporaryDir copies;
     DocumentStore store{dir.filePath(QStringLiteral("documents.sqlite"))};
-    StorageService storage{dir.filePath(QStringLiteral("storage"))};
+    StorageService storage{dir.path(), QStringLiteral("lumivar-test.invalid")};
 
     // The folder the seed reads and which poems it holds a recording for.
     QString folder(Folder kind, QStringList *recorded)
@@ -74,7 +74,7 @@ protected:
                 *recorded = kSeedPoems;
             return QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR);
         case Folder::OnePoem: {
-            const QString path = dir.filePath(QStringLiteral("recordings"));
+            const QString path = copies.filePath(QStringLiteral("recordings")); // outside the data folder
             QDir().mkpath(path);
             QFile file(QDir(path).filePath(QStringLiteral("seedPoemLam.wav")));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -114,9 +114,9 @@ TEST_P(SeedRecordings, SeedPoemsLinkTheirStoredRecordings)
         // The address the storage gives for the poem's object, and a WAV file behind it.
         const QString object = backend::seed::recordingPath(poem.id, poem.data.value(QStringLiteral("title")).toString());
         EXPECT_TRUE(object.startsWith(QLatin1String("poems/")));
-        EXPECT_EQ(run(storage.downloadUrl(object)), link.toString());
-        const QString local = QUrl(link.toString()).toLocalFile();
-        EXPECT_TRUE(local.startsWith(storage.root() + QLatin1Char('/'))) << local.toStdString();
+        EXPECT_EQ(run(storage.downloadUrl(object, Caller::server())), link.toString());
+        const QString local = copies.filePath(poem.id);
+        run(storage.downloadToFile(link.toString(), local));
         QFile file(local);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(isWav(file.readAll()));
