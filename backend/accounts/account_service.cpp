@@ -128,6 +128,25 @@ QJsonObject idTokenPayload(const User &user, const IdTokenResult &result, bool a
 
 } // namespace
 
+std::optional<QString> displayNameProblem(const QString &displayName)
+{
+    const QString name = displayName.trimmed();
+    const QList<uint> characters = name.toUcs4();
+    if (characters.isEmpty() || characters.size() > 100)
+        return QStringLiteral("Enter a name of 1 to 100 characters.");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool brokenHalf = (c.isHighSurrogate() && !(i + 1 < name.size() && name.at(i + 1).isLowSurrogate()))
+            || (c.isLowSurrogate() && !(i > 0 && name.at(i - 1).isHighSurrogate()));
+        const char16_t u = c.unicode();
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+        const QChar::Category category = c.category();
+        if (brokenHalf || direction || category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return QStringLiteral("A name may not hold control or text-direction characters.");
+    }
+    return std::nullopt;
+}
+
 QVariantMap User::toMap() const
 {
     QVariantMap provider{{QStringLiteral("providerId"), providerId},
@@ -310,8 +329,8 @@ QCoro::Task<LocalAccount> AccountService::createLocalAccount(QString displayName
     co_await ensureLoaded();
     displayName = displayName.trimmed();
     email = email.trimmed().toLower();
-    if (displayName.isEmpty() || displayName.size() > 100)
-        throw AuthError(QStringLiteral("invalid-display-name"), QStringLiteral("Enter a name of 1 to 100 characters."));
+    if (const std::optional<QString> problem = displayNameProblem(displayName))
+        throw AuthError(QStringLiteral("invalid-display-name"), *problem);
     if (!validEmail(email))
         throw AuthError(QStringLiteral("invalid-email"), QStringLiteral("Enter a valid e-mail address."));
     for (const LocalAccount &a : m_state.localAccounts)
@@ -448,8 +467,10 @@ QCoro::Task<User> AccountService::updateDisplayName(QString displayName)
     const User *signedIn = current();
     if (!signedIn)
         throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    if (const std::optional<QString> problem = displayNameProblem(displayName))
+        throw AuthError(QStringLiteral("invalid-display-name"), *problem);
     User &user = m_state.users[signedIn->uid];
-    user.displayName = displayName;
+    user.displayName = displayName.trimmed();
     const User result = user;
     co_await persist();
     co_return result;

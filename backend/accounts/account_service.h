@@ -37,6 +37,11 @@ public:
     using ServiceError::ServiceError;
 };
 
+// Why a display name cannot be used, or nothing when it can: after trimming it holds 1
+// to 100 characters, none of them a control, line-separator or text-direction character
+// (which would reorder or hide what is shown beside an author's name).
+std::optional<QString> displayNameProblem(const QString &displayName);
+
 // An account of the local identity provider, shown by the account chooser.
 struct LocalAccount {
     QString id;
@@ -117,6 +122,7 @@ public:
     QCoro::Task<User> reauthenticate(Credential credential);
     QCoro::Task<std::optional<User>> currentUser();
     QCoro::Task<IdTokenResult> idToken();
+    // The name trimmed; "invalid-display-name" when displayNameProblem() finds one.
     QCoro::Task<User> updateDisplayName(QString displayName);
     QCoro::Task<> deleteCurrentUser();
     QCoro::Task<> signOut();

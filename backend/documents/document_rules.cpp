@@ -8,8 +8,13 @@
 //   cleanings/{id}                                    signed-in users create; admins review and delete
 //   poems/{id}                                        signed-in users create; admins approve and delete
 //   poems/{id}/likes/{email}                          the like functions' own record: no client reads or writes
-//   users/{email}                                     the owner changes "username" and "lastChangeOfName"
+//   users/{email}                                     the owner changes "username" and "lastChangeOfName";
+//                                                     read whole by the owner and admins, by other signed-in
+//                                                     users only for the counters and dates a profile shows;
+//                                                     listed by admins only
 //   users/{email}/favourites/{type}                   read by the owner; written by the back end
+// A device token kept on a post, comment, reply, poem or proposal is read only by its
+// author and administrators.
 #include "backend/documents/document_rules.h"
 
 #include "backend/documents/document_value.h"
@@ -235,6 +240,34 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
     }
 }
 
+// What another user's document shows: the statistics and dates of a profile.
+const QStringList kOtherUserFields{QStringLiteral("nbPoems"), QStringLiteral("nbComments"), QStringLiteral("nbQuestions"),
+                                   QStringLiteral("memberSince"), QStringLiteral("premium"), QStringLiteral("lastChangeOfName")};
+
+// The field that holds the writer's device token, by kind; empty when there is none.
+QString deviceTokenField(Kind kind)
+{
+    switch (kind) {
+    case Kind::Post:
+        return QStringLiteral("token");
+    case Kind::Comment:
+    case Kind::Reply:
+        return QStringLiteral("authorDeviceToken");
+    case Kind::ForumReport:
+    case Kind::Cleaning:
+    case Kind::Poem:
+        return QStringLiteral("deviceToken");
+    default:
+        return {};
+    }
+}
+
+void keepOnly(QVariantMap &data, const QStringList &fields)
+{
+    for (auto it = data.begin(); it != data.end();)
+        it = fields.contains(it.key()) ? std::next(it) : data.erase(it);
+}
+
 } // namespace
 
 void checkRead(const Caller &caller, const QString &path)
@@ -254,6 +287,45 @@ void checkRead(const Caller &caller, const QString &path)
         if (s[i] == QLatin1String("likes"))
             deny(QStringLiteral("who likes what is kept by the back end only"));
     }
+}
+
+DocumentSnapshot readDocument(const Caller &caller, DocumentSnapshot document)
+{
+    if (caller.isServer())
+        return document;
+    checkRead(caller, document.path);
+    const QStringList s = document.path.split(QLatin1Char('/'));
+    const Kind kind = kindOf(s);
+    if (kind == Kind::User) {
+        if (!caller.isSignedIn())
+            deny(QStringLiteral("user documents are read by signed-in users only"));
+        if (!caller.isAdmin && !sameEmail(caller.email, s[1]))
+            keepOnly(document.data, kOtherUserFields);
+    }
+    const QString token = deviceTokenField(kind);
+    if (!token.isEmpty() && !caller.isAdmin && !isAuthor(caller, document.data))
+        document.data.remove(token);
+    return document;
+}
+
+void checkQuery(const Caller &caller, const Query &query)
+{
+    if (caller.isServer())
+        return;
+    checkRead(caller, query.collection);
+    // The kind of the collection's documents.
+    const Kind kind = kindOf((query.collection + QStringLiteral("/_")).split(QLatin1Char('/')));
+    if (kind == Kind::User && !caller.isAdmin)
+        deny(QStringLiteral("user documents are listed by administrators only"));
+}
+
+bool filtersOn(const Query &query, const QString &field, const QVariant &value)
+{
+    for (const Filter &filter : query.filters) {
+        if (filter.field == field && valuesEqual(filter.value, value))
+            return true;
+    }
+    return false;
 }
 
 void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,

@@ -9,8 +9,28 @@
 
 namespace backend::documents::rules {
 
-// Reading a document, or querying a collection.
+// Reads are checked in two steps, on every call and on every refresh of a listener:
+//  - checkQuery, before a query or a count runs: it refuses a query that could give a
+//    document the caller may not read (look at the query's filters with filtersOn);
+//  - readDocument, on every document a read gives (one document, or each of a query's):
+//    it refuses a document the caller may not read, or gives what the caller may see of
+//    it. A query that gives one document the caller may not read is refused whole, so
+//    checkQuery is the first line and readDocument the last. A count gives no documents:
+//    its query rule alone must refuse counts the caller may not make.
+// A rule must not tell a caller whether a document it may not read exists: a missing
+// document (exists false, no data) is refused wherever a hidden one would be.
+
+// The path part, shared by both: who may read under a path at all.
 void checkRead(const Caller &caller, const QString &path);
+
+// Reading one document (existing or not); gives it as the caller sees it.
+DocumentSnapshot readDocument(const Caller &caller, DocumentSnapshot document);
+
+// A query or a count of a collection, before it runs.
+void checkQuery(const Caller &caller, const Query &query);
+
+// Whether the query keeps to documents whose `field` equals `value` (by an equality filter).
+bool filtersOn(const Query &query, const QString &field, const QVariant &value);
 
 // A write that would turn `before` into `after` (nothing: absent). New documents get
 // their author and review fields from the caller here, so `after` may change.

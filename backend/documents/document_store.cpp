@@ -89,6 +89,8 @@ struct DocumentStore::Listener {
     QString path;
     Query query;
     Caller caller;
+    bool followsSession = false; // reads as the session's caller of each refresh
+    bool rechecked = false;      // the caller changed: compare what it sees, not only versions
     DocumentCallback onDocument;
     QueryCallback onQuery;
     ErrorCallback onError;
@@ -119,7 +121,45 @@ DocumentSnapshot missing(const QString &path)
     return d;
 }
 
-QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<DocumentSnapshot> &after)
+// A query's documents as the caller sees them; one it may not read refuses the query.
+QList<DocumentSnapshot> readable(const Caller &caller, QList<DocumentSnapshot> documents)
+{
+    if (caller.isServer())
+        return documents;
+    for (DocumentSnapshot &d : documents)
+        d = rules::readDocument(caller, std::move(d));
+    return documents;
+}
+
+// A document read by `caller`: as the rules let it see the document, or refused.
+DocumentSnapshot readOne(DocumentDatabase &db, const Caller &caller, const QString &path)
+{
+    splitDocumentPath(path);
+    std::optional<DocumentSnapshot> found = db.get(path);
+    return rules::readDocument(caller, found ? std::move(*found) : missing(path));
+}
+
+QList<DocumentSnapshot> readQuery(DocumentDatabase &db, const Caller &caller, const Query &query)
+{
+    splitCollectionPath(query.collection);
+    rules::checkQuery(caller, query);
+    return readable(caller, db.query(query));
+}
+
+// A failed precondition tells whether the document exists: it reaches only callers who
+// may read the document (as it is, or as a missing one); others are refused.
+[[noreturn]] void failPrecondition(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &current,
+                                   const DocumentError &error)
+{
+    try {
+        rules::readDocument(caller, current ? *current : missing(path));
+    } catch (const DocumentError &) {
+        throw DocumentError(QStringLiteral("permission-denied"), QStringLiteral("\"%1\" may not be written by this caller").arg(path));
+    }
+    throw error;
+}
+
+QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<DocumentSnapshot> &after, bool compareData = false)
 {
     QHash<QString, int> oldIndex;
     QHash<QString, int> newIndex;
@@ -136,7 +176,7 @@ QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<Do
         auto it = oldIndex.constFind(after[j].path);
         if (it == oldIndex.cend())
             changes.append(DocumentChange{DocumentChange::Type::Added, after[j], -1, j});
-        else if (before[it.value()].updateTime != after[j].updateTime)
+        else if (before[it.value()].updateTime != after[j].updateTime || (compareData && before[it.value()].data != after[j].data))
             changes.append(DocumentChange{DocumentChange::Type::Modified, after[j], it.value(), j});
     }
     return changes;
@@ -164,18 +204,12 @@ DocumentDatabase &Transaction::db()
 
 DocumentSnapshot Transaction::get(const QString &path)
 {
-    splitDocumentPath(path);
-    rules::checkRead(m_caller, path);
-    if (auto found = db().get(path))
-        return *found;
-    return missing(path);
+    return readOne(db(), m_caller, path);
 }
 
 QList<DocumentSnapshot> Transaction::query(const Query &query)
 {
-    splitCollectionPath(query.collection);
-    rules::checkRead(m_caller, query.collection);
-    return db().query(query);
+    return readQuery(db(), m_caller, query);
 }
 
 void Transaction::set(const QString &path, const QVariantMap &data, bool merge)
@@ -206,11 +240,18 @@ void Transaction::apply(const Write &write)
     if (write.expectedUpdateTime) {
         const qint64 current = before ? before->updateTime : 0;
         if (current != *write.expectedUpdateTime) {
-            throw DocumentError(*write.expectedUpdateTime == 0 ? QStringLiteral("already-exists") : QStringLiteral("aborted"),
-                                QStringLiteral("\"%1\" changed since it was read").arg(write.path));
+            failPrecondition(m_caller, write.path, before, DocumentError(*write.expectedUpdateTime == 0 ? QStringLiteral("already-exists") : QStringLiteral("aborted"),
+                                               QStringLiteral("\"%1\" changed since it was read").arg(write.path)));
         }
     }
-    std::optional<QVariantMap> after = applyWrite(write, before ? std::optional<QVariantMap>(before->data) : std::nullopt, m_serverTime);
+    std::optional<QVariantMap> after;
+    try {
+        after = applyWrite(write, before ? std::optional<QVariantMap>(before->data) : std::nullopt, m_serverTime);
+    } catch (const DocumentError &error) {
+        if (error.code() != QLatin1String("not-found"))
+            throw;
+        failPrecondition(m_caller, write.path, before, error);
+    }
     rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
     if (after && encodedSize(*after) > kMaxDocumentBytes)
         throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
@@ -320,24 +361,14 @@ QString DocumentStore::newId()
 QCoro::Task<DocumentSnapshot> DocumentStore::get(QString path, Caller caller)
 {
     auto shared = m_shared;
-    auto job = [shared, path, caller]() -> DocumentSnapshot {
-        splitDocumentPath(path);
-        rules::checkRead(caller, path);
-        if (auto found = shared->database().get(path))
-            return *found;
-        return missing(path);
-    };
+    auto job = [shared, path, caller]() -> DocumentSnapshot { return readOne(shared->database(), caller, path); };
     co_return co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<QuerySnapshot> DocumentStore::query(Query query, Caller caller)
 {
     auto shared = m_shared;
-    auto job = [shared, query, caller] {
-        splitCollectionPath(query.collection);
-        rules::checkRead(caller, query.collection);
-        return shared->database().query(query);
-    };
+    auto job = [shared, query, caller] { return readQuery(shared->database(), caller, query); };
     QList<DocumentSnapshot> docs = co_await m_worker.run(std::move(job));
     QuerySnapshot snapshot;
     snapshot.changes = diff({}, docs);
@@ -350,7 +381,7 @@ QCoro::Task<qint64> DocumentStore::count(Query query, Caller caller)
     auto shared = m_shared;
     auto job = [shared, query, caller] {
         splitCollectionPath(query.collection);
-        rules::checkRead(caller, query.collection);
+        rules::checkQuery(caller, query);
         return shared->database().count(query);
     };
     co_return co_await m_worker.run(std::move(job));
@@ -479,6 +510,14 @@ void DocumentStore::removeWriteObserver(quint64 id)
 
 // ---- Listeners ------------------------------------------------------------------------
 
+quint64 DocumentStore::addListener(std::shared_ptr<Listener> listener)
+{
+    const quint64 id = m_nextListener++;
+    m_listeners.insert(id, std::move(listener));
+    scheduleRefresh();
+    return id;
+}
+
 quint64 DocumentStore::listenDocument(QString path, Caller caller, DocumentCallback onSnapshot, ErrorCallback onError)
 {
     auto listener = std::make_shared<Listener>();
@@ -486,10 +525,7 @@ quint64 DocumentStore::listenDocument(QString path, Caller caller, DocumentCallb
     listener->caller = std::move(caller);
     listener->onDocument = std::move(onSnapshot);
     listener->onError = std::move(onError);
-    const quint64 id = m_nextListener++;
-    m_listeners.insert(id, listener);
-    scheduleRefresh();
-    return id;
+    return addListener(std::move(listener));
 }
 
 quint64 DocumentStore::listenQuery(Query query, Caller caller, QueryCallback onSnapshot, ErrorCallback onError)
@@ -501,10 +537,43 @@ quint64 DocumentStore::listenQuery(Query query, Caller caller, QueryCallback onS
     listener->caller = std::move(caller);
     listener->onQuery = std::move(onSnapshot);
     listener->onError = std::move(onError);
-    const quint64 id = m_nextListener++;
-    m_listeners.insert(id, listener);
-    scheduleRefresh();
-    return id;
+    return addListener(std::move(listener));
+}
+
+quint64 DocumentStore::listenDocumentAsSession(QString path, DocumentCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_shared<Listener>();
+    listener->path = std::move(path);
+    listener->followsSession = true;
+    listener->onDocument = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    return addListener(std::move(listener));
+}
+
+quint64 DocumentStore::listenQueryAsSession(Query query, QueryCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_shared<Listener>();
+    listener->isQuery = true;
+    listener->path = query.collection;
+    listener->query = std::move(query);
+    listener->followsSession = true;
+    listener->onQuery = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    return addListener(std::move(listener));
+}
+
+void DocumentStore::sessionChanged()
+{
+    bool any = false;
+    for (const std::shared_ptr<Listener> &l : std::as_const(m_listeners)) {
+        if (!l->followsSession)
+            continue;
+        l->dirty = true;
+        l->rechecked = true;
+        any = true;
+    }
+    if (any)
+        scheduleRefresh();
 }
 
 void DocumentStore::setListenerLimit(quint64 id, int limit)
@@ -556,9 +625,11 @@ QCoro::Task<> DocumentStore::refreshListeners()
         QString path;
         Query query;
         Caller caller;
+        bool rechecked;
     };
     struct Result {
         quint64 id;
+        bool rechecked;
         std::optional<DocumentError> error;
         QList<DocumentSnapshot> documents;
         DocumentSnapshot document;
@@ -570,7 +641,10 @@ QCoro::Task<> DocumentStore::refreshListeners()
             if (!l.dirty)
                 continue;
             l.dirty = false;
-            jobs.append(Job{it.key(), l.isQuery, l.path, l.query, l.caller});
+            // A session listener reads as whoever is signed in now (nobody: no rights).
+            const Caller caller = l.followsSession ? currentCaller().value_or(Caller()) : l.caller;
+            jobs.append(Job{it.key(), l.isQuery, l.path, l.query, caller, l.rechecked});
+            l.rechecked = false;
         }
         if (jobs.isEmpty())
             break;
@@ -579,18 +653,12 @@ QCoro::Task<> DocumentStore::refreshListeners()
             auto job = [shared, jobs] {
                 QList<Result> out;
                 for (const Job &job : jobs) {
-                    Result r{job.id, std::nullopt, {}, {}};
+                    Result r{job.id, job.rechecked, std::nullopt, {}, {}};
                     try {
-                        if (job.isQuery) {
-                            splitCollectionPath(job.query.collection);
-                            rules::checkRead(job.caller, job.query.collection);
-                            r.documents = shared->database().query(job.query);
-                        } else {
-                            splitDocumentPath(job.path);
-                            rules::checkRead(job.caller, job.path);
-                            auto found = shared->database().get(job.path);
-                            r.document = found ? *found : missing(job.path);
-                        }
+                        if (job.isQuery)
+                            r.documents = readQuery(shared->database(), job.caller, job.query);
+                        else
+                            r.document = readOne(shared->database(), job.caller, job.path);
                     } catch (const DocumentError &e) {
                         r.error = e;
                     }
@@ -601,7 +669,7 @@ QCoro::Task<> DocumentStore::refreshListeners()
             results = co_await m_worker.run(std::move(job));
         } catch (const std::exception &e) {
             for (const Job &job : jobs)
-                results.append(Result{job.id, DocumentError(QStringLiteral("internal"), QString::fromUtf8(e.what())), {}, {}});
+                results.append(Result{job.id, job.rechecked, DocumentError(QStringLiteral("internal"), QString::fromUtf8(e.what())), {}, {}});
         }
         if (!*alive)
             co_return;
@@ -616,7 +684,7 @@ QCoro::Task<> DocumentStore::refreshListeners()
                     l->onError(*r.error);
             } else if (l->isQuery) {
                 QuerySnapshot snapshot;
-                snapshot.changes = diff(l->lastDocuments, r.documents);
+                snapshot.changes = diff(l->lastDocuments, r.documents, r.rechecked);
                 if (l->delivered && snapshot.changes.isEmpty())
                     continue;
                 snapshot.documents = std::move(r.documents);

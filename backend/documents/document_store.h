@@ -121,6 +121,14 @@ public:
     using ErrorCallback = std::function<void(const DocumentError &)>;
     quint64 listenDocument(QString path, Caller caller, DocumentCallback onSnapshot, ErrorCallback onError = {});
     quint64 listenQuery(Query query, Caller caller, QueryCallback onSnapshot, ErrorCallback onError = {});
+    // Listeners of the signed-in session (the channel's): they read as currentCaller() at
+    // every refresh, never with the rights they started with. After sessionChanged() each
+    // is checked again for the new caller, and one whose documents that caller may not
+    // read ends with "permission-denied".
+    quint64 listenDocumentAsSession(QString path, DocumentCallback onSnapshot, ErrorCallback onError = {});
+    quint64 listenQueryAsSession(Query query, QueryCallback onSnapshot, ErrorCallback onError = {});
+    // Told after every sign-in, sign-out or change of account.
+    void sessionChanged();
     // Widens (or narrows) a query listener's limit; the next snapshot says what came in.
     void setListenerLimit(quint64 listener, int limit);
     void removeListener(quint64 listener);
@@ -130,6 +138,7 @@ private:
     struct Shared;
     static QCoro::Task<QString> addedPath(QCoro::Task<> task, QString path);
     static QCoro::Task<int> removedCount(QCoro::Task<> task, std::shared_ptr<int> removed);
+    quint64 addListener(std::shared_ptr<Listener> listener);
     QCoro::Task<> transact(Caller caller, std::function<void(Transaction &)> body, bool observed = true);
     void changed(const QList<WrittenDocument> &changes);
     void scheduleRefresh();

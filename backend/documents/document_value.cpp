@@ -1,5 +1,7 @@
 #include "backend/documents/document_value.h"
 
+#include "backend/documents/document_id.h"
+
 #include <QCborValue>
 #include <QMetaType>
 #include <cmath>
@@ -232,20 +234,8 @@ void validateValue(const QVariant &v, bool allowTransforms, bool allowDelete, in
 
 void validateSegment(const QString &segment)
 {
-    if (segment.isEmpty())
-        invalid(QStringLiteral("empty path segment"));
-    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
-        invalid(QStringLiteral("path segment \"%1\" is not allowed").arg(segment));
-    if (segment.contains(QLatin1Char('/')))
-        invalid(QStringLiteral("an id may not hold \"/\""));
-    if (segment.size() > 1500)
-        invalid(QStringLiteral("path segment too long"));
-    if (segment.size() > 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
-        invalid(QStringLiteral("reserved id \"%1\"").arg(segment));
-    for (const QChar c : segment) {
-        if (c.category() == QChar::Other_Control)
-            invalid(QStringLiteral("control character in a path"));
-    }
+    if (const std::optional<QString> problem = documentIdProblem(segment))
+        invalid(*problem);
 }
 
 QStringList splitDocumentPath(const QString &path)

@@ -258,6 +258,9 @@ FunctionsService &installBackEnd()
                 return std::nullopt;
             return callerOf(*session);
         });
+        // Listeners read as the session of each moment: a change of session checks them again.
+        QObject::connect(accountsService, &accounts::AccountService::authStateChanged, &DocumentStore::shared(),
+                         [] { DocumentStore::shared().sessionChanged(); });
         auto *functions = new FunctionsService(&DocumentStore::shared(), accountsService);
         // The triggers count every write from here on. A new data directory of the program
         // gets the sample community documents, which carry their counters and are not

@@ -85,13 +85,13 @@ public:
         try {
             if (args.value(QStringLiteral("kind")).toString() == QLatin1String("document")) {
                 const QString path = stringArgument(args, QStringLiteral("path"));
-                id = m_store->listenDocument(path, sessionCaller(), [weak](const DocumentSnapshot &d) {
+                id = m_store->listenDocumentAsSession(path, [weak](const DocumentSnapshot &d) {
                     if (auto s = weak.lock())
                         s->success(d.toMap());
                 }, onError);
             } else {
                 Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
-                id = m_store->listenQuery(std::move(query), sessionCaller(), [weak](const QuerySnapshot &q) {
+                id = m_store->listenQueryAsSession(std::move(query), [weak](const QuerySnapshot &q) {
                     if (auto s = weak.lock())
                         s->success(q.toMap());
                 }, onError);

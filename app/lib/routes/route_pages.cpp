@@ -1,5 +1,7 @@
 #include "lib/routes/route_pages.h"
 
+#include "backend/documents/document_id.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,5 +52,5 @@ QWidget *routePlaceholderPage(const QString &objectName, const QString &title, c
 
 bool isValidDocumentId(const QString &id)
 {
-    return !id.isEmpty() && !id.contains(u'/') && id != QLatin1String(".") && id != QLatin1String("..");
+    return backend::documents::isValidDocumentId(id);
 }

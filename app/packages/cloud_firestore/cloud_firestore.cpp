@@ -1,5 +1,7 @@
 #include "packages/cloud_firestore/cloud_firestore.h"
 
+#include "backend/documents/document_id.h"
+
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/task_helpers.h"
@@ -21,10 +23,11 @@ const QString kType = QStringLiteral("_type");
     throw FirebaseException(QStringLiteral("invalid-argument"), message);
 }
 
+// The store's own rule, so that what the client lets through the store takes.
 void checkSegment(const QString &segment)
 {
-    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(QLatin1Char('/')))
-        invalid(QStringLiteral("invalid id \"%1\"").arg(segment));
+    if (const std::optional<QString> problem = backend::documents::documentIdProblem(segment))
+        invalid(QStringLiteral("invalid id \"%1\": %2").arg(segment.left(100), *problem));
 }
 
 QStringList checkedSegments(const QString &path)

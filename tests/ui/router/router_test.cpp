@@ -2,6 +2,7 @@
 // parameters, unknown paths and malformed post ids show the error page, the
 // administration paths redirect, push/go/pushReplacement by path, the slides end with
 // the page in place, and a theme change keeps the current route.
+#include "backend/documents/document_value.h"
 #include "lib/base/root_page.h"
 #include "lib/bottom_navigation/tab_bloc.h"
 #include "lib/bottom_navigation/tab_screen.h"
@@ -198,15 +199,21 @@ TEST_F(Routes, AFragmentIsNotPartOfThePath)
 
 TEST_F(Routes, APostIdThatIsNotOneDocumentIdOpensNoPost)
 {
-    const char *locations[] = {"/forum/..", "/forum/.", "/forum/%2E%2E", "/forum/a%2Fb", "/forum/%2F", "/forum/posts%2F..%2Fusers"};
-    for (const char *location : locations) {
-        SCOPED_TRACE(location);
-        router::Route *route = open(QString::fromUtf8(location));
+    // Ids the document store refuses open no post either: NUL, line breaks, over-long.
+    const QString locations[] = {QStringLiteral("/forum/.."), QStringLiteral("/forum/."), QStringLiteral("/forum/%2E%2E"),
+                                 QStringLiteral("/forum/a%2Fb"), QStringLiteral("/forum/%2F"), QStringLiteral("/forum/posts%2F..%2Fusers"),
+                                 QStringLiteral("/forum/%00"), QStringLiteral("/forum/%0A"), QStringLiteral("/forum/a%0Db"),
+                                 QStringLiteral("/forum/") + QString(5000, QLatin1Char('x')), QStringLiteral("/forum/__id__")};
+    for (const QString &location : locations) {
+        SCOPED_TRACE(location.left(60).toStdString());
+        router::Route *route = open(location);
         QWidget *page = route->content();
         EXPECT_EQ(page->objectName(), QStringLiteral("routeErrorPage"));
         const QStringList texts = visibleTexts(page);
-        EXPECT_EQ(texts, QStringList{QStringLiteral("Route ") + QString::fromUtf8(location) + QStringLiteral(" not found")});
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Route ") + location + QStringLiteral(" not found")});
     }
+    // The longest id the store takes opens its post.
+    EXPECT_EQ(open(QStringLiteral("/forum/") + QString(1500, QLatin1Char('x')))->content()->objectName(), QStringLiteral("ForumScreen"));
 }
 
 TEST(DocumentIds, OneSegmentThatStaysInItsCollection)
@@ -215,10 +222,32 @@ TEST(DocumentIds, OneSegmentThatStaysInItsCollection)
         const char *id;
         bool valid;
     };
-    const Case cases[] = {{"abc", true}, {"q1X9", true}, {"..a", true}, {"a.b", true}, {"", false}, {".", false},
-                          {"..", false}, {"a/b", false}, {"/", false}, {"a/", false}};
-    for (const Case &c : cases)
-        EXPECT_EQ(isValidDocumentId(QString::fromUtf8(c.id)), c.valid) << c.id;
+    const QString nul(QChar(u'\0'));
+    const Case cases[] = {{"abc", true}, {"q1X9", true}, {"..a", true}, {"a.b", true}, {"Ловзар", true}, {"%00", true},
+                          {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"/", false}, {"a/", false},
+                          {"a\nb", false}, {"\r", false}, {"a\tb", false}, {"__x__", false}, {"__", true}};
+    for (const Case &c : cases) {
+        const QString id = QString::fromUtf8(c.id);
+        EXPECT_EQ(isValidDocumentId(id), c.valid) << c.id;
+    }
+    // Lengths are counted in UTF-8 bytes, as the store counts them; a half character is no id.
+    const QString other[] = {nul, QStringLiteral("a") + nul, QString(1501, QLatin1Char('x')), QString(751, QChar(0x0436)),
+                             QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xDC00)};
+    for (const QString &id : other)
+        EXPECT_FALSE(isValidDocumentId(id)) << id.size();
+    EXPECT_TRUE(isValidDocumentId(QString(750, QChar(0x0436))));
+    EXPECT_TRUE(isValidDocumentId(QString::fromUcs4(U"\U0001F600")));
+    // The same rule as the store's: each id is taken by one exactly when the other takes it.
+    for (const Case &c : cases) {
+        const QString id = QString::fromUtf8(c.id);
+        bool storeTakes = true;
+        try {
+            backend::documents::validateSegment(id);
+        } catch (const backend::documents::DocumentError &) {
+            storeTakes = false;
+        }
+        EXPECT_EQ(storeTakes, isValidDocumentId(id)) << c.id;
+    }
 }
 
 TEST_F(Routes, TheAdministrationPathsOpenOnlyForAdministrators)

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using namespace backend::accounts;
@@ -297,3 +299,43 @@ TEST(Tokens, Sha256IsLowerCaseHex)
 }
 
 } // namespace
+
+TEST_F(Accounts, ADisplayNameIsBoundAsTheAccountChooserBindsIt)
+{
+    auto service = open();
+    run(service->signInWithCredential(credentialFor(*service, QString(kGoogleProvider), QStringLiteral("Ana"), QStringLiteral("ana@example.org"))));
+    struct Case {
+        QString name;
+        std::optional<QString> stored; // nothing: refused
+    };
+    const QString longest(100, QChar(0x0436));
+    const Case cases[] = {
+        {QStringLiteral("  Малика  "), QStringLiteral("Малика")},
+        {longest, longest},
+        {QString::fromUcs4(U"Ана \U0001F600"), QString::fromUcs4(U"Ана \U0001F600")}, // counted as characters
+        {longest + QChar(0x0436), std::nullopt},
+        {QString(2 * 1024 * 1024, QLatin1Char('a')), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("Ana\nAdmin"), std::nullopt},
+        {QStringLiteral("Ana") + QChar(0), std::nullopt},
+        {QStringLiteral("Ana") + QChar(0x202E) + QStringLiteral("nimdA"), std::nullopt}, // right-to-left override
+        {QStringLiteral("Ana") + QChar(0x2067), std::nullopt},                           // right-to-left isolate
+        {QStringLiteral("Ana") + QChar(0x200F), std::nullopt},                           // right-to-left mark
+        {QStringLiteral("Ana") + QChar(0x2028) + QStringLiteral("x"), std::nullopt},     // line separator
+        {QStringLiteral("Ana") + QChar(0xD800), std::nullopt},                           // half a character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        const QString before = run(service->currentUser())->displayName;
+        if (c.stored) {
+            EXPECT_EQ(run(service->updateDisplayName(c.name)).displayName, *c.stored);
+            continue;
+        }
+        EXPECT_EQ(errorCode([&] { run(service->updateDisplayName(c.name)); }), QStringLiteral("invalid-display-name"));
+        EXPECT_EQ(run(service->currentUser())->displayName, before);
+    }
+    // The chooser's own accounts follow the same rule.
+    EXPECT_EQ(errorCode([&] { run(service->createLocalAccount(QStringLiteral("Bob") + QChar(0x202E), QStringLiteral("bob@example.org"))); }),
+              QStringLiteral("invalid-display-name"));
+}

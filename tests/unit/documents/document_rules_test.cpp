@@ -208,3 +208,128 @@ TEST(CallerProvider, ASessionCallerNeverGetsServerRights)
 }
 
 } // namespace
+
+namespace {
+
+QString readOutcome(const std::function<void()> &read)
+{
+    try {
+        read();
+        return QStringLiteral("ok");
+    } catch (const DocumentError &e) {
+        return e.code();
+    }
+}
+
+} // namespace
+
+TEST_F(RulesTest, UserDocumentsAreListedByAdministratorsOnlyAndShowOthersOnlyTheirStatistics)
+{
+    run(store->set(QStringLiteral("users/author@x.org"),
+                   {{QStringLiteral("email"), QStringLiteral("author@x.org")}, {QStringLiteral("username"), QStringLiteral("Author")},
+                    {QStringLiteral("locale"), QStringLiteral("fr")}, {QStringLiteral("nbPoems"), i64(2)}, {QStringLiteral("nbComments"), i64(3)},
+                    {QStringLiteral("nbQuestions"), i64(4)}, {QStringLiteral("premium"), false}, {QStringLiteral("lastChangeOfName"), QVariant()},
+                    {QStringLiteral("memberSince"), timestampValue(qint64(7))}},
+                   Caller::server()));
+    Query users;
+    users.collection = QStringLiteral("users");
+    struct Listing {
+        Caller caller;
+        const char *outcome;
+    };
+    const Listing listings[] = {{kNobody, "permission-denied"}, {kOther, "permission-denied"}, {kAuthor, "permission-denied"}, {kAdmin, "ok"}};
+    for (const Listing &l : listings) {
+        SCOPED_TRACE(l.caller.email.toStdString());
+        EXPECT_EQ(readOutcome([&] { run(store->query(users, l.caller)); }), QString::fromLatin1(l.outcome));
+        EXPECT_EQ(readOutcome([&] { run(store->count(users, l.caller)); }), QString::fromLatin1(l.outcome));
+        Query filtered = users;
+        filtered.filters.append({QStringLiteral("locale"), QStringLiteral("fr")});
+        EXPECT_EQ(readOutcome([&] { run(store->query(filtered, l.caller)); }), QString::fromLatin1(l.outcome));
+    }
+
+    const QString path = QStringLiteral("users/author@x.org");
+    EXPECT_EQ(readOutcome([&] { run(store->get(path, kNobody)); }), QStringLiteral("permission-denied"));
+    EXPECT_EQ(readOutcome([&] { run(store->get(QStringLiteral("users/nobody@x.org"), kNobody)); }), QStringLiteral("permission-denied"));
+    const QStringList statistics{QStringLiteral("lastChangeOfName"), QStringLiteral("memberSince"), QStringLiteral("nbComments"),
+                                 QStringLiteral("nbPoems"), QStringLiteral("nbQuestions"), QStringLiteral("premium")};
+    const DocumentSnapshot seenByOther = run(store->get(path, kOther));
+    EXPECT_EQ(seenByOther.data.keys(), statistics);
+    EXPECT_EQ(seenByOther.data.value(QStringLiteral("nbQuestions")).toLongLong(), 4);
+    for (const Caller &whole : {kAuthor, kAdmin}) {
+        const DocumentSnapshot d = run(store->get(path, whole));
+        EXPECT_EQ(d.data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
+        EXPECT_EQ(d.data.value(QStringLiteral("email")).toString(), QStringLiteral("author@x.org"));
+    }
+}
+
+TEST_F(RulesTest, DeviceTokensAreReadByTheirWritersAndAdministratorsOnly)
+{
+    run(store->update(kPost, {{QStringLiteral("token"), QStringLiteral("post-device")}}, Caller::server()));
+    run(store->update(kComment, {{QStringLiteral("authorDeviceToken"), QStringLiteral("comment-device")}}, Caller::server()));
+    run(store->update(QStringLiteral("poems/pm"), {{QStringLiteral("deviceToken"), QStringLiteral("poem-device")}}, Caller::server()));
+    struct Case {
+        QString path;
+        QString field;
+    };
+    const Case cases[] = {{kPost, QStringLiteral("token")}, {kComment, QStringLiteral("authorDeviceToken")}, {QStringLiteral("poems/pm"), QStringLiteral("deviceToken")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_FALSE(run(store->get(c.path, kOther)).data.contains(c.field));
+        EXPECT_FALSE(run(store->get(c.path, kNobody)).data.contains(c.field));
+        EXPECT_TRUE(run(store->get(c.path, kAuthor)).data.contains(c.field));
+        EXPECT_TRUE(run(store->get(c.path, kAdmin)).data.contains(c.field));
+        EXPECT_EQ(run(store->get(c.path, kOther)).data.value(QStringLiteral("content")), run(store->get(c.path, kAuthor)).data.value(QStringLiteral("content")));
+    }
+    // A query gives the same as the document reads.
+    Query posts;
+    posts.collection = QStringLiteral("questions/chechen/hattarsh");
+    const QList<DocumentSnapshot> seen = run(store->query(posts, kOther)).documents;
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen.first().data.contains(QStringLiteral("token")));
+    EXPECT_EQ(run(store->query(posts, kAuthor)).documents.first().data.value(QStringLiteral("token")).toString(), QStringLiteral("post-device"));
+    // So do the reads of a transaction.
+    DocumentSnapshot inTransaction;
+    run(store->runTransaction(kOther, [&](Transaction &t) { inTransaction = t.get(kPost); }));
+    EXPECT_FALSE(inTransaction.data.contains(QStringLiteral("token")));
+}
+
+TEST_F(RulesTest, AFailedPreconditionTellsNothingOfDocumentsTheCallerMayNotRead)
+{
+    run(store->set(QStringLiteral("users/author@x.org/favourites/poems"), {{QStringLiteral("ids"), QVariantList{}}}, Caller::server()));
+    const auto mustNotExist = [](const QString &path) {
+        Write w = Write::set(path, fields({{"x", 1}}));
+        w.expectedUpdateTime = 0;
+        return w;
+    };
+    const auto atVersion = [](const QString &path) {
+        Write w = Write::update(path, fields({{"x", 1}}));
+        w.expectedUpdateTime = 12345;
+        return w;
+    };
+    struct Case {
+        const char *name;
+        Write write;
+        Caller caller;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Another user's favourites and the reports: the same answer whether they exist or not.
+        {"OthersFavouritesExisting", mustNotExist(QStringLiteral("users/author@x.org/favourites/poems")), kOther, "permission-denied"},
+        {"OthersFavouritesMissing", mustNotExist(QStringLiteral("users/author@x.org/favourites/tarkun")), kOther, "permission-denied"},
+        {"OthersFavouritesUpdateExisting", Write::update(QStringLiteral("users/author@x.org/favourites/poems"), fields({{"x", 1}})), kOther, "permission-denied"},
+        {"OthersFavouritesUpdateMissing", Write::update(QStringLiteral("users/author@x.org/favourites/tarkun"), fields({{"x", 1}})), kOther, "permission-denied"},
+        {"ReportAtVersionExisting", atVersion(QStringLiteral("reports/forum/reports/fr")), kAuthor, "permission-denied"},
+        {"ReportAtVersionMissing", atVersion(QStringLiteral("reports/forum/reports/none")), kAuthor, "permission-denied"},
+        {"ReportUpdateMissing", Write::update(QStringLiteral("reports/forum/reports/none"), fields({{"isReviewed", true}})), kAuthor, "permission-denied"},
+        {"UserDocumentSignedOutMissing", Write::update(QStringLiteral("users/none@x.org"), fields({{"username", QStringLiteral("x")}})), kNobody, "permission-denied"},
+        // Who may read the document hears the store's own answer.
+        {"OwnFavouritesExisting", mustNotExist(QStringLiteral("users/author@x.org/favourites/poems")), kAuthor, "already-exists"},
+        {"ReportAtVersionByAdmin", atVersion(QStringLiteral("reports/forum/reports/fr")), kAdmin, "aborted"},
+        {"ReportUpdateMissingByAdmin", Write::update(QStringLiteral("reports/forum/reports/none"), fields({{"isReviewed", true}})), kAdmin, "not-found"},
+        {"PostUpdateMissing", Write::update(QStringLiteral("questions/chechen/hattarsh/none"), fields({{"likes", FieldValue::increment(qint64(1))}})), kOther, "not-found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome(c.write, c.caller), QString::fromLatin1(c.expected));
+    }
+}

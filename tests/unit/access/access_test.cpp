@@ -1,0 +1,286 @@
+// The embedded back end attacked as a client would: through the real plug-ins' channels
+// over this program's data folder, signed in as one user, as another, as an
+// administrator and signed out, with sessions changed as the sign-in plug-in changes them.
+#include "backend/accounts/account_service.h"
+#include "backend/documents/document_store.h"
+#include "engine/data_directory.h"
+#include "engine/messenger.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
+#include "plugins/channel_names.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/firebase_auth/firebase_auth_plugin.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using backend::accounts::AccountService;
+using backend::documents::Caller;
+using backend::documents::DocumentStore;
+using cloud_firestore::FirebaseException;
+using cloud_firestore::FirebaseFirestore;
+using testing_support::run;
+using testing_support::waitUntil;
+
+namespace {
+
+const QString kAna = QStringLiteral("ana@x.org");
+const QString kBob = QStringLiteral("bob@x.org");
+const QString kAdmin = QStringLiteral("admin@x.org");
+const QString kPosts = QStringLiteral("questions/chechen/hattarsh");
+
+class Access : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QFile settings(QDir(engine::dataDirectory()).filePath(QStringLiteral("backend-settings.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"administrators": ["admin@x.org"]})");
+        settings.close();
+        messenger = new engine::BinaryMessenger;
+        registry = new engine::BasicPluginRegistry(messenger, nullptr);
+        plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
+        plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
+        firestore = new FirebaseFirestore(messenger);
+    }
+
+    void SetUp() override { signOut(); }
+
+    static QVariant auth(const QString &method, const QVariantMap &arguments = {})
+    {
+        return run(engine::MethodChannel(channels::kFirebaseAuth, messenger).invokeMethod(method, arguments));
+    }
+
+    // Signs in through the sign-in plug-in, as the account chooser's answer would.
+    static void signIn(const QString &email)
+    {
+        AccountService &accounts = AccountService::shared();
+        QString id;
+        for (const auto &account : run(accounts.localAccounts()))
+            if (account.email == email)
+                id = account.id;
+        if (id.isEmpty())
+            id = run(accounts.createLocalAccount(email.section(QLatin1Char('@'), 0, 0), email)).id;
+        const auto assertion = run(accounts.assertIdentity(id, QStringLiteral("google.com"), QString()));
+        auth(QStringLiteral("signInWithCredential"), {{QStringLiteral("providerId"), QStringLiteral("google.com")}, {QStringLiteral("idToken"), assertion.idToken}});
+        // The user document the back end makes at the first sign-in.
+        ASSERT_TRUE(waitUntil([&] { return run(DocumentStore::shared().get(QStringLiteral("users/") + email, Caller::server())).exists; }));
+    }
+
+    static void signOut() { auth(QStringLiteral("signOut")); }
+
+    static QString codeOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const FirebaseException &e) {
+            return e.code();
+        } catch (const engine::PlatformException &e) {
+            return e.code();
+        }
+        return QStringLiteral("none");
+    }
+
+    static inline engine::BinaryMessenger *messenger = nullptr;
+    static inline engine::BasicPluginRegistry *registry = nullptr;
+    static inline FirebaseFirestore *firestore = nullptr;
+};
+
+// What one live listener heard.
+struct Heard {
+    int snapshots = 0;
+    QString error;
+    QVariantMap lastData;
+    int lastSize = -1;
+};
+
+TEST_F(Access, AListenerEndsWithPermissionDeniedWhenTheNewSessionMayNotReadIt)
+{
+    for (const QString &email : {kAna, kBob, kAdmin}) {
+        signIn(email);
+        signOut();
+    }
+    run(DocumentStore::shared().set(QStringLiteral("users/ana@x.org/favourites/tarkun"), {{QStringLiteral("ids"), QVariantList{QStringLiteral("7")}}}, Caller::server()));
+    run(DocumentStore::shared().set(QStringLiteral("reports/forum/reports/r1"), {{QStringLiteral("content"), QStringLiteral("spam")}}, Caller::server()));
+    run(DocumentStore::shared().update(QStringLiteral("users/ana@x.org"), {{QStringLiteral("locale"), QStringLiteral("fr")}}, Caller::server()));
+
+    enum class What { AnasFavourites, Reports, Posts, AnasUserDocument };
+    struct Case {
+        const char *name;
+        What what;
+        QString startAs;
+        QString then; // empty: signed out
+        bool ends;
+    };
+    const Case cases[] = {
+        {"FavouritesAfterAnotherSignIn", What::AnasFavourites, kAna, kBob, true},
+        {"FavouritesAfterSignOut", What::AnasFavourites, kAna, {}, true},
+        {"FavouritesAfterTheSameUserAgain", What::AnasFavourites, kAna, kAna, false},
+        {"ReportsAfterAUserSignsIn", What::Reports, kAdmin, kAna, true},
+        {"ReportsAfterSignOut", What::Reports, kAdmin, {}, true},
+        {"PostsAfterAnotherSignIn", What::Posts, kAna, kBob, false},
+        {"OwnUserDocumentAfterAnotherSignIn", What::AnasUserDocument, kAna, kBob, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(c.startAs);
+        Heard heard;
+        std::unique_ptr<cloud_firestore::ListenerRegistration> listener;
+        const auto onError = [&heard](const FirebaseException &e) { heard.error = e.code(); };
+        const auto onDocument = [&heard](const cloud_firestore::DocumentSnapshot &d) {
+            ++heard.snapshots;
+            heard.lastData = d.data();
+        };
+        const auto onQuery = [&heard](const cloud_firestore::QuerySnapshot &q) {
+            ++heard.snapshots;
+            heard.lastSize = int(q.size());
+        };
+        switch (c.what) {
+        case What::AnasFavourites:
+            listener = firestore->doc(QStringLiteral("users/ana@x.org/favourites/tarkun")).snapshots(onDocument, onError);
+            break;
+        case What::Reports:
+            listener = firestore->collection(QStringLiteral("reports/forum/reports")).snapshots(onQuery, onError);
+            break;
+        case What::Posts:
+            listener = firestore->collection(kPosts).snapshots(onQuery, onError);
+            break;
+        case What::AnasUserDocument:
+            listener = firestore->doc(QStringLiteral("users/ana@x.org")).snapshots(onDocument, onError);
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return heard.snapshots == 1; }));
+        ASSERT_TRUE(heard.error.isEmpty());
+        if (c.what == What::AnasUserDocument) {
+            EXPECT_EQ(heard.lastData.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
+        }
+
+        // The next session replaces this one at once, as a sign-in with another account does.
+        if (c.then.isEmpty())
+            signOut();
+        else
+            signIn(c.then);
+        if (c.ends) {
+            ASSERT_TRUE(waitUntil([&] { return !heard.error.isEmpty(); }));
+            EXPECT_EQ(heard.error, QStringLiteral("permission-denied"));
+            // Nothing more reaches the ended listener, whatever changes.
+            const int before = heard.snapshots;
+            run(DocumentStore::shared().set(QStringLiteral("users/ana@x.org/favourites/tarkun"), {{QStringLiteral("ids"), QVariantList{QStringLiteral("8")}}}, Caller::server()));
+            run(DocumentStore::shared().set(QStringLiteral("reports/forum/reports/r2"), {{QStringLiteral("content"), QStringLiteral("more")}}, Caller::server()));
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(waitUntil([&] { return heard.snapshots > before; }, std::chrono::milliseconds(300)));
+        } else {
+            EXPECT_FALSE(waitUntil([&] { return !heard.error.isEmpty(); }, std::chrono::milliseconds(300))) << heard.error.toStdString();
+            if (c.what == What::Posts) {
+                const int before = heard.lastSize;
+                run(firestore->collection(kPosts).add({{QStringLiteral("content"), QStringLiteral("Салам")}}));
+                EXPECT_TRUE(waitUntil([&] { return heard.lastSize == before + 1; }));
+            }
+            if (c.what == What::AnasUserDocument) {
+                // Bob sees Ana's document as another user sees it: no locale, no e-mail.
+                EXPECT_TRUE(waitUntil([&] { return !heard.lastData.contains(QStringLiteral("locale")); }));
+                EXPECT_FALSE(heard.lastData.contains(QStringLiteral("email")));
+                EXPECT_TRUE(heard.lastData.contains(QStringLiteral("nbQuestions")));
+            }
+        }
+        listener.reset();
+        signOut();
+    }
+}
+
+TEST_F(Access, UserDocumentsAreNeitherListedNorReadWhole)
+{
+    for (const QString &email : {kAna, kBob}) {
+        signIn(email);
+        signOut();
+    }
+    const auto users = [] { return firestore->collection(QStringLiteral("users")); };
+    // Signed out: no listing, no count, no document.
+    EXPECT_EQ(codeOf([&] { run(users().get()); }), QStringLiteral("permission-denied"));
+    EXPECT_EQ(codeOf([&] { run(users().count()); }), QStringLiteral("permission-denied"));
+    EXPECT_EQ(codeOf([&] { run(users().where(QStringLiteral("locale"), QStringLiteral("fr")).get()); }), QStringLiteral("permission-denied"));
+    EXPECT_EQ(codeOf([&] { run(firestore->doc(QStringLiteral("users/ana@x.org")).get()); }), QStringLiteral("permission-denied"));
+    Heard heard;
+    auto listener = users().snapshots([&](const cloud_firestore::QuerySnapshot &) { ++heard.snapshots; },
+                                      [&](const FirebaseException &e) { heard.error = e.code(); });
+    ASSERT_TRUE(waitUntil([&] { return !heard.error.isEmpty(); }));
+    EXPECT_EQ(heard.error, QStringLiteral("permission-denied"));
+    EXPECT_EQ(heard.snapshots, 0);
+
+    // Another user reads the statistics a profile shows, nothing more; lists nothing.
+    signIn(kBob);
+    EXPECT_EQ(codeOf([&] { run(users().get()); }), QStringLiteral("permission-denied"));
+    const cloud_firestore::DocumentSnapshot ana = run(firestore->doc(QStringLiteral("users/ana@x.org")).get());
+    QStringList keys = ana.data().keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("lastChangeOfName"), QStringLiteral("memberSince"), QStringLiteral("nbComments"),
+                                 QStringLiteral("nbPoems"), QStringLiteral("nbQuestions"), QStringLiteral("premium")}));
+    EXPECT_TRUE(run(firestore->doc(QStringLiteral("users/bob@x.org")).get()).data().contains(QStringLiteral("email")));
+    signOut();
+    signIn(kAdmin);
+    EXPECT_GE(run(users().get()).size(), 3);
+}
+
+TEST_F(Access, APostsDeviceTokenIsReadOnlyByItsAuthor)
+{
+    signIn(kAna);
+    const QString post = kPosts + QStringLiteral("/tokenPost");
+    run(DocumentStore::shared().set(post, {{QStringLiteral("content"), QStringLiteral("x")}, {QStringLiteral("authorEmail"), kAna},
+                                           {QStringLiteral("token"), QStringLiteral("ana-device")}, {QStringLiteral("likes"), 0}},
+                                    Caller::server()));
+    EXPECT_EQ(run(firestore->doc(post).get()).get(QStringLiteral("token")).toString(), QStringLiteral("ana-device"));
+    signOut();
+    signIn(kBob);
+    EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));
+    const cloud_firestore::QuerySnapshot posts = run(firestore->collection(kPosts).get());
+    for (const cloud_firestore::DocumentSnapshot &d : posts.docs())
+        EXPECT_FALSE(d.data().contains(QStringLiteral("token"))) << d.id().toStdString();
+    signOut();
+    EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));
+}
+
+TEST_F(Access, WritesAnswerAlikeWhetherAHiddenDocumentExistsOrNot)
+{
+    signIn(kAna);
+    signOut();
+    run(DocumentStore::shared().set(QStringLiteral("users/ana@x.org/favourites/poems"), {{QStringLiteral("ids"), QVariantList{}}}, Caller::server()));
+    signIn(kBob);
+    const auto batch = [](const QVariantMap &write) {
+        return codeOf([&] { run(firestore->invoke(QStringLiteral("WriteBatch#commit"), {{QStringLiteral("writes"), QVariantList{write}}})); });
+    };
+    for (const char *id : {"poems", "tarkun"}) { // the first exists, the second does not
+        SCOPED_TRACE(id);
+        const QString path = QStringLiteral("users/ana@x.org/favourites/") + QString::fromLatin1(id);
+        EXPECT_EQ(batch({{QStringLiteral("type"), QStringLiteral("set")}, {QStringLiteral("path"), path}, {QStringLiteral("data"), QVariantMap{}},
+                         {QStringLiteral("expectedUpdateTime"), 0}}),
+                  QStringLiteral("permission-denied"));
+        EXPECT_EQ(batch({{QStringLiteral("type"), QStringLiteral("update")}, {QStringLiteral("path"), path},
+                         {QStringLiteral("data"), QVariantMap{{QStringLiteral("ids"), QVariantList{}}}}}),
+                  QStringLiteral("permission-denied"));
+        const QVariantMap transaction{{QStringLiteral("reads"), QVariantList{QVariantMap{{QStringLiteral("path"), path}, {QStringLiteral("updateTime"), 0}}}},
+                                      {QStringLiteral("writes"), QVariantList{}}};
+        EXPECT_EQ(codeOf([&] { run(firestore->invoke(QStringLiteral("Transaction#commit"), transaction)); }), QStringLiteral("permission-denied"));
+    }
+}
+
+TEST_F(Access, ADisplayNameIsOneToAHundredCharactersWithoutControlOrDirectionCharacters)
+{
+    signIn(kAna);
+    const auto rename = [](const QString &name) {
+        return codeOf([&] { auth(QStringLiteral("updateDisplayName"), {{QStringLiteral("displayName"), name}}); });
+    };
+    EXPECT_EQ(rename(QString(2 * 1024 * 1024, QLatin1Char('A'))), QStringLiteral("invalid-display-name"));
+    EXPECT_EQ(rename(QStringLiteral("Ana") + QChar(0x202E) + QStringLiteral("nimdA")), QStringLiteral("invalid-display-name"));
+    EXPECT_EQ(rename(QStringLiteral("Ana\n")), QStringLiteral("none")); // trimmed
+    EXPECT_EQ(rename(QStringLiteral("Ana\nB")), QStringLiteral("invalid-display-name"));
+    EXPECT_EQ(auth(QStringLiteral("currentUser")).toMap().value(QStringLiteral("displayName")).toString(), QStringLiteral("Ana"));
+    // The next post carries the accepted name.
+    run(firestore->collection(kPosts).doc(QStringLiteral("namedPost")).set({{QStringLiteral("content"), QStringLiteral("x")}}));
+    EXPECT_EQ(run(firestore->doc(kPosts + QStringLiteral("/namedPost")).get()).get(QStringLiteral("author")).toString(), QStringLiteral("Ana"));
+}
+
+} // namespace
