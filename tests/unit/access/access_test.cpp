@@ -90,6 +90,15 @@ protected:
     static inline FirebaseFirestore *firestore = nullptr;
 };
 
+// A post as the new-post form writes it.
+QVariantMap newPost(const QString &email, const QString &content)
+{
+    return {{QStringLiteral("author"), QStringLiteral("x")},          {QStringLiteral("createdAt"), cloud_firestore::FieldValue::serverTimestamp()},
+            {QStringLiteral("content"), content},                   {QStringLiteral("nbComments"), 0},
+            {QStringLiteral("language"), QStringLiteral("chechen")}, {QStringLiteral("authorEmail"), email},
+            {QStringLiteral("token"), QVariant()},                  {QStringLiteral("likes"), 0}};
+}
+
 // What one live listener heard.
 struct Heard {
     int snapshots = 0;
@@ -177,7 +186,7 @@ TEST_F(Access, AListenerEndsWithPermissionDeniedWhenTheNewSessionMayNotReadIt)
             EXPECT_FALSE(waitUntil([&] { return !heard.error.isEmpty(); }, std::chrono::milliseconds(300))) << heard.error.toStdString();
             if (c.what == What::Posts) {
                 const int before = heard.lastSize;
-                run(firestore->collection(kPosts).add({{QStringLiteral("content"), QStringLiteral("Салам")}}));
+                run(firestore->collection(kPosts).add(newPost(c.then, QStringLiteral("Салам"))));
                 EXPECT_TRUE(waitUntil([&] { return heard.lastSize == before + 1; }));
             }
             if (c.what == What::AnasUserDocument) {
@@ -237,8 +246,10 @@ TEST_F(Access, APostsDeviceTokenIsReadOnlyByItsAuthor)
     signIn(kBob);
     EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));
     const cloud_firestore::QuerySnapshot posts = run(firestore->collection(kPosts).get());
-    for (const cloud_firestore::DocumentSnapshot &d : posts.docs())
-        EXPECT_FALSE(d.data().contains(QStringLiteral("token"))) << d.id().toStdString();
+    for (const cloud_firestore::DocumentSnapshot &d : posts.docs()) {
+        if (d.get(QStringLiteral("authorEmail")).toString() != kBob) // Bob's own posts show him his
+            EXPECT_FALSE(d.data().contains(QStringLiteral("token"))) << d.id().toStdString();
+    }
     signOut();
     EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));
 }
@@ -279,7 +290,7 @@ TEST_F(Access, ADisplayNameIsOneToAHundredCharactersWithoutControlOrDirectionCha
     EXPECT_EQ(rename(QStringLiteral("Ana\nB")), QStringLiteral("invalid-display-name"));
     EXPECT_EQ(auth(QStringLiteral("currentUser")).toMap().value(QStringLiteral("displayName")).toString(), QStringLiteral("Ana"));
     // The next post carries the accepted name.
-    run(firestore->collection(kPosts).doc(QStringLiteral("namedPost")).set({{QStringLiteral("content"), QStringLiteral("x")}}));
+    run(firestore->collection(kPosts).doc(QStringLiteral("namedPost")).set(newPost(kAna, QStringLiteral("x"))));
     EXPECT_EQ(run(firestore->doc(kPosts + QStringLiteral("/namedPost")).get()).get(QStringLiteral("author")).toString(), QStringLiteral("Ana"));
 }
 
