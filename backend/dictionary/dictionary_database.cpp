@@ -566,17 +566,18 @@ void DictionaryDatabase::reindexTable(const QString &table)
             auto text = [&](int i) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, i)), sqlite3_column_bytes(rows.handle, i));
             };
-            Derived d{sqlite3_column_int64(rows.handle, 0), sqlite3_column_int64(rows.handle, 1), text(2).toLower(), {}, {}};
+            Derived d{sqlite3_column_int64(rows.handle, 0), sqlite3_column_int64(rows.handle, 1), text(2).left(kMaxKeyLength).toLower(), {}, {}};
             int next = 3;
             if (isWordTable(shape)) {
                 const bool keyNull = sqlite3_column_type(rows.handle, 3) == SQLITE_NULL;
-                d.key = headwordKey(keyNull ? text(4) : text(3));
+                // Markup may shorten a headword: a little more of it is read than is kept.
+                d.key = headwordKey((keyNull ? text(4) : text(3)).left(4 * kMaxKeyLength)).left(kMaxKeyLength);
                 next = 5;
             }
             QStringList parts;
             for (; next < int(read.size()); ++next)
-                parts << text(next);
-            d.text = translationText(parts.join(QLatin1Char(' ')));
+                parts << text(next).left(4 * kMaxSearchTextLength);
+            d.text = translationText(parts.join(QLatin1Char(' '))).left(kMaxSearchTextLength);
             derived.push_back(std::move(d));
         }
     }
@@ -789,7 +790,8 @@ QVariantList DictionaryDatabase::call(const QString &procedure, const QVariantMa
         const QVariant value = arguments.value(argumentName);
         if (value.typeId() != QMetaType::QString)
             throw DictionaryError(QStringLiteral("function %1 needs the argument \"%2\" as a text").arg(procedure, argumentName).toStdString());
-        return value.toString();
+        // Every procedure's term, before anything of it reaches a statement.
+        return cleanTerm(value.toString());
     };
     static const QHash<QString, QString> sources = {
         {"tarkun", "tarkun_dozazo"}, {"dunhaver", "dunhaver_dozazo"}, {"custom", "custom_words"}};

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <vector>
@@ -61,7 +62,8 @@ std::vector<ParsedRow> parseCsv(const QString &file, const QString &text)
                     inQuotes = false;
                 }
             } else {
-                if (c == QLatin1Char('\n'))
+                // A line break of any kind inside a quoted field: "\r\n", "\n" or a lone "\r".
+                if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))))
                     ++line;
                 field.append(c);
             }
@@ -73,9 +75,10 @@ std::vector<ParsedRow> parseCsv(const QString &file, const QString &text)
             quoted = inQuotes = fieldStarted = true;
         } else if (c == QLatin1Char(',')) {
             endField();
-        } else if (c == QLatin1Char('\r')) {
-            continue;
-        } else if (c == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            continue; // the "\r" of "\r\n"
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            // Lines end with "\n", "\r\n" or, as older exports do, a lone "\r".
             endRecord();
             ++line;
             recordLine = line;
@@ -94,8 +97,12 @@ std::vector<ParsedRow> parseCsv(const QString &file, const QString &text)
         throw ImportError(file, 1, {}, QStringLiteral("no header line"));
 
     QStringList header;
-    for (const QVariant &name : records.front().second)
-        header << name.toString().trimmed();
+    for (const QVariant &name : records.front().second) {
+        const QString column = name.toString().trimmed();
+        if (header.contains(column))
+            throw ImportError(file, records.front().first, column, QStringLiteral("the header names this column twice"));
+        header << column;
+    }
     std::vector<ParsedRow> rows;
     for (size_t r = 1; r < records.size(); ++r) {
         const auto &[recordLineNumber, fields] = records[r];
@@ -168,6 +175,27 @@ std::vector<ParsedRow> parseJson(const QString &file, const QByteArray &bytes)
     return rows;
 }
 
+// A field longer than any dictionary text: refused rather than stored and indexed.
+void checkFields(const QString &file, const ParsedRow &row)
+{
+    for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
+        const qsizetype size = it.value().typeId() == QMetaType::QString ? it.value().toString().size() : 0;
+        if (size > kMaxFieldLength)
+            throw ImportError(file, row.line, it.key(),
+                              QStringLiteral("a field of %1 characters; a field holds at most %2").arg(size).arg(kMaxFieldLength));
+    }
+}
+
+// The id as the table will store it (a whole number), to tell two rows of one id apart.
+QString idKey(const QVariant &id)
+{
+    bool ok = false;
+    const qint64 number = id.typeId() == QMetaType::Double ? qint64(id.toDouble()) : id.toString().trimmed().toLongLong(&ok);
+    if (id.typeId() == QMetaType::Double)
+        ok = id.toDouble() == double(number);
+    return ok ? QString::number(number) : QString();
+}
+
 } // namespace
 
 qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress)
@@ -193,8 +221,17 @@ qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources,
             else
                 throw ImportError(source.path, 0, {}, QStringLiteral("neither .csv nor .json"));
             const qint64 total = qint64(rows.size());
+            if (total == 0)
+                throw ImportError(source.path, bytes.isEmpty() ? 0 : 1, {}, QStringLiteral("the file holds no rows"));
+            QHash<QString, qint64> idLines; // each id's first line in this file
             for (qint64 i = 0; i < total; ++i) {
                 const ParsedRow &row = rows[size_t(i)];
+                checkFields(source.path, row);
+                if (const QString id = idKey(row.values.value(QStringLiteral("id"))); !id.isEmpty()) {
+                    if (const auto first = idLines.constFind(id); first != idLines.cend())
+                        throw ImportError(source.path, row.line, QStringLiteral("id"), QStringLiteral("the id %1 is on line %2 already").arg(id).arg(*first));
+                    idLines.insert(id, row.line);
+                }
                 try {
                     db.insertRow(table, row.values);
                 } catch (const DictionaryError &e) {

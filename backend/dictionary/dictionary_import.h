@@ -22,6 +22,9 @@ private:
     QString m_column;
 };
 
+// The longest text a field may hold, in characters.
+inline constexpr qsizetype kMaxFieldLength = 1024 * 1024;
+
 struct ImportSource {
     QString path;
     QString table; // empty: the file's base name ("kicanash.csv" -> "kicanash")
@@ -31,7 +34,9 @@ struct ImportSource {
 using ImportProgress = std::function<void(const QString &file, qint64 done, qint64 total)>;
 
 // Imports every source into the database in one transaction; the rows written.
-// Throws ImportError (the file, its line and column named) and writes nothing then.
+// Throws ImportError (the file, its line and column named) and writes nothing then: for
+// a file that holds no rows, a header naming a column twice, an id given twice in one
+// file, a field over kMaxFieldLength and every row the table refuses.
 qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
 
 } // namespace backend::dictionary

@@ -83,6 +83,31 @@ QString searchTerm(const QString &term)
     return folded;
 }
 
+QString cleanTerm(const QString &term)
+{
+    QString cleaned;
+    cleaned.reserve(term.size());
+    for (qsizetype i = 0; i < term.size(); ++i) {
+        const QChar c = term.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 < term.size() && term.at(i + 1).isLowSurrogate()) {
+                cleaned.append(c);
+                cleaned.append(term.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue;
+        if (c.category() == QChar::Other_Control) {
+            if (c.isSpace())
+                cleaned.append(QLatin1Char(' '));
+            continue;
+        }
+        cleaned.append(c);
+    }
+    return cleaned;
+}
+
 int maxDistance(const QString &term)
 {
     return term.size() <= 4 ? 1 : 2;

@@ -31,7 +31,8 @@
 // index for terms of three or more characters and, below that, a table of every one-
 // and two-character piece of each search text with the ids holding it (the same rows a
 // scan of the texts would give: a piece is a substring). A term with a lone
-// surrogate half or a NUL has no piece and is looked for by the scan.
+// surrogate half or a NUL has no piece and is looked for by the scan (a term given to a
+// procedure holds neither: see cleanTerm).
 #pragma once
 
 #include <QString>
@@ -43,6 +44,12 @@
 namespace backend::dictionary {
 
 inline constexpr int kMaxTermLength = 64;
+// What of a row goes into its search indexes (the row itself is kept whole): a key is a
+// headword's first kMaxKeyLength characters, a search text the first
+// kMaxSearchTextLength characters of its translations. Terms are shorter than either,
+// so no match is lost; a huge field no longer makes a huge index.
+inline constexpr int kMaxKeyLength = 256;
+inline constexpr int kMaxSearchTextLength = 16384;
 inline constexpr int kExactCap = 50;
 inline constexpr int kTranslationCap = 50;
 inline constexpr int kSimilarCap = 30;
@@ -63,6 +70,11 @@ QString stripMarkup(const QString &html);
 
 // The folded, cut term; empty when the term finds nothing.
 QString searchTerm(const QString &term);
+
+// A term as it may reach the database: control characters dropped (white-space ones
+// become a blank, as folding makes of any white space) and so are halves of characters
+// whose other half is missing. Every procedure's term passes here first.
+QString cleanTerm(const QString &term);
 
 // The largest edit distance a similar word may have from the term.
 int maxDistance(const QString &term);

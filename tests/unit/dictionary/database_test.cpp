@@ -109,6 +109,48 @@ TEST_F(DictionaryDatabaseTest, EmptyBlankAndHostileTermsFindNothing)
     EXPECT_TRUE(db->call(QStringLiteral("search_by_russian_label"), {{QStringLiteral("label"), QStringLiteral(" ")}}).isEmpty());
 }
 
+TEST_F(DictionaryDatabaseTest, ControlCharactersAndHalvesOfCharactersAreSearchedAsIfAbsent)
+{
+    const QChar nul(u'\0');
+    const QChar high(0xD800);
+    const QChar low(0xDC00);
+    struct Case {
+        const char *procedure;
+        QString clean;
+    };
+    // Every kind of search, with terms long enough for the trigram index and short ones.
+    const Case cases[] = {
+        {"search_tarkun_word", QStringLiteral("кӀант")},
+        {"search_tarkun_translations", QStringLiteral("сын")},
+        {"search_tarkun_translations", QStringLiteral("со")},
+        {"search_tarkun_similar", QStringLiteral("кӀанд")},
+        {"search_dunhaver_translations", QStringLiteral("лошад")},
+        {"search_dunhaver_word", QStringLiteral("гов")},
+        {"search_quran", QStringLiteral("Аллаха")},
+    };
+    for (const Case &c : cases) {
+        const QString procedure = QString::fromLatin1(c.procedure);
+        const QList<qint64> expected = call(procedure, c.clean);
+        ASSERT_FALSE(expected.isEmpty()) << c.procedure;
+        const QString dirty[] = {
+            c.clean.left(1) + nul + c.clean.mid(1),
+            nul + c.clean,
+            c.clean + high,
+            low + c.clean,
+            c.clean.left(2) + high + c.clean.mid(2),
+            c.clean + QChar(0x7F) + QChar(0x1B),
+        };
+        for (const QString &text : dirty)
+            EXPECT_EQ(call(procedure, text), expected) << c.procedure << " " << text.size();
+    }
+    // A lone half never matches the replacement a question mark stands for.
+    EXPECT_TRUE(call(QStringLiteral("search_dunhaver_translations"), QString(high)).isEmpty());
+    EXPECT_TRUE(call(QStringLiteral("search_dunhaver_translations"), QString(nul)).isEmpty());
+    // White-space controls part words as a blank does.
+    EXPECT_EQ(call(QStringLiteral("search_quran"), QStringLiteral("Во\tимя")), call(QStringLiteral("search_quran"), QStringLiteral("Во имя")));
+    EXPECT_EQ(cleanTerm(QStringLiteral("a\nb") + nul + QString::fromUcs4(U"\U0001F600")), QStringLiteral("a b") + QString::fromUcs4(U"\U0001F600"));
+}
+
 TEST_F(DictionaryDatabaseTest, WildcardsInTermsMatchLiterally)
 {
     EXPECT_EQ(call(QStringLiteral("search_custom_word"), QStringLiteral("а_б")), (QList<qint64>{1}));
@@ -382,9 +424,13 @@ protected:
 
     // The first rows by id whose search text holds the folded term, read by a scan;
     // with `wholeWords`, only those holding it between characters that are neither
-    // letters nor marks.
-    QStringList scan(const QString &table, const QString &column, const QString &text, bool wholeWords = false)
+    // letters nor marks. The term is cleaned as every procedure's is: a half of a
+    // character is dropped, and what is left of it may be nothing.
+    QStringList scan(const QString &table, const QString &column, const QString &rawText, bool wholeWords = false)
     {
+        const QString text = cleanTerm(rawText);
+        if (searchTerm(text).isEmpty())
+            return {};
         const QByteArray sql = QStringLiteral("SELECT %1, search_text FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id").arg(column, table).toUtf8();
         sqlite3_stmt *statement = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
@@ -416,7 +462,7 @@ TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
         QStringLiteral("жи"),                                                                   // in the second translation
         QStringLiteral("а "), QStringLiteral(" щ"),                                             // blanks are trimmed
         QStringLiteral("ъ"), QStringLiteral("nb"), QStringLiteral("b"),                         // nowhere, markup included
-        pair, pair.left(1), QStringLiteral("о") + pair.at(0),                                   // whole pair, halves
+        pair, pair.left(1), QStringLiteral("о") + pair.at(0),                                   // whole pair, halves (dropped)
     };
     struct Procedure {
         const char *name;

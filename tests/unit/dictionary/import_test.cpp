@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,17 @@ TEST_F(ImportTest, ABadRowStopsTheImportNamingLineAndColumnAndWritesNothing)
         {"tarkun_dozazo.csv", "id,word\n1,да\n2\n", 3, ""},
         {"kicanash.json", "[\n  {\"id\": 1, \"kic\": \"Дош\"},\n  {\"id\": 2,\n   \"kic\": 5}\n]", 3, "kic"},
         {"kicanash.json", "[{\"id\": 1, \"kic\": \"a\"},\n{\"id\": 2.5}]", 2, "id"},
+        // A file that holds no rows is no success.
+        {"kicanash.csv", "id,kic,translation_ru\n", 1, ""},
+        {"kicanash.csv", "id,kic,translation_ru\r\n\r\n", 1, ""},
+        {"kicanash.json", "[]", 1, ""},
+        // A column named twice, an id given twice.
+        {"kicanash.csv", "id,kic,kic\n1,a,b\n", 1, "kic"},
+        {"kicanash.csv", "id,kic\n1,a\n2,b\n1,c\n", 4, "id"},
+        {"kicanash.csv", "id,kic\n7,a\n 7 ,c\n", 3, "id"},
+        {"kicanash.json", "[{\"id\": 3, \"kic\": \"a\"},\n {\"id\": \"3\", \"kic\": \"b\"}]", 2, "id"},
+        // A field longer than any text of a dictionary.
+        {"kicanash.csv", "id,kic,translation_ru\n1,a,b\n2,c," + QByteArray(kMaxFieldLength + 1, 'x') + "\n", 3, "translation_ru"},
     };
     // One good file first: it must be rolled back with the bad one.
     const QString good = write(QStringLiteral("custom_words.csv"), "id,word,translation\n1,ваша,брат\n");
@@ -88,6 +101,84 @@ TEST_F(ImportTest, ABadRowStopsTheImportNamingLineAndColumnAndWritesNothing)
         }
         for (const QString &table : DictionaryDatabase::tables())
             EXPECT_EQ(db->rowCount(table), 0) << qPrintable(table);
+    }
+}
+
+TEST_F(ImportTest, LinesMayEndWithACarriageReturnAlone)
+{
+    // Older exports end their lines with "\r" alone; a quoted field keeps its own breaks.
+    const QString csv = write(QStringLiteral("custom_words.csv"), "id,word,translation\r1,ваша,брат\r2,нана,\"мать\rи\"\r3,да,отец");
+    EXPECT_EQ(importSources(*db, {{csv, {}}}), 3);
+    TableQuery q;
+    q.table = QStringLiteral("custom_words");
+    const QVariantList rows = db->select(q);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("translation")).toString(), QStringLiteral("мать\rи"));
+    EXPECT_EQ(db->call(QStringLiteral("search_custom_word"), {{QStringLiteral("search_term"), QStringLiteral("да")}}).size(), 1);
+    // A bad row after such lines is named by its line.
+    const QString bad = write(QStringLiteral("kicanash.csv"), "id,kic\r1,a\r\"2\r\",b\rx,c\r");
+    try {
+        importSources(*db, {{bad, {}}});
+        ADD_FAILURE() << "accepted";
+    } catch (const ImportError &e) {
+        EXPECT_EQ(e.line(), 5) << e.what();
+    }
+}
+
+TEST_F(ImportTest, ALongFieldIsKeptWholeWhileItsIndexesStaySmall)
+{
+    // Just under the field limit: stored whole, indexed only as far as a search reaches.
+    QByteArray translation = "начало ";
+    while (translation.size() < kMaxFieldLength - 16)
+        translation += "слово ";
+    translation += "конец";
+    const QByteArray headword(200000, 'a');
+    const QString csv = write(QStringLiteral("custom_words.csv"), "id,word,translation\n1," + headword + "," + translation + "\n2,да,отец\n");
+    EXPECT_EQ(importSources(*db, {{csv, {}}}), 2);
+    TableQuery q;
+    q.table = QStringLiteral("custom_words");
+    const QVariantList rows = db->select(q);
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap longRow = rows[0].toMap().value(QStringLiteral("id")).toLongLong() == 1 ? rows[0].toMap() : rows[1].toMap();
+    EXPECT_EQ(longRow.value(QStringLiteral("translation")).toString(), QString::fromUtf8(translation));
+    EXPECT_EQ(longRow.value(QStringLiteral("word")).toString().size(), headword.size());
+    EXPECT_EQ(db->call(QStringLiteral("search_custom_translations"), {{QStringLiteral("search_term"), QStringLiteral("начало")}}).size(), 1);
+    EXPECT_EQ(db->call(QStringLiteral("search_custom_word"), {{QStringLiteral("search_term"), QStringLiteral("aaaa")}}).size(), 1);
+    // The file stays near the size of its rows: the indexes hold no more than their caps.
+    db.reset();
+    const qint64 bytes = QFileInfo(QDir(dir).filePath(QStringLiteral("dictionary.sqlite"))).size()
+        + QFileInfo(QDir(dir).filePath(QStringLiteral("dictionary.sqlite-wal"))).size();
+    EXPECT_LT(bytes, 8 * 1024 * 1024) << bytes;
+}
+
+TEST_F(ImportTest, TheImportToolSaysWhatItDidAndFailsWhenItDidNothing)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        int status;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"custom_words.csv", "id,word,translation\r1,ваша,брат\r2,нана,мать\r", 0, "2 rows imported"},
+        {"kicanash.csv", "id,kic,translation_ru\n", 1, "line 1: the file holds no rows"},
+        {"kicanash.csv", "id,kic,kic\n1,a,b\n", 1, "line 1, column \"kic\": the header names this column twice"},
+        {"kicanash.csv", "id,kic\n1,a\n1,b\n", 1, "line 3, column \"id\": the id 1 is on line 2 already"},
+        {"kicanash.csv", "id,kic\n1," + QByteArray(kMaxFieldLength + 1, 'x') + "\n", 1, "line 2, column \"kic\": a field of"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        const QString file = write(QString::fromLatin1(c.name), c.content);
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(LUMIVAR_IMPORT_TOOL), {QStringLiteral("--database"), QDir(dir).filePath(QStringLiteral("tool.sqlite")), file});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString output = QString::fromUtf8(tool.readAll());
+        EXPECT_EQ(tool.exitCode(), c.status) << output.toStdString();
+        EXPECT_TRUE(output.contains(QString::fromUtf8(c.says))) << output.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(output.contains(QStringLiteral("nothing was imported"))) << output.toStdString();
+        }
     }
 }
 
