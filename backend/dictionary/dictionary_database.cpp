@@ -274,8 +274,10 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
     sqlite3_create_function(m_db, "lumivar_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &lowerFunction, nullptr, nullptr);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    // Searches jump around the indexes: read them through a map, not a small cache.
-    exec("PRAGMA mmap_size=1073741824");
+    // Searches jump around the indexes: the hottest pages are read through a map. The
+    // map is bounded, as every page of it that a search touched stays resident: a map
+    // of the whole file made a large dictionary cost its size in memory.
+    exec("PRAGMA mmap_size=67108864");
     exec("PRAGMA cache_size=-32768");
     exec("PRAGMA foreign_keys=ON");
     createSchema();

@@ -2,8 +2,12 @@
 // dictionary screen, over synthetic dictionaries of 100k entries per source
 // ("LUMIVAR_BENCH_SIZES" picks others). The quiet time of the field is ended at once
 // after the last key, so the figure is what the user waits beyond the fixed 350 ms.
-// Each run also reports the median and the 99th percentile, and the time of the same
-// road back to the dictionary list after the field is emptied.
+// Each run also reports the median and the 99th percentile, the time of the same road
+// back to the dictionary list after the field is emptied, the longest single event of
+// the UI thread while results arrive, and resident memory. A second benchmark scrolls
+// the first tab's list through 10,000 rows (pages arriving on the way) and reports its
+// longest event and how resident memory moved. Deferred deletions are processed in
+// each iteration, as the event loop would.
 #include "bench/dictionary/installed_dictionary.h"
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_cubit.h"
@@ -25,8 +29,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -34,7 +40,78 @@
 #include <algorithm>
 #include <random>
 
+#include <time.h>
+#include <unistd.h>
+
 namespace {
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times every event the UI thread handles from the event loop (nested sends count
+// with the event that made them), in the thread's processor time: on a loaded
+// machine the wall time of one event is mostly the time others held the core.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ == 0) {
+            m_clock.start();
+            m_cpuStart = threadCpuMilliseconds();
+        }
+        const bool handled = QApplication::notify(receiver, event);
+        if (--m_depth == 0) {
+            m_longest = std::max(m_longest, threadCpuMilliseconds() - m_cpuStart);
+            m_longestWall = std::max(m_longestWall, double(m_clock.nsecsElapsed()) / 1e6);
+        }
+        return handled;
+    }
+    // The longest event since the last call, in milliseconds of processor time.
+    double takeLongest()
+    {
+        const double longest = m_longest;
+        m_longest = 0;
+        return longest;
+    }
+    // The same in wall time.
+    double takeLongestWall()
+    {
+        const double longest = m_longestWall;
+        m_longestWall = 0;
+        return longest;
+    }
+
+private:
+    int m_depth = 0;
+    QElapsedTimer m_clock;
+    double m_cpuStart = 0;
+    double m_longest = 0;
+    double m_longestWall = 0;
+};
+
+TimingApplication *timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+void dropDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The quiet time, ended by the benchmark itself.
 class ImmediateTimer : public SearchQuietTimer {
@@ -117,6 +194,8 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     std::mt19937 random(5);
     std::uniform_int_distribution<int> pick(0, int(d.headwords.size()) - 1);
     std::vector<double> toResults, backToList;
+    std::vector<double> uiCpu;
+    double longestEvent = 0, longestWall = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         const QString query = d.headwords.at(pick(random));
@@ -124,8 +203,12 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         page->searchField()->setFocus();
         for (int i = 0; i + 1 < query.size(); ++i)
             typeKey(page->searchField(), query.at(i));
+        dropDeferredDeletes();
         state.ResumeTiming();
 
+        timing()->takeLongest();
+        timing()->takeLongestWall();
+        const double cpuStart = threadCpuMilliseconds();
         clock.start();
         typeKey(page->searchField(), query.back());
         if (pending)
@@ -137,6 +220,9 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         }
         root.repaint();
         toResults.push_back(double(clock.nsecsElapsed()) / 1e6);
+        uiCpu.push_back(threadCpuMilliseconds() - cpuStart);
+        longestEvent = std::max(longestEvent, timing()->takeLongest());
+        longestWall = std::max(longestWall, timing()->takeLongestWall());
 
         state.PauseTiming();
         clock.start();
@@ -144,11 +230,82 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         spinUntil([&] { return tab->shows() == WordTabList::Shows::List; });
         root.repaint();
         backToList.push_back(double(clock.nsecsElapsed()) / 1e6);
+        dropDeferredDeletes();
         state.ResumeTiming();
     }
     state.counters["median_ms"] = percentile(toResults, 0.5);
     state.counters["p99_ms"] = percentile(toResults, 0.99);
     state.counters["clear_to_list_median_ms"] = percentile(backToList, 0.5);
+    state.counters["ui_cpu_median_ms"] = percentile(uiCpu, 0.5);
+    state.counters["longest_event_cpu_ms"] = longestEvent;
+    state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["resident_mb"] = residentMegabytes();
+    Globals::navKey().attach(nullptr);
+}
+
+// Scrolls the first tab's dictionary list down through 10,000 rows, a third of the
+// view at a time, the screen asking for each next page at the end as the user's
+// scrolling does. Reports the longest UI-thread event and resident memory.
+void BM_ScrollTenThousandRows(benchmark::State &state)
+{
+    bench::installedDictionary(int(state.range(0)));
+    bloc::ProviderRegistry registry;
+    registry.provide<TarkunWordBloc>();
+    registry.provide<DunhaverWordBloc>();
+    registry.provide<SearchWordBloc>();
+    registry.provide<CustomWordBloc>();
+    registry.provide<ThemeCubit>();
+    registry.provide<OrlevantBloc>();
+    registry.provide<ProverbBloc>();
+    bloc::BlocProvider root(std::move(registry));
+    applyAppTheme(root.registry().lookup<ThemeCubit>(), &root);
+    auto *navigator = new router::RootNavigator;
+    Globals::navKey().attach(navigator);
+    root.setChild(navigator);
+    navigator->pushPage(new QWidget, QStringLiteral("/"));
+    auto *page = new DozazoPage(std::nullopt, {});
+    navigator->pushPage(page, QStringLiteral("/dictionary"));
+    root.resize(1000, 760);
+    root.show();
+    auto *tab = page->tabPage(0)->findChild<WordTabList *>();
+    spinUntil([&] { return tab->shows() == WordTabList::Shows::List && tab->listView() && tab->listView()->cardCount() > 0; });
+    constexpr int kRows = 10000;
+    double longest = 0, longestWall = 0, residentBefore = 0, residentAfter = 0, residentMost = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        dropDeferredDeletes();
+        residentBefore = residentMegabytes();
+        residentMost = residentBefore;
+        timing()->takeLongest();
+        timing()->takeLongestWall();
+        QScrollBar *bar = tab->scrollController()->view()->verticalScrollBar();
+        while (tab->listView()->cardCount() < kRows || bar->value() < bar->maximum()) {
+            const int rows = tab->listView()->cardCount();
+            if (bar->value() >= bar->maximum()) {
+                // At the end: the next page is on its way.
+                if (!spinUntil([&] { return tab->listView()->cardCount() > rows; })) {
+                    state.SkipWithError("no next page");
+                    break;
+                }
+                ++pages;
+            }
+            bar->setValue(bar->value() + bar->pageStep() / 3);
+            QCoreApplication::processEvents();
+            root.repaint();
+            dropDeferredDeletes();
+            residentMost = std::max(residentMost, residentMegabytes());
+        }
+        longest = std::max(longest, timing()->takeLongest());
+        longestWall = std::max(longestWall, timing()->takeLongestWall());
+        residentAfter = residentMegabytes();
+    }
+    state.counters["longest_event_cpu_ms"] = longest;
+    state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["rows"] = tab->listView()->cardCount();
+    state.counters["pages"] = pages;
+    state.counters["resident_start_mb"] = residentBefore;
+    state.counters["resident_end_mb"] = residentAfter;
+    state.counters["resident_growth_mb"] = residentMost - residentBefore;
     Globals::navKey().attach(nullptr);
 }
 
@@ -164,13 +321,14 @@ void sizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_KeystrokeToPaintedResults)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ScrollTenThousandRows)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     try {
         engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
     } catch (const std::exception &e) {
