@@ -288,6 +288,8 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
                     break;
                 }
                 ++pages;
+                // The new rows laid out: there is somewhere to scroll to again.
+                spinUntil([&] { return bar->maximum() > bar->value(); });
             }
             bar->setValue(bar->value() + bar->pageStep() / 3);
             QCoreApplication::processEvents();
