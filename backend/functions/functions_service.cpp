@@ -1,6 +1,7 @@
 #include "backend/functions/functions_service.h"
 
 #include "backend/documents/document_value.h"
+#include "backend/functions/image_analysis.h"
 #include "backend/functions/triggers.h"
 #include "backend/messaging/daily_notifications.h"
 #include "backend/seed/community/community_seed.h"
@@ -188,9 +189,10 @@ QString commentPath(const QVariantMap &data)
 
 } // namespace
 
-FunctionsService::FunctionsService(DocumentStore *store, accounts::AccountService *accounts)
+FunctionsService::FunctionsService(DocumentStore *store, accounts::AccountService *accounts, ImageAnalyzer *analyzer)
     : m_store(store)
     , m_accounts(accounts)
+    , m_analyzer(analyzer ? analyzer : &ImageAnalyzer::shared())
 {
     const QString region = QString(kRegion);
     const auto add = [this, region](const QString &name, Function f) { m_functions.insert(region + QLatin1Char('/') + name, std::move(f)); };
@@ -205,13 +207,15 @@ FunctionsService::FunctionsService(DocumentStore *store, accounts::AccountServic
     add(QStringLiteral("deleteSubComment"), [](FunctionsService *s, QVariantMap d, Caller c) {
         return deleteTree(s->m_store, commentPath(d) + QStringLiteral("/responses/") + idArgument(d, QStringLiteral("subCommentId")), std::move(c));
     });
+    // The image labelling lives in its own region, as the hosted one does.
+    m_functions.insert(QString(kImageRegion) + QStringLiteral("/analyzeImageCallable"), [](FunctionsService *s, QVariantMap d, Caller) {
+        return analyzeImageCallable(s->m_analyzer, std::move(d));
+    });
 }
 
 QCoro::Task<QVariant> FunctionsService::call(QString region, QString name, QVariant data, std::optional<Caller> caller)
 {
     const QString key = region + QLatin1Char('/') + name;
-    if (region == kImageRegion && name == QLatin1String("analyzeImageCallable"))
-        throw FunctionsError(QStringLiteral("unavailable"), QStringLiteral("Image analysis is not available on this computer."));
     const auto function = m_functions.constFind(key);
     if (function == m_functions.cend())
         throw FunctionsError(QStringLiteral("not-found"), QStringLiteral("No function \"%1\" in region \"%2\".").arg(name, region));

@@ -33,9 +33,12 @@ public:
 // The favourites document id of a type code (1 tarkun ... 6 custom words); empty when unknown.
 QString favouritesDocumentId(qint64 typeCode);
 
+class ImageAnalyzer;
+
 class FunctionsService {
 public:
-    FunctionsService(documents::DocumentStore *store, accounts::AccountService *accounts);
+    // The image analyser is the process's shared one unless another is given.
+    FunctionsService(documents::DocumentStore *store, accounts::AccountService *accounts, ImageAnalyzer *analyzer = nullptr);
 
     // Runs the function `name` of `region` for `caller` (nothing: nobody signed in).
     QCoro::Task<QVariant> call(QString region, QString name, QVariant data, std::optional<documents::Caller> caller);
@@ -44,6 +47,7 @@ private:
     using Function = std::function<QCoro::Task<QVariant>(FunctionsService *, QVariantMap, documents::Caller)>;
     documents::DocumentStore *m_store;
     accounts::AccountService *m_accounts;
+    ImageAnalyzer *m_analyzer;
     QHash<QString, Function> m_functions; // "region/name"
 
     friend struct Callables;

@@ -245,6 +245,29 @@ TEST_F(DictionaryDatabaseTest, RussianLabelPutsWholeWordsFirst)
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("translation")).toString(), QStringLiteral("<i>сущ.</i> <b>Собака</b>"));
 }
 
+// An image label is looked for as it stands: "%" and "_" are letters like any other.
+TEST(RussianLabelSearch, WildcardCharactersMatchOnlyThemselves)
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("labels.sqlite"));
+    DictionaryDatabase db(path);
+    db.begin();
+    const QString t = QStringLiteral("tarkun_dozazo");
+    db.insertRow(t, row({{"id", 1}, {"word", "процент"}, {"word1", "процент"}, {"translate", "<b>100%</b> скидка"}}));
+    db.insertRow(t, row({{"id", 2}, {"word", "жӀаьла"}, {"word1", "жӀаьла"}, {"translate", "собака"}}));
+    db.insertRow(t, row({{"id", 3}, {"word", "цӀа"}, {"word1", "цӀа"}, {"translate", "дом_2"}}));
+    db.reindex();
+    db.commit();
+    const struct {
+        const char *label;
+        QList<qint64> found;
+    } cases[] = {
+        {"%", {1}}, {"100%", {1}}, {"%%", {}}, {"соб%", {}}, {"%ака", {}},
+        {"_", {3}}, {"с_бака", {}}, {"дом_", {3}}, {"д_м", {}}, {"собака", {2}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_by_russian_label"), {{QStringLiteral("label"), QString::fromUtf8(c.label)}})), c.found) << c.label;
+}
+
 TEST_F(DictionaryDatabaseTest, PagesNeverOverlapOrSkipAmongEqualHeadwords)
 {
     auto page = [&](qint64 from, qint64 to, bool generic) {

@@ -151,7 +151,9 @@ TEST_F(Functions, FunctionsAnswerByNameAndRegion)
     const Caller caller = signIn(QStringLiteral("Iman"), QStringLiteral("iman@example.org"));
     EXPECT_EQ(callError(QStringLiteral("saveUserFavourite"), {}, caller, QStringLiteral("us-central1")), QStringLiteral("not-found"));
     EXPECT_EQ(callError(QStringLiteral("noSuchFunction"), {}, caller), QStringLiteral("not-found"));
-    EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller, QStringLiteral("europe-west1")), QStringLiteral("unavailable"));
+    // The image labelling lives in the other region only.
+    EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller), QStringLiteral("not-found"));
+    EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller, QStringLiteral("europe-west1")), QStringLiteral("invalid-argument"));
 
     call(QStringLiteral("updateUserLocale"), {{QStringLiteral("userEmail"), QStringLiteral("other@example.org")}, {QStringLiteral("locale"), QStringLiteral("fr")}}, caller);
     EXPECT_EQ(get(QStringLiteral("users/iman@example.org")).data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
