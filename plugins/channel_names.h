@@ -38,6 +38,7 @@ inline constexpr QLatin1StringView kSqlite{"lumivar/sqlite"};
 inline constexpr QLatin1StringView kUrlLauncher{"lumivar/url_launcher"};
 // Never registered on this host: the camera and the permission handler.
 inline constexpr QLatin1StringView kCamera{"lumivar/camera"};
+inline constexpr QLatin1StringView kCameraPreview{"lumivar/camera/preview"};
 inline constexpr QLatin1StringView kPermissions{"lumivar/permission_handler"};
 
 } // namespace channels

@@ -34,16 +34,16 @@ inline QImage plain(const QColor &color, QSize size = {400, 300})
     return image;
 }
 
-// Every pixel of a random colour (the same for the same seed).
-inline QImage noise(QSize size = {400, 300}, quint32 seed = 7)
+// Small squares of random colours (the same for the same seed), coarse enough to
+// come through JPEG compression as colours rather than grey.
+inline QImage noise(QSize size = {400, 300}, quint32 seed = 7, int cell = 10)
 {
     QRandomGenerator random(seed);
     QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
-    }
+    QPainter painter(&image);
+    for (int y = 0; y < size.height(); y += cell)
+        for (int x = 0; x < size.width(); x += cell)
+            painter.fillRect(x, y, cell, cell, QColor::fromRgb(0xff000000u | (random.generate() & 0xffffffu)));
     return image;
 }
 

@@ -16,4 +16,5 @@ struct VisionLabel {
     // "locale" only when present.
     QVariantMap toJson() const;
     QString toString() const;
+    bool operator==(const VisionLabel &) const = default;
 };

@@ -1,0 +1,3 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/scan_event.h ${CMAKE_CURRENT_LIST_DIR}/scan_state.h
+  ${CMAKE_CURRENT_LIST_DIR}/scan_bloc.h ${CMAKE_CURRENT_LIST_DIR}/scan_bloc.cpp)
