@@ -3,6 +3,7 @@
 #pragma once
 
 #include "backend/dictionary/dictionary_database.h"
+#include "backend/seed/dictionary/dictionary_seed.h"
 #include "packages/supabase/supabase_client.h"
 #include "tests/support/test_support.h"
 
@@ -21,6 +22,21 @@ inline void useEmbeddedDictionary(const QString &fileName,
         db.begin();
         for (const auto &[table, row] : rows)
             db.insertRow(table, row);
+        db.commit();
+        db.reindex();
+    }
+    supabase::SupabaseClient::initialize(QStringLiteral("local:") + path, QStringLiteral("anon"));
+}
+
+// The sample dictionary the program ships, written for one test program, as the
+// process's dictionary.
+inline void useSampleDictionary(const QString &fileName)
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(fileName);
+    {
+        backend::dictionary::DictionaryDatabase db(path);
+        db.begin();
+        backend::dictionary::seed::loadDictionarySeed(db);
         db.commit();
         db.reindex();
     }

@@ -164,4 +164,16 @@ inline QCoro::Task<> TestCamera::stop()
     ++source->stops;
 }
 
+// The one test source of a test program, and the same as a plug-in's source.
+inline TestCameraSource &cameras()
+{
+    static auto *source = new TestCameraSource;
+    return *source;
+}
+
+inline std::shared_ptr<plugins::camera::CameraSource> sharedCameras()
+{
+    return std::shared_ptr<plugins::camera::CameraSource>(&cameras(), [](plugins::camera::CameraSource *) {});
+}
+
 } // namespace test_camera

@@ -7,6 +7,7 @@
 #include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
 #include "lib/dictionnaries/proverbs_dozazo/proverb_screen.h"
 #include "lib/home/screens/homepage.h"
+#include "lib/object_scanner/screens/scan_page.h"
 #include "lib/routes/route_pages.h"
 
 using router::GoRoute;
@@ -102,7 +103,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         plainRoute(QStringLiteral("/about"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("About"), QStringLiteral("About")); }),
         plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("TextTranslator"), QStringLiteral("Text translator")); }),
         // The scanner page comes with its own ScanBloc, made for this page and closed with it.
-        keyedPlainRoute(QStringLiteral("/scan"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ScanPage"), QStringLiteral("Scanner")); }),
+        keyedPlainRoute(QStringLiteral("/scan"), [](const RouterState &) { return ScanPage::route(); }),
     };
     return std::make_shared<const router::RouteTable>(std::move(routes), [](const RouterState &state) { return routeErrorPage(state); });
 }

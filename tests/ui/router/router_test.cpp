@@ -121,7 +121,7 @@ const RouteCase kRouteCases[] = {
     {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, "Cleaning"},
     {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
     {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, "Text translator"},
-    {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, "Scanner"},
+    {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, nullptr},
 };
 
 TEST_F(Routes, EachPathOpensItsPageWithItsParameters)

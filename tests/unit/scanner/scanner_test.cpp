@@ -20,6 +20,7 @@
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
 #include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/permission/permission_plugin.h"
+#include "tests/support/embedded_dictionary_fixture.h"
 #include "tests/support/scan_pictures.h"
 #include "tests/support/test_camera_source.h"
 #include "tests/support/test_gate.h"
@@ -46,17 +47,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-test_camera::TestCameraSource &cameras()
-{
-    static auto *source = new test_camera::TestCameraSource;
-    return *source;
-}
+using test_camera::cameras;
 
 engine::BasicPluginRegistry &plugins()
 {
     static engine::BasicPluginRegistry *registry = [] {
         auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
-        std::shared_ptr<plugins::camera::CameraSource> source(&cameras(), [](auto *) {});
+        std::shared_ptr<plugins::camera::CameraSource> source = test_camera::sharedCameras();
         plugins::CameraPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("CameraPlugin")), source);
         plugins::PermissionPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PermissionPlugin")), source);
         plugins::PathProviderPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PathProviderPlugin")));
@@ -65,20 +62,6 @@ engine::BasicPluginRegistry &plugins()
         return r;
     }();
     return *registry;
-}
-
-// The sample dictionary the program ships, as the dictionary back end.
-void useSampleDictionary()
-{
-    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("scanner-dictionary.sqlite"));
-    {
-        backend::dictionary::DictionaryDatabase db(path);
-        db.begin();
-        backend::dictionary::seed::loadDictionarySeed(db);
-        db.commit();
-        db.reindex();
-    }
-    supabase::SupabaseClient::initialize(QStringLiteral("local:") + path, QStringLiteral("anon"));
 }
 
 void signIn()
@@ -108,7 +91,7 @@ public:
             return;
         ready = true;
         plugins();
-        useSampleDictionary();
+        useSampleDictionary(QStringLiteral("scanner-dictionary.sqlite"));
         signIn();
     }
 
@@ -238,7 +221,7 @@ TEST_F(Scanner, NoCameraPlugInIsACameraErrorToo)
     } catch (const CameraServiceException &e) {
         EXPECT_EQ(e.message, QStringLiteral("Camera error: No camera service on this computer."));
     }
-    std::shared_ptr<plugins::camera::CameraSource> source(&cameras(), [](auto *) {});
+    std::shared_ptr<plugins::camera::CameraSource> source = test_camera::sharedCameras();
     engine::BasicPluginRegistry again(engine::Engine::instance()->messenger(), nullptr);
     plugins::CameraPlugin::registerWithRegistrar(again.registrarForPlugin(QStringLiteral("CameraPlugin")), source);
 }

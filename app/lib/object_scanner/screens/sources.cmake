@@ -1,0 +1,1 @@
+list(APPEND APP_UI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/scan_page.h ${CMAKE_CURRENT_LIST_DIR}/scan_page.cpp)

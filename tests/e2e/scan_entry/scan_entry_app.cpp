@@ -1,0 +1,24 @@
+// A stand-in App for looking at the scanner under the real host: the application's
+// own start-up, then, once the tab shell is shown (after signing in as usual), the
+// page "/scan", which no control of the application opens.
+#include "engine/task_helpers.h"
+#include "lib/core/utils/globals.h"
+#include "lib/main/app_main.h"
+#include "packages/router/root_navigator.h"
+
+#include <QTimer>
+
+extern "C" __attribute__((visibility("default"))) void lumivar_app_main()
+{
+    engine::startDetached(app::startApp(), QStringLiteral("start-up"));
+    auto *watch = new QTimer;
+    watch->setInterval(200);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+        router::RootNavigator *navigator = Globals::navKey().currentState();
+        if (!navigator || navigator->location() != QLatin1String("/tab"))
+            return;
+        navigator->push(QStringLiteral("/scan"));
+        watch->deleteLater();
+    });
+    watch->start();
+}
