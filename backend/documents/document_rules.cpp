@@ -5,8 +5,10 @@
 //                                                     per user (.../likes/{uid}, kept by the store,
 //                                                     read by nobody); deleted by author or admin
 //   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
-//   cleanings/{id}                                    signed-in users create; admins review and delete
-//   poems/{id}                                        signed-in users create; admins approve and delete
+//   cleanings/{id}                                    signed-in users create (unreviewed, their own address,
+//                                                     words of at most 50 characters); admins review and delete
+//   poems/{id}                                        signed-in users create (unapproved, no likes, their own
+//                                                     address); admins approve and delete
 //   poems/{id}/likes/{email}                          the like functions' own record: no client reads or writes
 //   users/{email}                                     the owner changes "username" and "lastChangeOfName";
 //                                                     read whole by the owner and admins, by other signed-in
@@ -21,6 +23,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace backend::documents::rules {
 
@@ -193,6 +196,33 @@ void checkNewForumEntry(Kind kind, const Caller &caller, QVariantMap &data, qint
         data.insert(QStringLiteral("nbComments"), QVariant::fromValue<qint64>(0));
 }
 
+// Characters as the user sees them (grapheme clusters): a letter with a combining mark
+// counts once, as the proposal dialog's counter counts it.
+qsizetype visibleLength(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+// A cleaning proposal's word: a text of at most kMaxCleaningWordLength characters.
+void requireWord(const QVariantMap &data, const QString &key)
+{
+    requireText(data, key);
+    if (visibleLength(data.value(key).toString()) > kMaxCleaningWordLength)
+        deny(QStringLiteral("field \"%1\" holds more than %2 characters").arg(key).arg(kMaxCleaningWordLength));
+}
+
+// A new submission may not claim what only a review gives: the flag, when sent, is false.
+void requireUnreviewed(const QVariantMap &data, const QString &flag)
+{
+    const auto it = data.constFind(flag);
+    if (it != data.cend() && !(it->typeId() == QMetaType::Bool && !it->toBool()))
+        deny(QStringLiteral("a new submission has \"%1\" false").arg(flag));
+}
+
 void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 serverTime)
 {
     switch (kind) {
@@ -215,8 +245,10 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
     case Kind::Cleaning:
         requireOnlyKeys(data, {QStringLiteral("russian"), QStringLiteral("isReviewed"), QStringLiteral("chechen"), QStringLiteral("authorEmail"),
                                QStringLiteral("deviceToken"), QStringLiteral("date")});
-        requireText(data, QStringLiteral("russian"));
-        requireText(data, QStringLiteral("chechen"));
+        requireWord(data, QStringLiteral("russian"));
+        requireWord(data, QStringLiteral("chechen"));
+        requireUnreviewed(data, QStringLiteral("isReviewed"));
+        requireOwnEmail(caller, data);
         data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
         data.insert(QStringLiteral("isReviewed"), false);
         data.insert(QStringLiteral("date"), timestampValue(serverTime));
@@ -228,6 +260,10 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
                                QStringLiteral("date")});
         requireText(data, QStringLiteral("title"));
         requireText(data, QStringLiteral("poemContent"));
+        requireText(data, QStringLiteral("mediaLink"), false);
+        requireUnreviewed(data, QStringLiteral("isApproved"));
+        requireZero(data, QStringLiteral("likes"));
+        requireOwnEmail(caller, data);
         if (!isTimestamp(data.value(QStringLiteral("date"))))
             deny(QStringLiteral("a poem needs its date"));
         data.insert(QStringLiteral("publisherName"), caller.displayName);

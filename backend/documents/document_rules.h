@@ -9,6 +9,9 @@
 
 namespace backend::documents::rules {
 
+// The most characters a cleaning proposal's "russian" or "chechen" word may hold.
+inline constexpr int kMaxCleaningWordLength = 50;
+
 // Reads are checked in two steps, on every call and on every refresh of a listener:
 //  - checkQuery, before a query or a count runs: it refuses a query that could give a
 //    document the caller may not read (look at the query's filters with filtersOn);

@@ -84,6 +84,40 @@ QVariantMap fields(std::initializer_list<std::pair<const char *, QVariant>> list
     return m;
 }
 
+// A poem as the submission form writes it, with some fields changed.
+Write newPoem(std::initializer_list<std::pair<const char *, QVariant>> changes = {})
+{
+    QVariantMap poem = fields({{"mediaLink", QVariant()}, {"author", QStringLiteral("Author")}, {"title", QStringLiteral("Title")},
+                               {"socialLink", QString()}, {"isApproved", false}, {"reader", QVariant()}, {"publisherName", QStringLiteral("Other")},
+                               {"poemContent", QStringLiteral("line\\nline")}, {"authorEmail", QStringLiteral("other@x.org")}, {"deviceToken", QVariant()},
+                               {"likes", i64(0)}, {"category", QVariant()}, {"date", timestampValue(qint64(1000))}});
+    for (const auto &[k, v] : changes)
+        poem.insert(QString::fromLatin1(k), v);
+    return Write::set(QStringLiteral("poems/new"), poem);
+}
+
+// A cleaning proposal as the board writes it, with some fields changed.
+Write newProposal(std::initializer_list<std::pair<const char *, QVariant>> changes = {})
+{
+    QVariantMap proposal = fields({{"russian", QStringLiteral("вокзал")}, {"isReviewed", false}, {"chechen", QStringLiteral("цIерпошт")},
+                                   {"authorEmail", QStringLiteral("other@x.org")}, {"deviceToken", QVariant()}, {"date", FieldValue::serverTimestamp()}});
+    for (const auto &[k, v] : changes)
+        proposal.insert(QString::fromLatin1(k), v);
+    return Write::set(QStringLiteral("cleanings/new"), proposal);
+}
+
+// n letters; with `marked`, each carries a combining acute accent (two code points, one character).
+QString letters(int n, bool marked = false)
+{
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        text += QChar(0x0430);
+        if (marked)
+            text += QChar(0x0301);
+    }
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleTableTest,
     ::testing::Values(
@@ -113,6 +147,33 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CleaningReviewedByUserRefused", Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}})), kOther, "permission-denied"},
         RuleCase{"CleaningReviewedByAdmin", Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}})), kAdmin, "ok"},
         RuleCase{"CleaningDeletedByAdmin", Write::remove(QStringLiteral("cleanings/cl")), kAdmin, "ok"},
+        RuleCase{"CleaningDeletedByUserRefused", Write::remove(QStringLiteral("cleanings/cl")), kOther, "permission-denied"},
+        RuleCase{"CleaningReviewedBySignedOutRefused", Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}})), kNobody, "permission-denied"},
+        RuleCase{"PoemApprovedBySignedOutRefused", Write::update(QStringLiteral("poems/pm"), fields({{"isApproved", true}})), kNobody, "permission-denied"},
+        RuleCase{"CleaningReviewChangingWordsRefused",
+                 Write::update(QStringLiteral("cleanings/cl"), fields({{"isReviewed", true}, {"russian", QStringLiteral("other")}})), kAdmin, "permission-denied"},
+        // New submissions: unreviewed, without likes, under the sender's own address.
+        RuleCase{"NewPoem", newPoem(), kOther, "ok"},
+        RuleCase{"NewPoemWithEmptyAddressRefused", newPoem({{"authorEmail", QString()}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemWithoutAddressRefused", newPoem({{"authorEmail", QVariant()}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalWithoutAddressRefused", newProposal({{"authorEmail", QVariant()}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemSelfApprovedRefused", newPoem({{"isApproved", true}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemApprovedByAdminRefused", newPoem({{"isApproved", true}, {"authorEmail", QStringLiteral("admin@x.org")}}), kAdmin, "permission-denied"},
+        RuleCase{"NewPoemApprovalAsTextRefused", newPoem({{"isApproved", QStringLiteral("false")}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemWithLikesRefused", newPoem({{"likes", i64(10)}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemUnderAnotherAddressRefused", newPoem({{"authorEmail", QStringLiteral("author@x.org")}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemByNobodyRefused", newPoem(), kNobody, "permission-denied"},
+        RuleCase{"NewPoemWithoutDateRefused", newPoem({{"date", QVariant()}}), kOther, "permission-denied"},
+        RuleCase{"NewPoemWithLinkNotTextRefused", newPoem({{"mediaLink", i64(5)}}), kOther, "permission-denied"},
+        RuleCase{"NewProposal", newProposal(), kOther, "ok"},
+        RuleCase{"NewProposalOf50Characters", newProposal({{"russian", letters(50)}, {"chechen", letters(50)}}), kOther, "ok"},
+        RuleCase{"NewProposalOf50MarkedCharacters", newProposal({{"chechen", letters(50, true)}}), kOther, "ok"},
+        RuleCase{"NewProposalOf51CharactersRefused", newProposal({{"russian", letters(51)}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalChechenOf51CharactersRefused", newProposal({{"chechen", letters(51, true)}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalSelfReviewedRefused", newProposal({{"isReviewed", true}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalUnderAnotherAddressRefused", newProposal({{"authorEmail", QStringLiteral("author@x.org")}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalWithoutWordRefused", newProposal({{"chechen", QVariant()}}), kOther, "permission-denied"},
+        RuleCase{"NewProposalByNobodyRefused", newProposal(), kNobody, "permission-denied"},
         // User documents.
         RuleCase{"OwnNameChange",
                  Write::update(QStringLiteral("users/author@x.org"), fields({{"username", QStringLiteral("New")}, {"lastChangeOfName", timestampValue(qint64(5))}})),
@@ -137,19 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RulesTest, NewEntriesTakeAuthorAndReviewFieldsFromTheSession)
 {
     // The client claims another author, a head start in likes and an approval.
+    // A poem gets its review flag and likes from the rules when it sends none; the
+    // publisher's name is the session's, whatever was sent.
     const QVariantMap poem{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("poemContent"), QStringLiteral("a\\nb")},
-                           {QStringLiteral("isApproved"), true}, {QStringLiteral("authorEmail"), QStringLiteral("admin@x.org")},
-                           {QStringLiteral("date"), timestampValue(qint64(9))}, {QStringLiteral("likes"), i64(3)}};
+                           {QStringLiteral("authorEmail"), QStringLiteral("other@x.org")},
+                           {QStringLiteral("publisherName"), QStringLiteral("Someone else")}, {QStringLiteral("date"), timestampValue(qint64(9))}};
     const QString poemPath = run(store->add(QStringLiteral("poems"), poem, kOther));
-    const QVariantMap stored = run(store->get(poemPath, kOther)).data;
-    EXPECT_FALSE(stored.value(QStringLiteral("isApproved")).toBool());
+    const QVariantMap stored = run(store->get(poemPath, Caller::server())).data;
+    EXPECT_EQ(stored.value(QStringLiteral("isApproved")), QVariant(false));
     EXPECT_EQ(stored.value(QStringLiteral("authorEmail")).toString(), QStringLiteral("other@x.org"));
     EXPECT_EQ(stored.value(QStringLiteral("publisherName")).toString(), QStringLiteral("Other"));
     EXPECT_EQ(stored.value(QStringLiteral("likes")).toLongLong(), 0);
 
-    const QString cleaning = run(store->add(QStringLiteral("cleanings"), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")},
-                                                                            {QStringLiteral("isReviewed"), true}}, kOther));
-    EXPECT_FALSE(run(store->get(cleaning, kOther)).data.value(QStringLiteral("isReviewed")).toBool());
+    const QString cleaning = run(store->add(QStringLiteral("cleanings"),
+                                            {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")},
+                                             {QStringLiteral("authorEmail"), QStringLiteral("other@x.org")}},
+                                            kOther));
+    const QVariantMap proposal = run(store->get(cleaning, Caller::server())).data;
+    EXPECT_EQ(proposal.value(QStringLiteral("isReviewed")), QVariant(false));
+    EXPECT_EQ(proposal.value(QStringLiteral("authorEmail")).toString(), QStringLiteral("other@x.org"));
+    EXPECT_TRUE(backend::documents::isTimestamp(proposal.value(QStringLiteral("date"))));
 
     // A comment by a user without a display name keeps "author" empty.
     const Caller noName(QStringLiteral("u9"), QStringLiteral("n@x.org"), QString());
