@@ -10,5 +10,7 @@ list(APPEND APP_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/utils/globals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/utils.cpp)
 list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/utils/icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utils/painted_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/scaffold_messenger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/responsive.cpp)

@@ -1,0 +1,4 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sentence.cpp)
+list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/cleanings_screen.cpp)
