@@ -28,18 +28,21 @@ void FilePickerPlugin::registerWithRegistrar(engine::Registrar *registrar)
             if (type != QLatin1String("audio"))
                 throw engine::PlatformException(QStringLiteral("unsupported-type"),
                                                 QStringLiteral("Only audio files can be picked on this host."));
+            // Deleted only once its choice is read: a dialog deleted on close is gone by
+            // the time the awaiting code resumes.
             QPointer<QFileDialog> dialog = new QFileDialog(view ? view->window() : nullptr);
             dialog->setObjectName(QStringLiteral("filePickerDialog"));
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->setOption(QFileDialog::DontUseNativeDialog);
             dialog->setFileMode(QFileDialog::ExistingFile);
             dialog->setNameFilter(audioFilter());
             dialog->open();
             const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-            if (result != QDialog::Accepted || !dialog)
+            if (!dialog)
                 co_return {};
+            const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+            dialog->deleteLater();
             QVariantList files;
-            for (const QString &path : dialog->selectedFiles()) {
+            for (const QString &path : chosen) {
                 const QFileInfo info(path);
                 files << QVariantMap{{QStringLiteral("path"), info.absoluteFilePath()},
                                      {QStringLiteral("name"), info.fileName()},

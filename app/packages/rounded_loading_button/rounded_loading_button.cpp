@@ -80,6 +80,7 @@ void RoundedLoadingButton::setProgress(std::optional<double> fraction)
     m_progress = fraction;
     updateSpin();
     update();
+    emit progressChanged(fraction);
 }
 
 void RoundedLoadingButton::setLook(ButtonState state)

@@ -67,6 +67,7 @@ signals:
     // The tap's handler should run (see the header).
     void triggered();
     void stateChanged(RoundedLoadingButton::ButtonState state);
+    void progressChanged(std::optional<double> fraction);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,17 +4,23 @@
 // read what the user sees.
 #pragma once
 
+#include "backend/accounts/account_service.h"
+#include "backend/accounts/backend_settings.h"
 #include "backend/documents/document_store.h"
+#include "backend/functions/functions_service.h"
+#include "engine/data_directory.h"
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/painted_text.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/firebase_storage/firebase_storage_plugin.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/expressions/screen_root.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 
 namespace moderation_test {
@@ -30,40 +36,58 @@ using testing_support::waitUntil;
 inline const QString kUserEmail = QStringLiteral("zara@x.org");
 inline const QString kAdminEmail = QStringLiteral("admin@x.org");
 
-// Who the store's channel calls come from; changed by the tests as a session would.
-inline std::optional<Caller> &session()
+// Signs in through the accounts service, as the sign-in plug-ins do: the store, the
+// storage and the functions know the caller from this session only. The account is made
+// at its first use.
+inline void signInAs(const QString &name, const QString &email)
 {
-    static std::optional<Caller> caller;
-    return caller;
+    auto &accounts = backend::accounts::AccountService::shared();
+    std::optional<backend::accounts::LocalAccount> account;
+    for (const auto &a : run(accounts.localAccounts()))
+        if (a.email == email)
+            account = a;
+    if (!account)
+        account = run(accounts.createLocalAccount(name, email));
+    const auto assertion = run(accounts.assertIdentity(account->id, QString(backend::accounts::kGoogleProvider), QString()));
+    const backend::accounts::Credential credential{QString(backend::accounts::kGoogleProvider), assertion.idToken, {}, {}};
+    const backend::accounts::User user = run(accounts.signInWithCredential(credential));
+    Globals::signedInUser = SignedInUser{user.uid, user.displayName, user.email, QString()};
+    const auto session = accounts.caller();
+    ASSERT_TRUE(session.has_value());
+    Globals::isAdmin = session->isAdmin;
 }
 
 inline void signInAsUser()
 {
-    Globals::signedInUser = SignedInUser{QStringLiteral("u1"), QStringLiteral("Zara"), kUserEmail, QString()};
-    Globals::isAdmin = false;
-    session() = Caller(QStringLiteral("u1"), kUserEmail, QStringLiteral("Zara"));
+    signInAs(QStringLiteral("Zara"), kUserEmail);
 }
 
 inline void signInAsAdmin()
 {
-    Globals::signedInUser = SignedInUser{QStringLiteral("a1"), QStringLiteral("Admin"), kAdminEmail, QString()};
-    Globals::isAdmin = true;
-    session() = Caller(QStringLiteral("a1"), kAdminEmail, QStringLiteral("Admin"), true);
+    signInAs(QStringLiteral("Admin"), kAdminEmail);
+    ASSERT_TRUE(Globals::isAdmin.value_or(false)) << "the back end's settings name the administrator";
 }
 
 inline void signOut()
 {
+    run(backend::accounts::AccountService::shared().signOut());
     Globals::signedInUser.reset();
     Globals::isAdmin.reset();
-    session().reset();
 }
 
+// The embedded back end as the program wires it (sessions, triggers), with the
+// administrator named in its own settings, and the plug-ins the screens reach it through.
 inline void registerBackEndPlugins()
 {
     static engine::BasicPluginRegistry *registry = [] {
+        QFile settings(backend::backendSettingsPath(engine::dataDirectory()));
+        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("{\"administrators\": [\"%1\"]}").arg(kAdminEmail).toUtf8());
+        settings.close();
+        backend::functions::installBackEnd();
         auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
         plugins::FirestorePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirestorePlugin")));
-        DocumentStore::setCallerProvider([] { return session(); });
+        plugins::FirebaseStoragePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")));
         return r;
     }();
     Q_UNUSED(registry);
