@@ -6,6 +6,7 @@
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/painted_text.h"
 #include "lib/core/utils/responsive.h"
+#include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
 #include "packages/localization/localization.h"
 #include "packages/rounded_loading_button/rounded_loading_button.h"
@@ -120,35 +121,6 @@ private:
     int m_limit;
     QLineEdit *m_edit;
     PaintedText *m_counter;
-};
-
-// The proposal dialog's frame: the page background, corners rounded 20.
-class AddWordDialogFrame : public QWidget {
-public:
-    explicit AddWordDialogFrame(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("addWordDialog"));
-        setAttribute(Qt::WA_StyledBackground, false);
-        // One sheet for the dialog's own fields (not for cards): filled and rounded.
-        setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 10px; padding: 0 12px; font-size: 15px; }"));
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        // The navigator fills a dialog's square; the frame paints its own rounded one.
-        setAutoFillBackground(false);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
-        p.fillPath(path, palette().color(QPalette::Window));
-    }
 };
 
 // A round floating button: a white icon on the primary colour.
@@ -436,7 +408,10 @@ void Cleaning::showAddWordDialog()
     router::RootNavigator *navigator = Globals::navKey().currentState();
     if (!navigator || addWordDialog())
         return;
-    auto *dialog = new AddWordDialogFrame;
+    auto *dialog = new RoundedFrame(20, QPalette::Window);
+    dialog->setObjectName(QStringLiteral("addWordDialog"));
+    // One sheet for the dialog's own fields (not for cards): filled and rounded.
+    dialog->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 10px; padding: 0 12px; font-size: 15px; }"));
     dialog->setFixedWidth(std::min(400, std::max(280, navigator->width() - 48)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);

@@ -12,5 +12,6 @@ list(APPEND APP_LOGIC_SOURCES
 list(APPEND APP_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/utils/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/painted_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utils/rounded_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/scaffold_messenger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/responsive.cpp)

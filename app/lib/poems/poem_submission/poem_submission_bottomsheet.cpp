@@ -4,6 +4,7 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/painted_text.h"
+#include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
 #include "lib/poems/poem_submission/audio_file_check.h"
 #include "packages/cloud_firestore/cloud_firestore.h"
@@ -53,25 +54,6 @@ QLineEdit *field(const QString &hint, const QString &name, QWidget *parent)
     edit->setMinimumHeight(44);
     return edit;
 }
-
-// The sheet's frame: the page background with its top corners rounded.
-class SheetFrame : public QWidget {
-public:
-    explicit SheetFrame(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-        p.fillPath(path, palette().color(QPalette::Window));
-    }
-};
 
 } // namespace
 
@@ -163,7 +145,7 @@ void PoemSubmission::build()
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new SheetFrame(this);
+    auto *frame = new RoundedFrame(20, QPalette::Window, RoundedFrame::Corners::top, this);
     outer->addWidget(frame);
     // One sheet for the form's own fields.
     frame->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { %1 padding: 0 10px; }").arg(outlineInputBorder()));
@@ -283,7 +265,7 @@ QSize PoemSubmission::sizeHint() const
 void PoemSubmission::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The navigator fills a sheet's square; the frame paints its rounded top itself.
+    // The navigator fills a sheet's square; the frame inside paints the rounded top.
     setAutoFillBackground(false);
 }
 
