@@ -44,6 +44,7 @@ QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
+    content->setVisible(!spec.content.isEmpty()); // a question may be its title alone
     layout->addWidget(title);
     layout->addWidget(content);
     auto *actions = new QHBoxLayout;

@@ -1,0 +1,51 @@
+// The panel's page of poems waiting for approval: a live list of the pending poems,
+// newest first, 20 more at a time, each card accepted or deleted after a confirmation.
+#pragma once
+
+#include "lib/admin_panel/review_parts.h"
+#include "lib/poems/model/poem.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class FirestoreRepository;
+
+// One pending poem: its title (or "Untitled") with the author's chip, the text on at most
+// 8 lines, and the accept and delete buttons.
+class PendingPoemCard : public review::ReviewCard {
+    Q_OBJECT
+public:
+    static inline const QString kUntitled = QStringLiteral("Untitled");
+
+    PendingPoemCard(std::shared_ptr<Poem> poem, FirestoreRepository *repository, QWidget *parent = nullptr);
+    const std::shared_ptr<Poem> &poem() const { return m_poem; }
+
+    // The stored text with each backslash-and-n pair turned back into a line break.
+    static QString shownContent(const QString &stored);
+
+private:
+    std::shared_ptr<Poem> m_poem;
+};
+
+class PoemSubmissionsScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kEmptyText = QStringLiteral("No pending poems");
+
+    explicit PoemSubmissionsScreen(QWidget *parent = nullptr, FirestoreRepository *repository = nullptr);
+    ~PoemSubmissionsScreen() override;
+
+    // Collection "poems", not approved, newest "date" first.
+    const cloud_firestore::Query &query() const { return m_query; }
+
+    static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
+    {
+        review::showConfirmDialog(accent, title, confirmLabel, std::move(confirmAction));
+    }
+
+private:
+    FirestoreRepository *m_repository;
+    cloud_firestore::Query m_query;
+};
