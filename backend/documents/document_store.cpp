@@ -583,6 +583,9 @@ void DocumentStore::setListenerLimit(quint64 id, int limit)
         return;
     it.value()->query.limit = std::max(0, limit);
     it.value()->dirty = true;
+    // A new limit always gets its snapshot, even when it brings nothing new (the
+    // collection ended inside the old window): the asker learns that the widening is done.
+    it.value()->delivered = false;
     scheduleRefresh();
 }
 

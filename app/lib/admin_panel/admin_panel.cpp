@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -155,17 +156,21 @@ _StatCard::_StatCard(AppIcon icon, const QString &label, const cloud_firestore::
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(124);
     setAccessibleName(label);
-    m_listener = query.snapshots(
-        [this](const cloud_firestore::QuerySnapshot &snapshot) {
-            m_count = snapshot.size();
-            setAccessibleDescription(countText());
-            update();
-        },
-        [this](const cloud_firestore::FirebaseException &) {
-            m_count = 0; // a counter that cannot be read reads 0
-            setAccessibleDescription(countText());
-            update();
-        });
+    QPointer<_StatCard> self = this;
+    const auto show = [self](qsizetype count) {
+        if (!self)
+            return;
+        self->m_count = count;
+        self->setAccessibleDescription(self->countText());
+        self->update();
+    };
+    try {
+        m_listener = query.snapshots([show](const cloud_firestore::QuerySnapshot &snapshot) { show(snapshot.size()); },
+                                     // A counter that cannot be read reads 0.
+                                     [show](const cloud_firestore::FirebaseException &) { show(0); });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "pending counter not listening:" << e.what();
+    }
 }
 
 _StatCard::~_StatCard() = default;

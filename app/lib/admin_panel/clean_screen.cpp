@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/painted_text.h"
+#include "lib/core/widgets/live_card_list.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,6 +107,14 @@ CleanScreen::CleanScreen(QWidget *parent, FirestoreRepository *repository)
     setObjectName(QStringLiteral("CleanScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    FirestoreRepository *writes = m_repository;
+    m_list = review::reviewList(
+        m_query,
+        [writes](const cloud_firestore::DocumentSnapshot &document) -> QWidget * {
+            return new PendingCleanCard(Sentence::fromMap(document.data(), document.reference()), writes);
+        },
+        AppIcon::Cleaning, kEmptyText, this);
+    column->addWidget(m_list);
 }
 
 CleanScreen::~CleanScreen() = default;

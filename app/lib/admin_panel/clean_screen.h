@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class FirestoreRepository;
+class LiveCardList;
 
 // A language tag on its small rounded label, then the text, wrapping in the rest of the row.
 class _LangLabel : public QWidget {
@@ -46,6 +47,7 @@ public:
 
     // Collection "cleanings", not reviewed, newest "date" first.
     const cloud_firestore::Query &query() const { return m_query; }
+    LiveCardList *list() const { return m_list; }
 
     static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
     {
@@ -55,4 +57,5 @@ public:
 private:
     FirestoreRepository *m_repository;
     cloud_firestore::Query m_query;
+    LiveCardList *m_list = nullptr;
 };

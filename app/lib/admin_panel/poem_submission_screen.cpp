@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/painted_text.h"
+#include "lib/core/widgets/live_card_list.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -55,6 +56,15 @@ PoemSubmissionsScreen::PoemSubmissionsScreen(QWidget *parent, FirestoreRepositor
     setObjectName(QStringLiteral("PoemSubmissionsScreen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    FirestoreRepository *writes = m_repository;
+    m_list = review::reviewList(
+        m_query,
+        [writes](const cloud_firestore::DocumentSnapshot &document) -> QWidget * {
+            // Read as a poem only now, as its card is made.
+            return new PendingPoemCard(Poem::fromMap(document.data(), document.reference()), writes);
+        },
+        AppIcon::Book, kEmptyText, this);
+    column->addWidget(m_list);
 }
 
 PoemSubmissionsScreen::~PoemSubmissionsScreen() = default;

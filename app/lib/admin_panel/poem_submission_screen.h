@@ -11,6 +11,7 @@
 #include <memory>
 
 class FirestoreRepository;
+class LiveCardList;
 
 // One pending poem: its title (or "Untitled") with the author's chip, the text on at most
 // 8 lines, and the accept and delete buttons.
@@ -39,6 +40,7 @@ public:
 
     // Collection "poems", not approved, newest "date" first.
     const cloud_firestore::Query &query() const { return m_query; }
+    LiveCardList *list() const { return m_list; }
 
     static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
     {
@@ -48,4 +50,5 @@ public:
 private:
     FirestoreRepository *m_repository;
     cloud_firestore::Query m_query;
+    LiveCardList *m_list = nullptr;
 };

@@ -3,12 +3,17 @@
 #include "engine/task_helpers.h"
 #include "lib/base/confirmation_dialog.h"
 #include "lib/core/utils/painted_text.h"
+#include "lib/core/widgets/live_card_list.h"
+#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace review {
 
@@ -103,6 +108,13 @@ QSize ActionButton::sizeHint() const
     f.setWeight(QFont::DemiBold);
     const int textWidth = QFontMetrics(f).horizontalAdvance(text());
     return {12 + 16 + 6 + textWidth + 12, 34};
+}
+
+void ActionButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry(); // the card's font arrives once it is in the list
 }
 
 void ActionButton::paintEvent(QPaintEvent *)
@@ -230,6 +242,43 @@ void ReviewCard::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 }
 
+// ---- the list ----
+
+LiveCardList *reviewList(const cloud_firestore::Query &query, std::function<QWidget *(const cloud_firestore::DocumentSnapshot &)> card,
+                         AppIcon emptyIcon, const QString &emptyText, QWidget *parent)
+{
+    auto *list = new LiveCardList(query, kPageSize, std::move(card), parent);
+    list->setObjectName(QStringLiteral("reviewList"));
+    auto *loading = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new FourRotatingDots(30, loading), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    list->setLoadingView(loading);
+    list->setEmptyView(new EmptyState(emptyIcon, emptyText));
+    list->setErrorViewBuilder([](const QString &text) {
+        auto *view = new QWidget;
+        auto *column = new QVBoxLayout(view);
+        column->setSpacing(10);
+        column->addStretch(1);
+        column->addWidget(new AppIconView(AppIcon::Error, 40, QColor::fromRgba(kRedAccent), view), 0, Qt::AlignHCenter);
+        auto *message = new PaintedText(text, PaintedText::style(14, 400, 0.7), view);
+        message->setAlignment(Qt::AlignHCenter);
+        column->addWidget(message);
+        column->addStretch(1);
+        return view;
+    });
+    list->setUnreadableCardBuilder([](const QString &text) {
+        auto *unreadable = new ReviewCard(AppIcon::Error, QColor::fromRgba(kRedAccent));
+        unreadable->setObjectName(QStringLiteral("unreadableReviewCard"));
+        auto *message = new PaintedText(text, PaintedText::style(13, 400, 0.7), unreadable);
+        unreadable->body()->addWidget(message);
+        return unreadable;
+    });
+    list->start();
+    return list;
+}
+
 // ---- TextChip ----
 
 TextChip::TextChip(const QString &text, QWidget *parent)
@@ -249,8 +298,20 @@ QFont TextChip::chipFont() const
 
 QSize TextChip::sizeHint() const
 {
-    const QFontMetrics metrics(chipFont());
-    return {metrics.horizontalAdvance(m_text) + 16, metrics.height() + 6};
+    const QFontMetricsF metrics(chipFont());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 18, int(std::ceil(metrics.height())) + 6};
+}
+
+QString TextChip::shownText() const
+{
+    return QFontMetricsF(chipFont()).elidedText(m_text, Qt::ElideRight, width() - 16);
+}
+
+void TextChip::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
 }
 
 void TextChip::paintEvent(QPaintEvent *)
@@ -263,7 +324,7 @@ void TextChip::paintEvent(QPaintEvent *)
     p.fillPath(shape, faded(text, 0.08));
     p.setFont(chipFont());
     p.setPen(faded(text, 0.60));
-    const QString shown = QFontMetrics(chipFont()).elidedText(m_text, Qt::ElideRight, width() - 16);
+    const QString shown = shownText();
     p.drawText(QRectF(rect()).adjusted(8, 0, -8, 0), Qt::AlignCenter, shown);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/core/utils/icons.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class LiveCardList;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -35,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     AppIcon m_icon;
@@ -87,14 +90,23 @@ class TextChip : public QWidget {
 public:
     TextChip(const QString &text, QWidget *parent = nullptr);
     const QString &text() const { return m_text; }
+    // Cut with an ellipsis when the chip is too narrow for it.
+    bool isElided() const { return shownText() != m_text; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QFont chipFont() const;
+    QString shownText() const;
     QString m_text;
 };
+
+// The live list of one review page: the four turning dots while loading, the error icon
+// over the error's text on failure, the empty state when nothing waits; pages of 20.
+LiveCardList *reviewList(const cloud_firestore::Query &query, std::function<QWidget *(const cloud_firestore::DocumentSnapshot &)> card,
+                         AppIcon emptyIcon, const QString &emptyText, QWidget *parent);
 
 } // namespace review

@@ -8,6 +8,8 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/live_card_list.h"
+#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/rounded_loading_button/rounded_loading_button.h"
 #include "packages/router/root_navigator.h"
@@ -152,6 +154,19 @@ protected:
         paintAppIcon(p, AppIcon::Add, circle.adjusted(16, 16, -16, -16), Qt::white);
     }
 };
+
+// The widgets one above the other, centred in the free space.
+QWidget *centredColumn(std::initializer_list<QWidget *> widgets)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(10);
+    column->addStretch(1);
+    for (QWidget *w : widgets)
+        column->addWidget(w, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
 
 QToolButton *barButton(AppIcon icon, const QColor &color, const QString &name, const QString &accessible, QWidget *parent)
 {
@@ -381,6 +396,13 @@ std::pair<_FlipSide, _FlipSide> Cleaning::sidesFor(const Sentence &sentence) con
 void Cleaning::swapLanguages()
 {
     m_russianFirst = !m_russianFirst;
+    // Only the faces change: the cards shown trade their two sides; the others are made
+    // with the new order when they come into view.
+    if (m_board) {
+        for (QWidget *w : m_board->builtCards())
+            if (auto *card = qobject_cast<CleaningFlipCard *>(w))
+                card->setSides(card->back(), card->front());
+    }
     emit languagesSwapped(m_russianFirst);
 }
 
@@ -506,8 +528,34 @@ QCoro::Task<> Cleaning::sendProposal(QPointer<RoundedLoadingButton> button, QPoi
 
 QWidget *Cleaning::buildWordList()
 {
-    // Filled in with the live list.
-    auto *list = new QWidget(this);
+    auto *list = new LiveCardList(m_query, kPageSize, [this](const cloud_firestore::DocumentSnapshot &document) -> QWidget * {
+        // Read as a pair only now, as its card is made.
+        const Sentence sentence = Sentence::fromMap(document.data(), document.reference());
+        auto [front, back] = sidesFor(sentence);
+        return new CleaningFlipCard(std::move(front), std::move(back));
+    });
     list->setObjectName(QStringLiteral("cleaningBoard"));
+    list->setLoadingView(centredColumn({new ProgressSpinner}));
+    auto *empty = new PaintedText(QStringLiteral("No data"), PaintedText::style(14, 400, 0.5));
+    empty->setAlignment(Qt::AlignHCenter);
+    QColor iconColour = palette().color(QPalette::Highlight);
+    iconColour.setAlphaF(0.5f);
+    list->setEmptyView(centredColumn({new AppIconView(AppIcon::Translate, 40, iconColour), empty}));
+    list->setErrorViewBuilder([](const QString &text) {
+        auto *error = new PaintedText(text, PaintedText::style(14, 400, 0.7));
+        error->setAlignment(Qt::AlignHCenter);
+        return centredColumn({error});
+    });
+    list->setUnreadableCardBuilder([](const QString &text) {
+        auto *card = new PaintedText(text, PaintedText::style(13, 400, 0.7));
+        card->setObjectName(QStringLiteral("unreadablePair"));
+        card->setFixedHeight(CleaningFlipCard::kFaceHeight + CleaningFlipCard::kGapBelow);
+        card->setAlignment(Qt::AlignCenter);
+        return card;
+    });
+    // Room below the last card for the floating button.
+    list->setBottomPadding(100);
+    m_board = list;
+    list->start();
     return list;
 }

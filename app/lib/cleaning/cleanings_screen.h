@@ -18,6 +18,7 @@
 #include <optional>
 
 class FirestoreRepository;
+class LiveCardList;
 class QPainter;
 class RoundedLoadingButton;
 
@@ -98,6 +99,7 @@ public:
 
     // The live paged list of the board.
     QWidget *buildWordList();
+    LiveCardList *board() const { return m_board; }
     // Opens the proposal dialog on the root navigator.
     void showAddWordDialog();
     // The dialog open now, if any.
@@ -124,5 +126,6 @@ private:
     QPointer<RoundedLoadingButton> m_sendButton;
     QPointer<router::Route> m_dialogRoute;
     QWidget *m_body = nullptr;
+    LiveCardList *m_board = nullptr;
     QWidget *m_addButton = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "lib/routes/routes.h"
 
+#include "lib/admin_panel/admin_panel.h"
 #include "lib/base/root_page_services.h"
 #include "lib/bottom_navigation/tab_screen.h"
+#include "lib/cleaning/cleanings_screen.h"
 #include "lib/core/utils/globals.h"
 #include "lib/dictionnaries/orlevant_dozazo/screens/orlevant_screen.h"
 #include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
@@ -97,9 +99,9 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum")); }),
         slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) -> QWidget * { return new OrlevantPage; }),
         plainRoute(QStringLiteral("/poems"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Poems"), QStringLiteral("Poems")); }),
-        plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Cleaning"), QStringLiteral("Cleaning")); }),
-        adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("AdminPanel"), QStringLiteral("Admin Panel")); }),
-        adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("AdminPanel"), QStringLiteral("Admin Panel")); }),
+        plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) -> QWidget * { return new Cleaning; }),
+        adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
+        adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
         plainRoute(QStringLiteral("/about"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("About"), QStringLiteral("About")); }),
         plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("TextTranslator"), QStringLiteral("Text translator")); }),
         // The scanner page comes with its own ScanBloc, made for this page and closed with it.

@@ -1,11 +1,15 @@
 // The cleaning board over the embedded document store: the proposal dialog (counters, the
 // 50-character cap, sends that go and sends that do not), the flip cards and the swap of
 // the language shown first.
+#include "backend/documents/document_value.h"
 #include "lib/cleaning/cleanings_screen.h"
+#include "lib/core/widgets/lazy_list_view.h"
+#include "lib/core/widgets/live_card_list.h"
 #include "packages/rounded_loading_button/rounded_loading_button.h"
 #include "tests/ui/moderation/moderation_root.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace moderation_test;
@@ -37,6 +41,34 @@ protected:
         return text ? text->text() : QString();
     }
     static RoundedLoadingButton *sendButton(QWidget *dialog) { return dialog->findChild<RoundedLoadingButton *>(QStringLiteral("sendProposalButton")); }
+
+    // A proposal as the store keeps it, written with the back end's rights; minute m of the
+    // day gives its date, so a later minute is newer.
+    static QString writePair(const QString &id, const QString &russian, const QString &chechen, bool reviewed, int minute)
+    {
+        const QString path = QStringLiteral("cleanings/") + id;
+        run(DocumentStore::shared().set(path,
+                                        {{QStringLiteral("russian"), russian},
+                                         {QStringLiteral("chechen"), chechen},
+                                         {QStringLiteral("isReviewed"), reviewed},
+                                         {QStringLiteral("authorEmail"), kUserEmail},
+                                         {QStringLiteral("deviceToken"), QVariant()},
+                                         {QStringLiteral("date"), backend::documents::timestampValue(qint64(1'700'000'000'000'000) + qint64(minute) * 60'000'000)}},
+                                        Caller::server()));
+        return path;
+    }
+    static QStringList frontWords(const Cleaning *page)
+    {
+        QStringList words;
+        for (QWidget *w : page->board()->builtCards())
+            if (auto *card = qobject_cast<CleaningFlipCard *>(w))
+                words << card->front().word;
+        return words;
+    }
+    static void waitForCount(const Cleaning *page, int count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return page->board()->live().count() == count; })) << page->board()->live().count();
+    }
 
     static QList<QVariantMap> proposals()
     {
@@ -189,6 +221,92 @@ TEST_F(CleaningBoard, CardsTurnToTheOtherFaceAndTheSwapChangesWhichLanguageIsInF
     EXPECT_EQ(back.accent, QColor::fromRgba(Cleaning::kRussianAccent));
     click(swap);
     EXPECT_TRUE(page->isRussianFirst());
+}
+
+TEST_F(CleaningBoard, WithoutAnAcceptedPairTheBoardSaysNoData)
+{
+    writePair(QStringLiteral("waiting"), QStringLiteral("вокзал"), QStringLiteral("цIерпошт"), false, 1);
+    Cleaning *page = openBoard();
+    ASSERT_TRUE(waitUntil([&] { return page->board()->live().status() == cloud_firestore::LiveQueryList::Status::Loaded; }));
+    EXPECT_NE(page->board()->currentView(), page->board()->listView());
+    EXPECT_TRUE(hasText(page->board()->currentView(), QStringLiteral("No data")));
+    EXPECT_EQ(page->board()->live().count(), 0);
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("cleaning_board_empty"));
+}
+
+TEST_F(CleaningBoard, ShowsAcceptedPairsNewestFirstTwelveAtATime)
+{
+    for (int i = 0; i < 13; ++i)
+        writePair(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("слово %1").arg(i), QStringLiteral("дош %1").arg(i), true, i);
+    writePair(QStringLiteral("pending"), QStringLiteral("ждёт"), QStringLiteral("хьоьжу"), false, 99);
+    Cleaning *page = openBoard();
+    QList<int> counts;
+    QObject::connect(page->board(), &LiveCardList::changed, page, [&] { counts << page->board()->live().count(); });
+    waitForCount(page, 12);
+    EXPECT_EQ(counts.value(0), 12);
+    // Newest first; the unreviewed one is not on the board.
+    EXPECT_EQ(page->board()->live().at(0).id(), QStringLiteral("p12"));
+    ASSERT_TRUE(waitUntil([&] { return !frontWords(page).isEmpty(); }));
+    EXPECT_EQ(frontWords(page).first(), QStringLiteral("слово 12"));
+    EXPECT_LT(page->board()->listView()->builtCount(), 12); // only the cards near the view
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("cleaning_board_russian_first"));
+
+    // The twelfth card, once built, brings the thirteenth.
+    LazyListView *view = page->board()->listView();
+    view->scrollToRow(11);
+    waitForCount(page, 13);
+    EXPECT_EQ(counts.first(), 12);
+    EXPECT_EQ(counts.last(), 13);
+    EXPECT_FALSE(page->board()->live().hasMore());
+    EXPECT_EQ(page->board()->live().at(12).id(), QStringLiteral("p00"));
+
+    // The swap turns every front to Chechen.
+    view->scrollToRow(0);
+    ASSERT_TRUE(waitUntil([&] { return view->widgetAt(0) != nullptr; }));
+    click(page->findChild<QToolButton *>(QStringLiteral("cleaningSwap")));
+    EXPECT_EQ(frontWords(page).first(), QStringLiteral("дош 12"));
+    for (QWidget *w : page->board()->builtCards()) {
+        auto *card = qobject_cast<CleaningFlipCard *>(w);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->front().tag, QStringLiteral("CE"));
+        EXPECT_EQ(card->front().accent, QColor::fromRgba(Cleaning::kChechenAccent));
+    }
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("cleaning_board_chechen_first"));
+}
+
+TEST_F(CleaningBoard, FollowsAcceptedAndDeletedPairsLive)
+{
+    writePair(QStringLiteral("old"), QStringLiteral("старое"), QStringLiteral("шира"), true, 1);
+    writePair(QStringLiteral("new"), QStringLiteral("новое"), QStringLiteral("керла"), true, 10);
+    const QString waiting = writePair(QStringLiteral("middle"), QStringLiteral("среднее"), QStringLiteral("юккъера"), false, 5);
+    Cleaning *page = openBoard();
+    waitForCount(page, 2);
+    // Accepted meanwhile: it takes its date's place, without anything done on the board.
+    run(DocumentStore::shared().update(waiting, {{QStringLiteral("isReviewed"), true}}, Caller::server()));
+    waitForCount(page, 3);
+    EXPECT_EQ(page->board()->live().at(1).id(), QStringLiteral("middle"));
+    run(DocumentStore::shared().remove(QStringLiteral("cleanings/new"), Caller::server()));
+    waitForCount(page, 2);
+    EXPECT_EQ(page->board()->live().at(0).id(), QStringLiteral("middle"));
+}
+
+TEST_F(CleaningBoard, APairThatCannotBeReadShowsItsFailureAlone)
+{
+    writePair(QStringLiteral("good"), QStringLiteral("вокзал"), QStringLiteral("цIерпошт"), true, 1);
+    run(DocumentStore::shared().set(QStringLiteral("cleanings/broken"),
+                                    {{QStringLiteral("russian"), QStringLiteral("без пары")}, {QStringLiteral("isReviewed"), true},
+                                     {QStringLiteral("date"), backend::documents::timestampValue(qint64(1'800'000'000'000'000))}},
+                                    Caller::server()));
+    Cleaning *page = openBoard();
+    waitForCount(page, 2);
+    ASSERT_TRUE(waitUntil([&] { return page->board()->builtCards().size() == 2; }));
+    const QList<QWidget *> cards = page->board()->builtCards();
+    EXPECT_EQ(cards[0]->objectName(), QStringLiteral("unreadablePair"));
+    EXPECT_TRUE(static_cast<PaintedText *>(cards[0])->text().contains(QStringLiteral("chechen")));
+    auto *good = qobject_cast<CleaningFlipCard *>(cards[1]);
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->front().word, QStringLiteral("вокзал"));
 }
 
 } // namespace

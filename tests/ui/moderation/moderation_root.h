@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         screen_test::useLocale(QStringLiteral("en"));
-        for (const char *collection : {"cleanings", "poems", "users"})
+        for (const char *collection : {"cleanings", "poems"})
             clearCollection(QLatin1String(collection));
         signInAsUser();
         screen = std::make_unique<ScreenRoot>([](bloc::ProviderRegistry &) {});

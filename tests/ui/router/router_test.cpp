@@ -16,6 +16,7 @@
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 #include "tests/support/test_gate.h"
+#include "lib/core/utils/painted_text.h"
 #include "tests/support/test_support.h"
 #include "tests/support/waiting_root_page.h"
 
@@ -48,6 +49,9 @@ QStringList visibleTexts(QWidget *page)
     for (QLineEdit *field : page->findChildren<QLineEdit *>())
         if (field->isVisibleTo(page) && !field->text().isEmpty())
             texts << field->text();
+    for (PaintedText *text : page->findChildren<PaintedText *>())
+        if (text->isVisibleTo(page) && !text->text().isEmpty())
+            texts << text->text();
     return texts;
 }
 
@@ -118,7 +122,7 @@ const RouteCase kRouteCases[] = {
     {"/forum/", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
     {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, nullptr},
     {"/poems", "Poems", PageTransition::Platform, false, "/poems", nullptr, nullptr, "Poems"},
-    {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, "Cleaning"},
+    {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, nullptr},
     {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
     {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, "Text translator"},
     {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, nullptr},

@@ -469,6 +469,31 @@ TEST_F(StoreTest, AWidenedListenerGrowsByAPage)
     EXPECT_EQ(rec.changeLog().last(), QStringLiteral("modified p4"));
 }
 
+TEST_F(StoreTest, AWidenedListenerAnswersEvenWhenNothingMoreCame)
+{
+    // Three documents, listened to three at a time: the wider window holds the same three.
+    QList<std::pair<QString, QVariantMap>> docs;
+    for (int i = 0; i < 3; ++i)
+        docs.append({QStringLiteral("poems/p%1").arg(i), {{QStringLiteral("date"), timestampValue(qint64(i))}}});
+    run(store->bulkInsert(docs));
+    Recorded rec;
+    Query q;
+    q.collection = QStringLiteral("poems");
+    q.orderBy = QStringLiteral("date");
+    q.limit = 3;
+    const quint64 id = store->listenQuery(q, server, [&](const QuerySnapshot &s) { rec.snapshots.append(s); });
+    ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 1; }));
+    store->setListenerLimit(id, 6);
+    ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 2; }));
+    EXPECT_EQ(rec.snapshots[1].documents.size(), 3);
+    EXPECT_TRUE(rec.snapshots[1].changes.isEmpty());
+    // Later snapshots still come only with changes.
+    run(store->update(QStringLiteral("poems/p1"), {{QStringLiteral("likes"), 1}}, server));
+    ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.snapshots.size(), 3);
+}
+
 TEST_F(StoreTest, AListenerRefusedByTheRulesGetsTheError)
 {
     QString code;

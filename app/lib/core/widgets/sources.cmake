@@ -1,3 +1,4 @@
 list(APPEND APP_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lazy_list_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/live_card_list.cpp
 )
