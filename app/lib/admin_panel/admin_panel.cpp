@@ -4,6 +4,7 @@
 #include "lib/admin_panel/poem_submission_screen.h"
 #include "lib/admin_panel/review_parts.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/painted_text.h"
 #include "packages/router/root_navigator.h"
 
@@ -21,12 +22,6 @@
 #include <array>
 
 namespace {
-
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
 
 // The back arrow in a small rounded square of the card colour at 30%.
 class BackSquare : public QAbstractButton {
@@ -47,7 +42,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath square;
         square.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(square, faded(palette().color(QPalette::Base), isDown() ? 0.5 : 0.3));
+        p.fillPath(square, withOpacity(palette().color(QPalette::Base), isDown() ? 0.5 : 0.3));
         paintAppIcon(p, AppIcon::BackArrow, QRectF(10, 10, 20, 20), palette().color(QPalette::WindowText));
     }
 };
@@ -93,7 +88,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(box, faded(palette().color(QPalette::Base), 0.2));
+        p.fillPath(box, withOpacity(palette().color(QPalette::Base), 0.2));
         const QColor primary = palette().color(QPalette::Highlight);
         const QColor text = palette().color(QPalette::WindowText);
         const std::array<std::pair<AppIcon, QString>, 2> tabs{{{AppIcon::Book, AdminPanel::kPoemsTab}, {AppIcon::Cleaning, AdminPanel::kCleansTab}}};
@@ -103,9 +98,9 @@ protected:
             if (selected) {
                 QPainterPath mark;
                 mark.addRoundedRect(r, 11, 11);
-                p.fillPath(mark, faded(primary, 0.2));
+                p.fillPath(mark, withOpacity(primary, 0.2));
             }
-            const QColor colour = selected ? primary : faded(text, 0.5);
+            const QColor colour = selected ? primary : withOpacity(text, 0.5);
             QFont f = font();
             f.setPixelSize(14);
             f.setWeight(selected ? QFont::DemiBold : QFont::Medium);
@@ -117,7 +112,7 @@ protected:
             p.drawText(QRectF(x + 26, r.top(), textWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, tabs[i].second);
         }
         if (hasFocus()) {
-            p.setPen(QPen(faded(primary, 0.6), 1, Qt::DotLine));
+            p.setPen(QPen(withOpacity(primary, 0.6), 1, Qt::DotLine));
             p.drawPath(box);
         }
     }
@@ -183,16 +178,16 @@ void _StatCard::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(frame, 16, 16);
     QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
-    gradient.setColorAt(0, faded(m_accent, 0.15));
-    gradient.setColorAt(1, faded(m_accent, 0.05));
+    gradient.setColorAt(0, withOpacity(m_accent, 0.15));
+    gradient.setColorAt(1, withOpacity(m_accent, 0.05));
     p.fillPath(card, gradient);
-    p.setPen(QPen(faded(m_accent, 0.2), 1));
+    p.setPen(QPen(withOpacity(m_accent, 0.2), 1));
     p.drawPath(card);
 
     const QRectF iconSquare(16, 16, 36, 36);
     QPainterPath square;
     square.addRoundedRect(iconSquare, 10, 10);
-    p.fillPath(square, faded(m_accent, 0.15));
+    p.fillPath(square, withOpacity(m_accent, 0.15));
     paintAppIcon(p, m_icon, iconSquare.adjusted(8, 8, -8, -8), m_accent);
 
     const QColor text = palette().color(QPalette::WindowText);
@@ -206,7 +201,7 @@ void _StatCard::paintEvent(QPaintEvent *)
     labelFont.setPixelSize(12);
     labelFont.setWeight(QFont::Medium);
     p.setFont(labelFont);
-    p.setPen(faded(text, 0.6));
+    p.setPen(withOpacity(text, 0.6));
     p.drawText(QRectF(16, 92, width() - 32, 20), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 

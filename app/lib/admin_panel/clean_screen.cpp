@@ -3,7 +3,6 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/painted_text.h"
-#include "lib/core/widgets/live_card_list.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -97,24 +96,12 @@ PendingCleanCard::PendingCleanCard(Sentence sentence, FirestoreRepository *repos
 // ---- CleanScreen ----
 
 CleanScreen::CleanScreen(QWidget *parent, FirestoreRepository *repository)
-    : QWidget(parent)
-    , m_repository(repository ? repository : &FirestoreRepository::instance())
-    , m_query(cloud_firestore::FirebaseFirestore::instance()
-                  .collection(QStringLiteral("cleanings"))
-                  .where(QStringLiteral("isReviewed"), false)
-                  .orderBy(QStringLiteral("date"), true))
+    : review::ReviewPage(QStringLiteral("cleanings"), QStringLiteral("isReviewed"),
+                         [](const cloud_firestore::DocumentSnapshot &document, FirestoreRepository *writes) -> QWidget * {
+                             // Read only now, as its card is made.
+                             return new PendingCleanCard(Sentence::fromMap(document.data(), document.reference()), writes);
+                         },
+                         AppIcon::Cleaning, kEmptyText, repository, parent)
 {
     setObjectName(QStringLiteral("CleanScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    FirestoreRepository *writes = m_repository;
-    m_list = review::reviewList(
-        m_query,
-        [writes](const cloud_firestore::DocumentSnapshot &document) -> QWidget * {
-            return new PendingCleanCard(Sentence::fromMap(document.data(), document.reference()), writes);
-        },
-        AppIcon::Cleaning, kEmptyText, this);
-    column->addWidget(m_list);
 }
-
-CleanScreen::~CleanScreen() = default;

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class FirestoreRepository;
-class LiveCardList;
 
 // A language tag on its small rounded label, then the text, wrapping in the rest of the row.
 class _LangLabel : public QWidget {
@@ -37,25 +36,10 @@ private:
     Sentence m_sentence;
 };
 
-class CleanScreen : public QWidget {
+class CleanScreen : public review::ReviewPage {
     Q_OBJECT
 public:
     static inline const QString kEmptyText = QStringLiteral("No pending cleans");
 
     explicit CleanScreen(QWidget *parent = nullptr, FirestoreRepository *repository = nullptr);
-    ~CleanScreen() override;
-
-    // Collection "cleanings", not reviewed, newest "date" first.
-    const cloud_firestore::Query &query() const { return m_query; }
-    LiveCardList *list() const { return m_list; }
-
-    static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
-    {
-        review::showConfirmDialog(accent, title, confirmLabel, std::move(confirmAction));
-    }
-
-private:
-    FirestoreRepository *m_repository;
-    cloud_firestore::Query m_query;
-    LiveCardList *m_list = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/painted_text.h"
-#include "lib/core/widgets/live_card_list.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -46,25 +45,12 @@ PendingPoemCard::PendingPoemCard(std::shared_ptr<Poem> poem, FirestoreRepository
 // ---- PoemSubmissionsScreen ----
 
 PoemSubmissionsScreen::PoemSubmissionsScreen(QWidget *parent, FirestoreRepository *repository)
-    : QWidget(parent)
-    , m_repository(repository ? repository : &FirestoreRepository::instance())
-    , m_query(cloud_firestore::FirebaseFirestore::instance()
-                  .collection(QStringLiteral("poems"))
-                  .where(QStringLiteral("isApproved"), false)
-                  .orderBy(QStringLiteral("date"), true))
+    : review::ReviewPage(QStringLiteral("poems"), QStringLiteral("isApproved"),
+                         [](const cloud_firestore::DocumentSnapshot &document, FirestoreRepository *writes) -> QWidget * {
+                             // Read only now, as its card is made.
+                             return new PendingPoemCard(Poem::fromMap(document.data(), document.reference()), writes);
+                         },
+                         AppIcon::Book, kEmptyText, repository, parent)
 {
     setObjectName(QStringLiteral("PoemSubmissionsScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    FirestoreRepository *writes = m_repository;
-    m_list = review::reviewList(
-        m_query,
-        [writes](const cloud_firestore::DocumentSnapshot &document) -> QWidget * {
-            // Read as a poem only now, as its card is made.
-            return new PendingPoemCard(Poem::fromMap(document.data(), document.reference()), writes);
-        },
-        AppIcon::Book, kEmptyText, this);
-    column->addWidget(m_list);
 }
-
-PoemSubmissionsScreen::~PoemSubmissionsScreen() = default;

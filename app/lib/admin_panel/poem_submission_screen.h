@@ -11,7 +11,6 @@
 #include <memory>
 
 class FirestoreRepository;
-class LiveCardList;
 
 // One pending poem: its title (or "Untitled") with the author's chip, the text on at most
 // 8 lines, and the accept and delete buttons.
@@ -30,25 +29,10 @@ private:
     std::shared_ptr<Poem> m_poem;
 };
 
-class PoemSubmissionsScreen : public QWidget {
+class PoemSubmissionsScreen : public review::ReviewPage {
     Q_OBJECT
 public:
     static inline const QString kEmptyText = QStringLiteral("No pending poems");
 
     explicit PoemSubmissionsScreen(QWidget *parent = nullptr, FirestoreRepository *repository = nullptr);
-    ~PoemSubmissionsScreen() override;
-
-    // Collection "poems", not approved, newest "date" first.
-    const cloud_firestore::Query &query() const { return m_query; }
-    LiveCardList *list() const { return m_list; }
-
-    static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
-    {
-        review::showConfirmDialog(accent, title, confirmLabel, std::move(confirmAction));
-    }
-
-private:
-    FirestoreRepository *m_repository;
-    cloud_firestore::Query m_query;
-    LiveCardList *m_list = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "lib/admin_panel/review_parts.h"
 
 #include "engine/task_helpers.h"
+#include "lib/core/repositories/firestore_repository.h"
 #include "lib/base/confirmation_dialog.h"
 #include "lib/core/utils/painted_text.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/widgets/live_card_list.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
@@ -18,12 +20,6 @@
 namespace review {
 
 namespace {
-
-QColor faded(QColor color, double alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
 
 // The accent's icon on its rounded square (the accent at 15%).
 class IconBadge : public QWidget {
@@ -44,7 +40,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath square;
         square.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(square, faded(m_accent, 0.15));
+        p.fillPath(square, withOpacity(m_accent, 0.15));
         const QRectF box((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize);
         paintAppIcon(p, m_icon, box, m_accent);
     }
@@ -72,9 +68,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor primary = palette().color(QPalette::Highlight);
         p.setPen(Qt::NoPen);
-        p.setBrush(faded(primary, 0.10));
+        p.setBrush(withOpacity(primary, 0.10));
         p.drawEllipse(QRectF(rect()));
-        paintAppIcon(p, m_icon, QRectF(24, 24, 40, 40), faded(primary, 0.50));
+        paintAppIcon(p, m_icon, QRectF(24, 24, 40, 40), withOpacity(primary, 0.50));
     }
 
 private:
@@ -124,9 +120,9 @@ void ActionButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 10, 10);
     // The ripple of a touch: the surface darkens while pressed.
-    p.fillPath(shape, faded(m_accent, isDown() ? 0.22 : 0.10));
+    p.fillPath(shape, withOpacity(m_accent, isDown() ? 0.22 : 0.10));
     if (hasFocus()) {
-        p.setPen(QPen(faded(m_accent, 0.6), 1));
+        p.setPen(QPen(withOpacity(m_accent, 0.6), 1));
         p.drawPath(shape);
     }
     paintAppIcon(p, m_icon, QRectF(12, (height() - 16) / 2.0, 16, 16), m_accent);
@@ -232,22 +228,30 @@ void ReviewCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(frame, 16, 16);
     const QColor text = palette().color(QPalette::WindowText);
-    p.fillPath(shape, faded(palette().color(QPalette::Base), 0.15));
+    p.fillPath(shape, withOpacity(palette().color(QPalette::Base), 0.15));
     // The footer bar, inside the card's rounded bottom.
     p.save();
     p.setClipPath(shape);
-    p.fillRect(QRectF(m_footer->geometry()), faded(text, 0.04));
+    p.fillRect(QRectF(m_footer->geometry()), withOpacity(text, 0.04));
     p.restore();
-    p.setPen(QPen(faded(text, 0.08), 1));
+    p.setPen(QPen(withOpacity(text, 0.08), 1));
     p.drawPath(shape);
 }
 
 // ---- the list ----
 
-LiveCardList *reviewList(const cloud_firestore::Query &query, std::function<QWidget *(const cloud_firestore::DocumentSnapshot &)> card,
-                         AppIcon emptyIcon, const QString &emptyText, QWidget *parent)
+ReviewPage::ReviewPage(const QString &collection, const QString &reviewFlag, CardBuilder card, AppIcon emptyIcon, const QString &emptyText,
+                       FirestoreRepository *repository, QWidget *parent)
+    : QWidget(parent)
+    , m_query(cloud_firestore::FirebaseFirestore::instance().collection(collection).where(reviewFlag, false).orderBy(QStringLiteral("date"), true))
 {
-    auto *list = new LiveCardList(query, kPageSize, std::move(card), parent);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    FirestoreRepository *writes = repository ? repository : &FirestoreRepository::instance();
+    auto *list = new LiveCardList(m_query, kPageSize, [card = std::move(card), writes](const cloud_firestore::DocumentSnapshot &document) {
+        return card(document, writes);
+    }, this);
+    m_list = list;
     list->setObjectName(QStringLiteral("reviewList"));
     auto *loading = new QWidget;
     auto *loadingColumn = new QVBoxLayout(loading);
@@ -276,7 +280,7 @@ LiveCardList *reviewList(const cloud_firestore::Query &query, std::function<QWid
         return unreadable;
     });
     list->start();
-    return list;
+    column->addWidget(list);
 }
 
 // ---- TextChip ----
@@ -321,9 +325,9 @@ void TextChip::paintEvent(QPaintEvent *)
     const QColor text = palette().color(QPalette::WindowText);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.fillPath(shape, faded(text, 0.08));
+    p.fillPath(shape, withOpacity(text, 0.08));
     p.setFont(chipFont());
-    p.setPen(faded(text, 0.60));
+    p.setPen(withOpacity(text, 0.60));
     const QString shown = shownText();
     p.drawText(QRectF(rect()).adjusted(8, 0, -8, 0), Qt::AlignCenter, shown);
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class FirestoreRepository;
 class LiveCardList;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -104,9 +105,29 @@ private:
     QString m_text;
 };
 
-// The live list of one review page: the four turning dots while loading, the error icon
-// over the error's text on failure, the empty state when nothing waits; pages of 20.
-LiveCardList *reviewList(const cloud_firestore::Query &query, std::function<QWidget *(const cloud_firestore::DocumentSnapshot &)> card,
-                         AppIcon emptyIcon, const QString &emptyText, QWidget *parent);
+// One review page: the live list of a collection's documents still waiting (the review
+// flag false), newest "date" first, 20 more at a time; the four turning dots while
+// loading, the error icon over the error's text on failure, the empty state when nothing
+// waits. Each document becomes its card only when the card is made.
+class ReviewPage : public QWidget {
+    Q_OBJECT
+public:
+    using CardBuilder = std::function<QWidget *(const cloud_firestore::DocumentSnapshot &, FirestoreRepository *)>;
+
+    ReviewPage(const QString &collection, const QString &reviewFlag, CardBuilder card, AppIcon emptyIcon, const QString &emptyText,
+               FirestoreRepository *repository, QWidget *parent);
+
+    const cloud_firestore::Query &query() const { return m_query; }
+    LiveCardList *list() const { return m_list; }
+
+    static void _showConfirmDialog(const QColor &accent, const QString &title, const QString &confirmLabel, std::function<void()> confirmAction)
+    {
+        showConfirmDialog(accent, title, confirmLabel, std::move(confirmAction));
+    }
+
+private:
+    cloud_firestore::Query m_query;
+    LiveCardList *m_list;
+};
 
 } // namespace review

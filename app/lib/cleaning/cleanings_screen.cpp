@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/painted_text.h"
 #include "lib/core/utils/responsive.h"
@@ -33,12 +34,6 @@
 #include <numbers>
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
 
 // Characters as the user sees them: a letter with its combining marks counts once.
 int visibleLength(const QString &text)
@@ -192,10 +187,10 @@ void _FlipSide::paint(QPainter &p, const QRectF &box, const QFont &baseFont) con
     QPainterPath frame;
     frame.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, withAlpha(accent, 0.25));
-    gradient.setColorAt(1, withAlpha(accent, 0.08));
+    gradient.setColorAt(0, withOpacity(accent, 0.25));
+    gradient.setColorAt(1, withOpacity(accent, 0.08));
     p.fillPath(frame, gradient);
-    p.setPen(QPen(withAlpha(accent, 0.15), 1));
+    p.setPen(QPen(withOpacity(accent, 0.15), 1));
     p.drawPath(frame);
 
     // The language tag, top left, on its small rounded label.
@@ -206,13 +201,13 @@ void _FlipSide::paint(QPainter &p, const QRectF &box, const QFont &baseFont) con
     const QRectF tagBox(box.left() + 12, box.top() + 10, tagMetrics.horizontalAdvance(tag) + 12, tagMetrics.height() + 4);
     QPainterPath tagPath;
     tagPath.addRoundedRect(tagBox, 6, 6);
-    p.fillPath(tagPath, withAlpha(accent, 0.20));
+    p.fillPath(tagPath, withOpacity(accent, 0.20));
     p.setFont(tagFont);
     p.setPen(accent);
     p.drawText(tagBox, Qt::AlignCenter, tag);
 
     // The flip icon, top right.
-    paintAppIcon(p, AppIcon::Flip, QRectF(box.right() - 12 - 14, box.top() + 12, 14, 14), withAlpha(textColor, 0.30));
+    paintAppIcon(p, AppIcon::Flip, QRectF(box.right() - 12 - 14, box.top() + 12, 14, 14), withOpacity(textColor, 0.30));
 
     // The word, centred, 40 from each side.
     QFont wordFont = baseFont;

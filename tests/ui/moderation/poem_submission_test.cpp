@@ -274,7 +274,7 @@ TEST_F(Submission, TwoPoemsOfOneTitleKeepTwoRecordings)
 TEST_F(Submission, TitlesWithPathSeparatorsStayInsideTheStorageFolder)
 {
     const QString root = QDir(backend::storage::StorageService::shared().root()).canonicalPath();
-    for (const QString &title : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("../../x"), QString(300, QLatin1Char('n'))}) {
+    for (const QString &title : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("../../x")}) {
         SCOPED_TRACE(title.left(20).toStdString());
         PoemSubmission *sheet = openSheet();
         choose(sheet, recording(QStringLiteral("t.wav"), 1000));

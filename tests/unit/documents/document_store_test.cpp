@@ -446,19 +446,26 @@ TEST_F(StoreTest, ADocumentListenerFollowsItsDocumentOnly)
     EXPECT_FALSE(seen[2].exists);
 }
 
-TEST_F(StoreTest, AWidenedListenerGrowsByAPage)
+// `count` poems p0, p1, ... by date, listened to three at a time; the first snapshot is in.
+quint64 listenToThreePoems(DocumentStore &store, const Caller &caller, int count, Recorded &rec)
 {
     QList<std::pair<QString, QVariantMap>> docs;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < count; ++i)
         docs.append({QStringLiteral("poems/p%1").arg(i), {{QStringLiteral("date"), timestampValue(qint64(i))}}});
-    run(store->bulkInsert(docs));
-    Recorded rec;
+    run(store.bulkInsert(docs));
     Query q;
     q.collection = QStringLiteral("poems");
     q.orderBy = QStringLiteral("date");
     q.limit = 3;
-    const quint64 id = store->listenQuery(q, server, [&](const QuerySnapshot &s) { rec.snapshots.append(s); });
-    ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 1; }));
+    const quint64 id = store.listenQuery(q, caller, [&rec](const QuerySnapshot &s) { rec.snapshots.append(s); });
+    EXPECT_TRUE(waitUntil([&] { return rec.snapshots.size() == 1; }));
+    return id;
+}
+
+TEST_F(StoreTest, AWidenedListenerGrowsByAPage)
+{
+    Recorded rec;
+    const quint64 id = listenToThreePoems(*store, server, 7, rec);
     store->setListenerLimit(id, 6);
     ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 2; }));
     EXPECT_EQ(rec.changeLog(), (QStringList{"added p0,added p1,added p2", "added p3,added p4,added p5"}));
@@ -472,17 +479,8 @@ TEST_F(StoreTest, AWidenedListenerGrowsByAPage)
 TEST_F(StoreTest, AWidenedListenerAnswersEvenWhenNothingMoreCame)
 {
     // Three documents, listened to three at a time: the wider window holds the same three.
-    QList<std::pair<QString, QVariantMap>> docs;
-    for (int i = 0; i < 3; ++i)
-        docs.append({QStringLiteral("poems/p%1").arg(i), {{QStringLiteral("date"), timestampValue(qint64(i))}}});
-    run(store->bulkInsert(docs));
     Recorded rec;
-    Query q;
-    q.collection = QStringLiteral("poems");
-    q.orderBy = QStringLiteral("date");
-    q.limit = 3;
-    const quint64 id = store->listenQuery(q, server, [&](const QuerySnapshot &s) { rec.snapshots.append(s); });
-    ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 1; }));
+    const quint64 id = listenToThreePoems(*store, server, 3, rec);
     store->setListenerLimit(id, 6);
     ASSERT_TRUE(waitUntil([&] { return rec.snapshots.size() == 2; }));
     EXPECT_EQ(rec.snapshots[1].documents.size(), 3);

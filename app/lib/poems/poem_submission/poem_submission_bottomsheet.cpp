@@ -387,12 +387,16 @@ QCoro::Task<> PoemSubmission::_uploadWithoutFile()
         QCoro::Task<> task = _uploadToFirestore(std::nullopt);
         co_await std::move(task);
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_sendButton->error();
-        Utils::showError(QStringLiteral("Error:") + failureText(e));
-        resetLoadingButton();
+        if (self)
+            failSending(QStringLiteral("Error:") + failureText(e));
     }
+}
+
+void PoemSubmission::failSending(const QString &message)
+{
+    m_sendButton->error();
+    Utils::showError(message);
+    resetLoadingButton();
 }
 
 QString PoemSubmission::recordingObjectName() const
@@ -410,10 +414,8 @@ QCoro::Task<> PoemSubmission::_uploadFile()
     // The file may have changed since it was picked: it is looked at again before sending.
     const AudioFileCheck check = checkAudioFile(m_audioFile);
     if (check.problem != AudioFileProblem::none) {
-        Utils::showError(localization::tr(check.problem == AudioFileProblem::unreadable ? QStringLiteral("audioFileUnreadable")
-                                                                                         : QStringLiteral("audioFileNotAudio")));
-        m_sendButton->error();
-        resetLoadingButton();
+        failSending(localization::tr(check.problem == AudioFileProblem::unreadable ? QStringLiteral("audioFileUnreadable")
+                                                                                    : QStringLiteral("audioFileNotAudio")));
         co_return;
     }
     if (double(check.size) / 1048576.0 > kMaxMebibytes) {
@@ -435,11 +437,8 @@ QCoro::Task<> PoemSubmission::_uploadFile()
         address = co_await std::move(link);
     } catch (const std::exception &e) {
         // Nothing was written: the user is told, and may send again.
-        if (!self)
-            co_return;
-        m_sendButton->error();
-        Utils::showError(localization::tr(QStringLiteral("uploadFailed")) + QStringLiteral(" ") + failureText(e));
-        resetLoadingButton();
+        if (self)
+            failSending(localization::tr(QStringLiteral("uploadFailed")) + QStringLiteral(" ") + failureText(e));
         co_return;
     }
     if (!self)
@@ -449,11 +448,8 @@ QCoro::Task<> PoemSubmission::_uploadFile()
         co_await std::move(write);
     } catch (const std::exception &e) {
         // The recording stays in the storage without a document.
-        if (!self)
-            co_return;
-        m_sendButton->error();
-        Utils::showError(QStringLiteral("Error:") + failureText(e));
-        resetLoadingButton();
+        if (self)
+            failSending(QStringLiteral("Error:") + failureText(e));
     }
 }
 

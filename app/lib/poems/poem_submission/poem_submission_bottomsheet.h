@@ -86,6 +86,8 @@ private:
     // Writes the poem document; throws what the store throws.
     QCoro::Task<> _uploadToFirestore(std::optional<QString> mediaLink);
     void resetLoadingButton();
+    // The error look, the message, and idle again 2 s later.
+    void failSending(const QString &message);
     void goToPreviousPageAfterSomeTime();
     void clearRecording();
     // The recording's object name: the title without path separators and a suffix that is
