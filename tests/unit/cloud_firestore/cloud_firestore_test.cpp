@@ -146,7 +146,8 @@ TEST_F(ClientTest, ABatchFailsWholeAndATransactionRetries)
     seed({{user.path(), {{QStringLiteral("username"), QStringLiteral("Ana")}}}});
     WriteBatch batch = firestore.batch();
     batch.update(user, {{QStringLiteral("username"), QStringLiteral("New")}});
-    batch.set(firestore.doc(QStringLiteral("cleanings/c1")), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")}});
+    batch.set(firestore.doc(QStringLiteral("cleanings/c1")), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")},
+                                                          {QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}});
     batch.delete_(firestore.doc(QStringLiteral("poems/none-of-mine")));
     batch.update(firestore.doc(QStringLiteral("users/bob@x.org")), {{QStringLiteral("username"), QStringLiteral("x")}});
     EXPECT_EQ(codeOf([&] { run(batch.commit()); }), QStringLiteral("not-found"));
@@ -186,7 +187,9 @@ TEST_F(ClientTest, ListenersSeeEveryChangeOnceAndCanBeWidened)
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen[0].isEmpty());
 
-    const DocumentReference a = run(firestore.collection(QStringLiteral("cleanings")).add({{QStringLiteral("russian"), QStringLiteral("r1")}, {QStringLiteral("chechen"), QStringLiteral("c1")}}));
+    const DocumentReference a = run(firestore.collection(QStringLiteral("cleanings"))
+                                        .add({{QStringLiteral("russian"), QStringLiteral("r1")}, {QStringLiteral("chechen"), QStringLiteral("c1")},
+                                              {QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}}));
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
     run(store.update(a.path(), {{QStringLiteral("isReviewed"), true}}, Caller::server()));
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));

@@ -58,6 +58,13 @@ QVariantMap poemDocument(const QString &title)
             {QStringLiteral("date"), backend::documents::timestampValue(QDateTime::currentDateTime())}};
 }
 
+// The document as its sender's form writes it: under the sender's own address.
+QVariantMap sentBy(const Caller &sender, QVariantMap document)
+{
+    document.insert(QStringLiteral("authorEmail"), sender.email);
+    return document;
+}
+
 class Functions : public ::testing::Test {
 protected:
     Functions()
@@ -261,7 +268,7 @@ TEST_F(Functions, QuickLikeTogglesAreTakenInTheOrderTheyArrived)
 TEST_F(Functions, OnlyAnAdministratorsSessionApprovesAPoem)
 {
     const Caller author = signIn(QStringLiteral("Author"), QStringLiteral("author@example.org"));
-    const QString path = run(m_store.add(QStringLiteral("poems"), poemDocument(QStringLiteral("Ловзар")), author));
+    const QString path = run(m_store.add(QStringLiteral("poems"), sentBy(author, poemDocument(QStringLiteral("Ловзар"))), author));
     EXPECT_FALSE(get(path).data.value(QStringLiteral("isApproved")).toBool());
 
     struct Case {
@@ -357,7 +364,7 @@ TEST_F(Triggers, CountersFollowPostsCommentsRepliesAndPoems)
     EXPECT_EQ(callError(QStringLiteral("deletePost"), ids, admin), QStringLiteral("not-found"));
 
     // Poems count once approved, and stop counting when deleted.
-    const QString poem = run(m_store.add(QStringLiteral("poems"), poemDocument(QStringLiteral("Ловзар")), malika));
+    const QString poem = run(m_store.add(QStringLiteral("poems"), sentBy(malika, poemDocument(QStringLiteral("Ловзар"))), malika));
     run(m_store.update(poem, {{QStringLiteral("isApproved"), true}}, admin));
     EXPECT_TRUE(eventually(malikaDoc, QStringLiteral("nbPoems"), 1));
     run(m_store.remove(poem, admin));
