@@ -6,9 +6,12 @@
 //                                                     read by nobody); deleted by author or admin
 //   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
 //   cleanings/{id}                                    signed-in users create (unreviewed, their own address,
-//                                                     words of at most 50 characters); admins review and delete
+//                                                     words of at most 50 characters); admins review and delete;
+//                                                     those waiting are listed, counted and read by admins only
+//                                                     (and read by their sender)
 //   poems/{id}                                        signed-in users create (unapproved, no likes, their own
-//                                                     address); admins approve and delete
+//                                                     address); admins approve and delete; those waiting are
+//                                                     listed and counted by admins only (and by their author)
 //   poems/{id}/likes/{email}                          the like functions' own record: no client reads or writes
 //   users/{email}                                     the owner changes "username" and "lastChangeOfName";
 //                                                     read whole by the owner and admins, by other signed-in
@@ -338,6 +341,11 @@ DocumentSnapshot readDocument(const Caller &caller, DocumentSnapshot document)
         if (!caller.isAdmin && !sameEmail(caller.email, s[1]))
             keepOnly(document.data, kOtherUserFields);
     }
+    // A proposal waiting for review is read by administrators and its sender only; a
+    // missing one is refused alike, so that none is found by guessing.
+    if (kind == Kind::Cleaning && !caller.isAdmin
+        && !(document.exists && document.data.value(QStringLiteral("isReviewed")).toBool()) && !isAuthor(caller, document.data))
+        deny(QStringLiteral("proposals waiting for review are read by administrators and their senders only"));
     const QString token = deviceTokenField(kind);
     if (!token.isEmpty() && !caller.isAdmin && !isAuthor(caller, document.data))
         document.data.remove(token);
@@ -353,6 +361,13 @@ void checkQuery(const Caller &caller, const Query &query)
     const Kind kind = kindOf((query.collection + QStringLiteral("/_")).split(QLatin1Char('/')));
     if (kind == Kind::User && !caller.isAdmin)
         deny(QStringLiteral("user documents are listed by administrators only"));
+    // What waits for review is listed and counted by administrators only: others keep to
+    // the accepted ones (or, for poems, to their own).
+    if (kind == Kind::Cleaning && !caller.isAdmin && !filtersOn(query, QStringLiteral("isReviewed"), true))
+        deny(QStringLiteral("proposals waiting for review are listed by administrators only"));
+    if (kind == Kind::Poem && !caller.isAdmin && !filtersOn(query, QStringLiteral("isApproved"), true)
+        && !(caller.isSignedIn() && !caller.email.isEmpty() && filtersOn(query, QStringLiteral("authorEmail"), caller.email)))
+        deny(QStringLiteral("poems waiting for approval are listed by administrators only"));
 }
 
 bool filtersOn(const Query &query, const QString &field, const QVariant &value)

@@ -2,6 +2,7 @@
 // live counters and lists, accepting and deleting after a confirmation, the cards' texts,
 // paging by 20, and the whole loop from a user's submission to what the public sees.
 #include "backend/documents/document_value.h"
+#include "backend/functions/functions_service.h"
 #include "backend/storage/storage_service.h"
 #include "lib/admin_panel/admin_panel.h"
 #include "lib/admin_panel/clean_screen.h"
@@ -80,14 +81,20 @@ protected:
 
     static LiveCardList *poemList(AdminPanel *panel) { return panel->poemsPage()->list(); }
     static LiveCardList *cleanList(AdminPanel *panel) { return panel->cleansPage()->list(); }
-    static void waitForCount(LiveCardList *list, int count)
+    // The list has loaded and shows that many documents (waiting for it).
+    static bool loadedWith(LiveCardList *list, int count)
     {
-        ASSERT_TRUE(waitUntil([&] { return list->live().status() == cloud_firestore::LiveQueryList::Status::Loaded && list->live().count() == count; }))
-            << list->live().count();
+        const bool ok = waitUntil([&] { return list->live().status() == cloud_firestore::LiveQueryList::Status::Loaded && list->live().count() == count; });
+        if (!ok)
+            ADD_FAILURE() << "shown: " << list->live().count();
+        return ok;
     }
-    static void waitForCounter(_StatCard *card, const QString &count)
+    static bool counterReads(_StatCard *card, const QString &count)
     {
-        ASSERT_TRUE(waitUntil([&] { return card->countText() == count; })) << card->countText().toStdString();
+        const bool ok = waitUntil([&] { return card->countText() == count; });
+        if (!ok)
+            ADD_FAILURE() << "counter: " << card->countText().toStdString();
+        return ok;
     }
     template<typename Card>
     static Card *cardFor(LiveCardList *list, const QString &id)
@@ -122,8 +129,8 @@ TEST_F(Panel, WithNothingPendingBothTabsAreCaughtUpAndTheCountersReadZero)
     AdminPanel *panel = openPanel();
     EXPECT_TRUE(hasText(panel, AdminPanel::kTitle));
     EXPECT_TRUE(hasText(panel, AdminPanel::kSubtitle));
-    waitForCount(poemList(panel), 0);
-    waitForCount(cleanList(panel), 0);
+    ASSERT_TRUE(loadedWith(poemList(panel), 0));
+    ASSERT_TRUE(loadedWith(cleanList(panel), 0));
     EXPECT_EQ(panel->pendingPoemsCard()->countText(), QStringLiteral("0"));
     EXPECT_EQ(panel->pendingCleansCard()->countText(), QStringLiteral("0"));
     EXPECT_EQ(panel->pendingPoemsCard()->label(), AdminPanel::kPendingPoems);
@@ -144,8 +151,8 @@ TEST_F(Panel, PoemCardsShowTitleAuthorAndTextAsTheUserWroteThem)
     writePoem(QStringLiteral("full"), QStringLiteral("Нана"), QStringLiteral("Ахмад"), QStringLiteral("Хьалха\\nтIехьа"), false, 3);
     writePoem(QStringLiteral("bare"), QString(), QString(), QStringLiteral("Дош"), false, 2);
     AdminPanel *panel = openPanel();
-    waitForCount(poemList(panel), 2);
-    waitForCounter(panel->pendingPoemsCard(), QStringLiteral("2"));
+    ASSERT_TRUE(loadedWith(poemList(panel), 2));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("2")));
     auto *full = cardFor<PendingPoemCard>(poemList(panel), QStringLiteral("full"));
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(hasText(full, QStringLiteral("Нана")));
@@ -176,7 +183,7 @@ TEST_F(Panel, ALongPoemIsCutAfterEightLines)
         lines << QStringLiteral("мог %1").arg(i);
     writePoem(QStringLiteral("long"), QStringLiteral("Дохалла"), QString(), lines.join(QStringLiteral("\\n")), false, 1);
     AdminPanel *panel = openPanel();
-    waitForCount(poemList(panel), 1);
+    ASSERT_TRUE(loadedWith(poemList(panel), 1));
     auto *card = cardFor<PendingPoemCard>(poemList(panel), QStringLiteral("long"));
     ASSERT_NE(card, nullptr);
     auto *content = card->findChild<PaintedText *>(QStringLiteral("pendingPoemContent"));
@@ -193,8 +200,8 @@ TEST_F(Panel, ProposalCardsShowTheSenderOrUnknownAndBothWords)
     writeProposal(QStringLiteral("anon"), QStringLiteral("самолёт"), QStringLiteral("кема"), false, 1, std::nullopt);
     AdminPanel *panel = openPanel();
     panel->tabController()->animateTo(1);
-    waitForCount(cleanList(panel), 2);
-    waitForCounter(panel->pendingCleansCard(), QStringLiteral("2"));
+    ASSERT_TRUE(loadedWith(cleanList(panel), 2));
+    ASSERT_TRUE(counterReads(panel->pendingCleansCard(), QStringLiteral("2")));
     auto *known = cardFor<PendingCleanCard>(cleanList(panel), QStringLiteral("known"));
     ASSERT_NE(known, nullptr);
     EXPECT_TRUE(hasText(known, kUserEmail));
@@ -221,13 +228,13 @@ TEST_F(Panel, TwentyFiveProposalsComeTwentyThenTheRestWhileTheCounterSaysTwentyF
     QList<int> counts;
     QObject::connect(list, &LiveCardList::changed, list, [&] { counts << list->live().count(); });
     panel->tabController()->animateTo(1);
-    waitForCounter(panel->pendingCleansCard(), QStringLiteral("25"));
-    waitForCount(list, 20);
+    ASSERT_TRUE(counterReads(panel->pendingCleansCard(), QStringLiteral("25")));
+    ASSERT_TRUE(loadedWith(list, 20));
     EXPECT_TRUE(list->live().hasMore());
     EXPECT_EQ(list->live().at(0).id(), QStringLiteral("c24")); // newest first
     EXPECT_LT(list->listView()->builtCount(), 20);
     list->listView()->scrollToRow(19);
-    waitForCount(list, 25);
+    ASSERT_TRUE(loadedWith(list, 25));
     EXPECT_FALSE(list->live().hasMore());
     EXPECT_EQ(list->live().at(24).id(), QStringLiteral("c00"));
     EXPECT_EQ(counts.value(0), 20);
@@ -237,20 +244,21 @@ TEST_F(Panel, TwentyFiveProposalsComeTwentyThenTheRestWhileTheCounterSaysTwentyF
 TEST_F(Panel, CancelLeavesAPoemAndDeleteRemovesItsDocumentButNotItsRecording)
 {
     const QString recording = QStringLiteral("poems/kept-recording");
-    run(backend::storage::StorageService::shared().putData(recording, QByteArray("RIFF....WAVE")));
+    run(backend::storage::StorageService::shared().putData(recording, QByteArray("RIFF....WAVE"), Caller::server()));
     writePoem(QStringLiteral("p1"), QStringLiteral("Нана"), QString(), QStringLiteral("x"), false, 1);
     AdminPanel *panel = openPanel();
-    waitForCount(poemList(panel), 1);
+    ASSERT_TRUE(loadedWith(poemList(panel), 1));
     review(cardFor<PendingPoemCard>(poemList(panel), QStringLiteral("p1")), false, false);
     settleWrites();
     EXPECT_TRUE(stored(QStringLiteral("poems/p1")).exists);
     EXPECT_EQ(poemList(panel)->live().count(), 1);
 
     review(cardFor<PendingPoemCard>(poemList(panel), QStringLiteral("p1")), false, true);
-    waitForCount(poemList(panel), 0);
-    waitForCounter(panel->pendingPoemsCard(), QStringLiteral("0"));
+    ASSERT_TRUE(loadedWith(poemList(panel), 0));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("0")));
     EXPECT_FALSE(stored(QStringLiteral("poems/p1")).exists);
-    EXPECT_TRUE(QFileInfo::exists(QDir(backend::storage::StorageService::shared().root()).filePath(recording)));
+    // The recording is still there: its address is still given.
+    EXPECT_FALSE(run(backend::storage::StorageService::shared().downloadUrl(recording, Caller::server())).isEmpty());
     EXPECT_TRUE(screen->snackBarText().isEmpty()); // nothing is shown after a review
 }
 
@@ -265,14 +273,14 @@ TEST_F(Panel, AProposalAcceptedOnThePanelAppearsOnAnOpenBoard)
     EXPECT_EQ(board->board()->live().count(), 0);
     AdminPanel *panel = openPanel();
     panel->tabController()->animateTo(1);
-    waitForCount(cleanList(panel), 2);
+    ASSERT_TRUE(loadedWith(cleanList(panel), 2));
     review(cardFor<PendingCleanCard>(cleanList(panel), QStringLiteral("w1")), true, true);
-    waitForCount(cleanList(panel), 1);
-    waitForCounter(panel->pendingCleansCard(), QStringLiteral("1"));
+    ASSERT_TRUE(loadedWith(cleanList(panel), 1));
+    ASSERT_TRUE(counterReads(panel->pendingCleansCard(), QStringLiteral("1")));
     ASSERT_TRUE(waitUntil([&] { return board->board()->live().count() == 1; }));
     EXPECT_EQ(board->board()->live().at(0).id(), QStringLiteral("w1"));
     review(cardFor<PendingCleanCard>(cleanList(panel), QStringLiteral("d1")), false, true);
-    waitForCount(cleanList(panel), 0);
+    ASSERT_TRUE(loadedWith(cleanList(panel), 0));
     EXPECT_FALSE(stored(QStringLiteral("cleanings/d1")).exists);
     EXPECT_EQ(board->board()->live().count(), 1);
 }
@@ -286,29 +294,25 @@ TEST_F(Panel, PendingDocumentsThatCannotBeReadShowTheirFailureAndTheOthersStay)
                                      {QStringLiteral("date"), timestampValue(minuteStamp(9))}},
                                     Caller::server()));
     AdminPanel *panel = openPanel();
-    waitForCount(poemList(panel), 2);
-    waitForCounter(panel->pendingPoemsCard(), QStringLiteral("2"));
+    ASSERT_TRUE(loadedWith(poemList(panel), 2));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("2")));
     poemList(panel)->listView()->scrollToRow(0);
     ASSERT_TRUE(waitUntil([&] { return poemList(panel)->cardAt(0) && poemList(panel)->cardAt(1); }));
     EXPECT_EQ(poemList(panel)->cardAt(0)->objectName(), QStringLiteral("unreadableReviewCard"));
     EXPECT_NE(qobject_cast<PendingPoemCard *>(poemList(panel)->cardAt(1)), nullptr);
 }
 
-// A user sends a poem with its recording; the administrator sees it come, accepts it, and
-// the public list has it, its author's count risen.
+// A user sends a poem with its recording; the administrator sees it, and a second one come
+// live, accepts one, and the public list has it, its author's count risen.
 TEST_F(Panel, ASubmittedPoemReachesThePanelLiveAndOnceAcceptedThePoemsList)
 {
     // The user's own document exists from the first sign-in.
     signInAsUser();
+    const Caller user = backend::functions::callerOf(*backend::accounts::AccountService::shared().caller());
     const QString userDoc = QStringLiteral("users/") + kUserEmail;
     ASSERT_TRUE(waitUntil([&] { return stored(userDoc).exists; }));
     const qint64 poemsBefore = stored(userDoc).data.value(QStringLiteral("nbPoems")).toLongLong();
 
-    signInAsAdmin();
-    AdminPanel *panel = openPanel();
-    waitForCount(poemList(panel), 0);
-
-    signInAsUser();
     QTemporaryDir files;
     const QString wav = files.filePath(QStringLiteral("reading.wav"));
     {
@@ -327,17 +331,26 @@ TEST_F(Panel, ASubmittedPoemReachesThePanelLiveAndOnceAcceptedThePoemsList)
     click(sheet->sendButton());
     ASSERT_TRUE(waitUntil([&] { return sheet->sendButton()->currentState() == RoundedLoadingButton::ButtonState::success; }));
     engine::MethodChannel(QString(channels::kFilePicker)).setMethodCallHandler({});
-
-    // It reaches the panel's list and counter without anything done there.
-    waitForCount(poemList(panel), 1);
-    waitForCounter(panel->pendingPoemsCard(), QStringLiteral("1"));
-    const QString id = poemList(panel)->live().at(0).id();
     ASSERT_TRUE(waitUntil([&] { return screen->top()->kind() == router::RouteKind::Page; }, std::chrono::seconds(4))); // the sheet closes
 
     signInAsAdmin();
+    AdminPanel *panel = openPanel();
+    ASSERT_TRUE(loadedWith(poemList(panel), 1));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("1")));
+    const QString id = poemList(panel)->live().at(0).id();
+    EXPECT_EQ(cardFor<PendingPoemCard>(poemList(panel), id)->poem()->title(), QStringLiteral("Гуьйре"));
+
+    // Another submission of the user's (from another device) joins the open panel at once.
+    QVariantMap second{{QStringLiteral("title"), QStringLiteral("Бода")}, {QStringLiteral("author"), QString()}, {QStringLiteral("poemContent"), QStringLiteral("x")},
+                       {QStringLiteral("isApproved"), false}, {QStringLiteral("authorEmail"), kUserEmail}, {QStringLiteral("likes"), 0},
+                       {QStringLiteral("date"), timestampValue(QDateTime::currentDateTime().addSecs(60))}};
+    run(DocumentStore::shared().add(QStringLiteral("poems"), second, user));
+    ASSERT_TRUE(loadedWith(poemList(panel), 2));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("2")));
+
     review(cardFor<PendingPoemCard>(poemList(panel), id), true, true);
-    waitForCount(poemList(panel), 0);
-    waitForCounter(panel->pendingPoemsCard(), QStringLiteral("0"));
+    ASSERT_TRUE(loadedWith(poemList(panel), 1));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("1")));
     ASSERT_TRUE(waitUntil([&] { return stored(userDoc).data.value(QStringLiteral("nbPoems")).toLongLong() == poemsBefore + 1; }));
 
     // The public list now holds it, with its recording's address.
@@ -349,7 +362,27 @@ TEST_F(Panel, ASubmittedPoemReachesThePanelLiveAndOnceAcceptedThePoemsList)
     ASSERT_EQ(poems.size(), 1);
     EXPECT_EQ(poems.front()->title(), QStringLiteral("Гуьйре"));
     EXPECT_EQ(poems.front()->id(), id);
-    EXPECT_TRUE(poems.front()->mediaLink().has_value());
+    ASSERT_TRUE(poems.front()->mediaLink().has_value());
+    EXPECT_TRUE(poems.front()->mediaLink()->startsWith(QLatin1String("lumivar-storage://")));
+}
+
+TEST_F(Panel, WhenTheSessionIsNoLongerAnAdministratorsThePanelShowsNothingPending)
+{
+    writePoem(QStringLiteral("p1"), QStringLiteral("Нана"), QString(), QStringLiteral("x"), false, 1);
+    writeProposal(QStringLiteral("c1"), QStringLiteral("вокзал"), QStringLiteral("цIерпошт"), false, 1);
+    AdminPanel *panel = openPanel();
+    ASSERT_TRUE(loadedWith(poemList(panel), 1));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("1")));
+    ASSERT_TRUE(counterReads(panel->pendingCleansCard(), QStringLiteral("1")));
+    // Another account signs in on this device: the open panel's listeners end refused.
+    signInAsUser();
+    ASSERT_TRUE(waitUntil([&] { return poemList(panel)->live().status() == cloud_firestore::LiveQueryList::Status::Failed; }));
+    ASSERT_TRUE(waitUntil([&] { return cleanList(panel)->live().status() == cloud_firestore::LiveQueryList::Status::Failed; }));
+    EXPECT_EQ(poemList(panel)->live().error()->code(), QStringLiteral("permission-denied"));
+    EXPECT_EQ(poemList(panel)->currentView()->objectName(), QStringLiteral("liveCardListError"));
+    ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("0")));
+    ASSERT_TRUE(counterReads(panel->pendingCleansCard(), QStringLiteral("0")));
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("admin_panel_refused"));
 }
 
 } // namespace

@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -96,14 +99,30 @@ protected:
             all << doc.data;
         return all;
     }
-    // Every object file in the storage folder.
+    // Every object's file in the storage folder (not the small files that describe them).
     static QStringList storedFiles()
     {
         QStringList files;
-        QDirIterator it(backend::storage::StorageService::shared().root(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
+        QDirIterator it(backend::storage::StorageService::shared().root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.endsWith(QLatin1String(".json")))
+                files << file;
+        }
         return files;
+    }
+    // The object paths the storage keeps, read from its description files.
+    static QStringList storedPaths()
+    {
+        QStringList paths;
+        QDirIterator it(backend::storage::StorageService::shared().root(), {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile meta(it.next());
+            if (meta.open(QIODevice::ReadOnly))
+                paths << QJsonDocument::fromJson(meta.readAll()).object().value(QStringLiteral("path")).toString();
+        }
+        return paths;
     }
     QString recording(const QString &name, qint64 bytes) { return writeWav(files.filePath(name), bytes); }
 
@@ -216,6 +235,36 @@ TEST_F(Submission, ARecordingIsPickedAsAudioUploadedAndLinkedAndTheReaderStaysAf
     EXPECT_EQ(storedFiles().size(), filesBefore.size() + 1);
 }
 
+TEST_F(Submission, TheUploadShowsItsProgressOnTheSendButton)
+{
+    screen->root->resize(900, 1000); // the whole sheet in sight
+    PoemSubmission *sheet = openSheet();
+    choose(sheet, recording(QStringLiteral("long reading.wav"), 11'000'000));
+    ASSERT_TRUE(waitUntil([&] { return sheet->hasRecording(); }));
+    type(sheet, "poemTitleField", QStringLiteral("Лаьмнаш"));
+    typeContent(sheet, QStringLiteral("Лаьмнаш лекха\nхьуьнаш декъа"));
+    sheet->findChild<QScrollArea *>()->ensureWidgetVisible(sheet->sendButton());
+    QList<double> seen;
+    bool pictured = false;
+    QObject::connect(sheet->sendButton(), &RoundedLoadingButton::progressChanged, sheet, [&](std::optional<double> fraction) {
+        if (!fraction)
+            return;
+        seen << *fraction;
+        if (!pictured && *fraction > 0.2 && *fraction < 1.0) {
+            pictured = true;
+            testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_submission_uploading"));
+        }
+    });
+    pressSend(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->sendButton()->currentState() == State::success; }, std::chrono::seconds(20)));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.size(), 1) << "the share sent grows while the upload runs";
+    EXPECT_DOUBLE_EQ(seen.last(), 1.0);
+    EXPECT_FALSE(sheet->sendButton()->progress().has_value()); // the success look has none
+    EXPECT_TRUE(pictured);
+}
+
 TEST_F(Submission, RecordingsOverElevenMebibytesAreRefusedBeforeAnythingIsSent)
 {
     struct Case {
@@ -274,7 +323,7 @@ TEST_F(Submission, TwoPoemsOfOneTitleKeepTwoRecordings)
 TEST_F(Submission, TitlesWithPathSeparatorsStayInsideTheStorageFolder)
 {
     const QString root = QDir(backend::storage::StorageService::shared().root()).canonicalPath();
-    for (const QString &title : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("../../x")}) {
+    for (const QString &title : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("../../x"), QString(300, QLatin1Char('n'))}) {
         SCOPED_TRACE(title.left(20).toStdString());
         PoemSubmission *sheet = openSheet();
         choose(sheet, recording(QStringLiteral("t.wav"), 1000));
@@ -289,6 +338,13 @@ TEST_F(Submission, TitlesWithPathSeparatorsStayInsideTheStorageFolder)
     for (const QString &file : storedFiles())
         EXPECT_TRUE(QFileInfo(file).canonicalFilePath().startsWith(root + QLatin1Char('/'))) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(QStringLiteral("../x"))));
+    // Each title became one name inside "poems/", its separators replaced.
+    const QStringList paths = storedPaths();
+    EXPECT_GE(paths.size(), 4);
+    for (const QString &path : paths) {
+        EXPECT_TRUE(path.startsWith(QLatin1String("poems/"))) << path.toStdString();
+        EXPECT_EQ(path.count(QLatin1Char('/')), 1) << path.toStdString();
+    }
 }
 
 TEST_F(Submission, FilesThatAreNoRecordingOrCannotBeReadAreRefusedWithAMessage)

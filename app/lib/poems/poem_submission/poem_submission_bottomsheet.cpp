@@ -150,7 +150,7 @@ void PoemSubmission::build()
     // One sheet for the form's own fields.
     frame->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { %1 padding: 0 10px; }").arg(outlineInputBorder()));
     auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setContentsMargins(0, 10, 0, 0); // the rounded top stays clear
     m_scroll = new QScrollArea(frame);
     m_scroll->setObjectName(QStringLiteral("poemSubmissionScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -162,7 +162,7 @@ void PoemSubmission::build()
     content->setAutoFillBackground(false);
     m_scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
 
     auto *heading = new PaintedText(localization::tr(QStringLiteral("addPoem")), PaintedText::style(27), content);
@@ -257,9 +257,9 @@ void PoemSubmission::build()
 
 QSize PoemSubmission::sizeHint() const
 {
-    const QWidget *content = m_scroll ? m_scroll->widget() : nullptr;
-    const int height = content ? content->sizeHint().height() + 4 : 600;
-    return {640, height};
+    // As tall as the navigator lets a sheet be: the form grows (a recording adds two rows)
+    // inside its own scrolling, never past the sheet.
+    return {640, 4000};
 }
 
 void PoemSubmission::showEvent(QShowEvent *event)
@@ -429,7 +429,13 @@ QCoro::Task<> PoemSubmission::_uploadFile()
         firebase_storage::FirebaseStorage::instance().ref().child(QStringLiteral("poems")).child(recordingObjectName());
     QString address;
     try {
-        QCoro::Task<firebase_storage::TaskSnapshot> upload = object.putFile(m_audioFile);
+        // The share sent so far shows on the send button as the upload runs.
+        QPointer<RoundedLoadingButton> button = m_sendButton;
+        std::function<void(const firebase_storage::TaskSnapshot &)> progress = [button](const firebase_storage::TaskSnapshot &sent) {
+            if (button && sent.totalBytes > 0 && button->currentState() == RoundedLoadingButton::ButtonState::loading)
+                button->setProgress(double(sent.bytesTransferred) / double(sent.totalBytes));
+        };
+        QCoro::Task<firebase_storage::TaskSnapshot> upload = object.putFile(m_audioFile, std::move(progress));
         const firebase_storage::TaskSnapshot done = co_await std::move(upload);
         if (done.state != firebase_storage::TaskState::success)
             throw firebase_storage::FirebaseStorageException(QStringLiteral("unknown"), QStringLiteral("the upload did not finish"));
