@@ -19,6 +19,8 @@ inline constexpr QLatin1StringView kAppCheck{"lumivar/firebase_app_check"};
 inline constexpr QLatin1StringView kFirebaseAuth{"lumivar/firebase_auth"};
 inline constexpr QLatin1StringView kFirebaseAuthState{"lumivar/firebase_auth/state"};
 inline constexpr QLatin1StringView kFirebaseCore{"lumivar/firebase_core"};
+// What the embedded back end tells the user (a damaged file set aside, ...).
+inline constexpr QLatin1StringView kBackendNotices{"lumivar/firebase_core/notices"};
 inline constexpr QLatin1StringView kMessaging{"lumivar/firebase_messaging"};
 inline constexpr QLatin1StringView kMessagingOpened{"lumivar/firebase_messaging/opened"};
 inline constexpr QLatin1StringView kStorage{"lumivar/firebase_storage"};

@@ -1,6 +1,7 @@
 #include "backend/accounts/account_service.h"
 
 #include "backend/accounts/backend_settings.h"
+#include "backend/damaged_files.h"
 #include "backend/accounts/tokens.h"
 #include "engine/data_directory.h"
 
@@ -201,7 +202,17 @@ AccountService::Loaded AccountService::readState(const QString &path, const QStr
     result.admins = readAdministrators(settings);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonParseError parsed;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+        if (parsed.error != QJsonParseError::NoError || !document.isObject()) {
+            // Never thrown away: kept aside as the other damaged files are, and a new
+            // file (with a new key, so every session ends) takes its place.
+            file.close();
+            const QString keptAs = setAside(path);
+            reportSetAside(kAccountsStore, path, keptAs);
+            return result;
+        }
+        const QJsonObject root = document.object();
         result.state.key = QByteArray::fromBase64(root.value(QStringLiteral("key")).toString().toLatin1());
         for (const QJsonValue &v : root.value(QStringLiteral("localAccounts")).toArray()) {
             const QJsonObject o = v.toObject();

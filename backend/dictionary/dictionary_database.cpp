@@ -272,15 +272,25 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
         throw DictionaryError("cannot open the dictionary database: " + message);
     }
     sqlite3_create_function(m_db, "lumivar_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &lowerFunction, nullptr, nullptr);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    // Searches jump around the indexes: the hottest pages are read through a map. The
-    // map is bounded, as every page of it that a search touched stays resident: a map
-    // of the whole file made a large dictionary cost its size in memory.
-    exec("PRAGMA mmap_size=67108864");
-    exec("PRAGMA cache_size=-32768");
-    exec("PRAGMA foreign_keys=ON");
-    createSchema();
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        // Searches jump around the indexes: the hottest pages are read through a map. The
+        // map is bounded, as every page of it that a search touched stays resident: a map
+        // of the whole file made a large dictionary cost its size in memory.
+        exec("PRAGMA mmap_size=67108864");
+        exec("PRAGMA cache_size=-32768");
+        exec("PRAGMA foreign_keys=ON");
+        createSchema();
+    } catch (...) {
+        // No destructor runs for a constructor that throws (a damaged file): let it go here.
+        for (const CachedStatement &statement : std::as_const(m_statements))
+            sqlite3_finalize(statement.handle);
+        m_statements.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 DictionaryDatabase::~DictionaryDatabase()

@@ -1,8 +1,14 @@
 #include "backend/dictionary/dictionary_import.h"
 
 #include "backend/dictionary/dictionary_database.h"
+#include "backend/dictionary/dictionary_service.h"
+#include "backend/seed/dictionary/dictionary_seed.h"
+#include "engine/data_directory.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -257,6 +263,103 @@ qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources,
         throw;
     }
     return written;
+}
+
+} // namespace backend::dictionary
+
+namespace backend::dictionary {
+
+namespace {
+
+QString importsFolder(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".imports");
+}
+
+QString manifestPath(const QString &databasePath)
+{
+    return QDir(importsFolder(databasePath)).filePath(QStringLiteral("manifest.json"));
+}
+
+// The shipped sample dictionaries and the verses, in one transaction.
+void loadSample(DictionaryDatabase &db)
+{
+    db.begin();
+    try {
+        seed::loadDictionarySeed(db);
+        if (seed::loadVerses(db, versesFilePath()) == 0)
+            qWarning().noquote() << "dictionary: no verses loaded; the verse file" << versesFilePath() << "is missing";
+        db.reindex();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+QJsonObject readManifest(const QString &databasePath)
+{
+    QFile file(manifestPath(databasePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+void keepImport(const QString &databasePath, const QList<ImportSource> &sources, bool wasEmpty)
+{
+    const QString folder = importsFolder(databasePath);
+    QJsonObject manifest = wasEmpty ? QJsonObject() : readManifest(databasePath);
+    if (manifest.isEmpty()) {
+        // A first import: onto nothing, or onto the sample data the program made.
+        if (wasEmpty)
+            QDir(folder).removeRecursively();
+        manifest.insert(QStringLiteral("base"), wasEmpty ? QStringLiteral("empty") : QStringLiteral("sample"));
+    }
+    if (!engine::ensurePrivateDirectory(folder))
+        throw ImportError(folder, 0, {}, QStringLiteral("cannot make the folder that keeps the imports"));
+    QJsonArray files = manifest.value(QStringLiteral("files")).toArray();
+    for (const ImportSource &source : sources) {
+        const QFileInfo info(source.path);
+        const QString copy = QStringLiteral("%1-%2").arg(files.size() + 1, 4, 10, QLatin1Char('0')).arg(info.fileName());
+        const QString target = QDir(folder).filePath(copy);
+        QFile::remove(target);
+        if (!QFile::copy(source.path, target))
+            throw ImportError(source.path, 0, {}, QStringLiteral("cannot keep a copy of the file in %1").arg(folder));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        files.append(QJsonObject{{QStringLiteral("file"), copy},
+                                 {QStringLiteral("table"), source.table.isEmpty() ? info.completeBaseName() : source.table}});
+    }
+    manifest.insert(QStringLiteral("files"), files);
+    QSaveFile out(manifestPath(databasePath));
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(manifest).toJson()) < 0 || !out.commit())
+        throw ImportError(manifestPath(databasePath), 0, {}, QStringLiteral("cannot write the list of kept imports"));
+}
+
+QString fillDictionary(DictionaryDatabase &db, const QString &databasePath)
+{
+    const QJsonObject manifest = readManifest(databasePath);
+    QList<ImportSource> kept;
+    for (const QJsonValue &entry : manifest.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = entry.toObject();
+        kept.append({QDir(importsFolder(databasePath)).filePath(file.value(QStringLiteral("file")).toString()), file.value(QStringLiteral("table")).toString()});
+    }
+    const bool onSample = manifest.value(QStringLiteral("base")).toString() != QLatin1String("empty");
+    if (onSample || kept.isEmpty())
+        loadSample(db);
+    if (kept.isEmpty())
+        return QStringLiteral("sample");
+    try {
+        importSources(db, kept);
+        return QStringLiteral("import");
+    } catch (const ImportError &error) {
+        // A kept copy gone or changed: the sample data at least, never an empty dictionary.
+        qWarning().noquote() << "dictionary: the kept imports could not be loaded again:" << error.what();
+        if (!onSample)
+            loadSample(db);
+        return QStringLiteral("sample");
+    }
 }
 
 } // namespace backend::dictionary

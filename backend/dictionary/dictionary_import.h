@@ -39,4 +39,16 @@ using ImportProgress = std::function<void(const QString &file, qint64 done, qint
 // file, a field over kMaxFieldLength and every row the table refuses.
 qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
 
+// Keeps a copy of an import's files in "<database>.imports" beside the database, so that
+// a damaged database can be made anew with them. `wasEmpty`: the database was empty
+// before this import (the copies then start afresh); otherwise the import went on top of
+// what the database held (the sample data, or the imports kept already). Throws
+// ImportError when the copies cannot be written.
+void keepImport(const QString &databasePath, const QList<ImportSource> &sources, bool wasEmpty);
+
+// Fills an empty database as its last good state was made: the sample dictionaries and
+// verses, then the kept imports in their order (the imports alone when the first of them
+// went into an empty database). Gives "import" when kept imports went in, else "sample".
+QString fillDictionary(DictionaryDatabase &db, const QString &databasePath);
+
 } // namespace backend::dictionary

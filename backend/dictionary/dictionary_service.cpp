@@ -1,6 +1,7 @@
 #include "backend/dictionary/dictionary_service.h"
 
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/damaged_files.h"
+#include "backend/dictionary/dictionary_import.h"
 #include "engine/data_directory.h"
 
 #include <QDebug>
@@ -47,25 +48,41 @@ DictionaryService::~DictionaryService()
 DictionaryDatabase &DictionaryService::database()
 {
     if (!m_db) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        auto db = std::make_unique<DictionaryDatabase>(m_path);
-        if (db->isEmpty()) {
-            db->begin();
-            try {
-                seed::loadDictionarySeed(*db);
-                const qint64 verses = seed::loadVerses(*db, versesFilePath());
-                if (verses == 0)
-                    qWarning().noquote() << "dictionary: no verses loaded; the verse file" << versesFilePath() << "is missing";
-                db->reindex();
-                db->commit();
-            } catch (...) {
-                db->rollback();
+        try {
+            m_db = openFilled();
+        } catch (const DictionaryError &error) {
+            if (!isDamaged(error))
                 throw;
-            }
+            replaceDamaged();
         }
-        m_db = std::move(db);
     }
     return *m_db;
+}
+
+std::unique_ptr<DictionaryDatabase> DictionaryService::openFilled(QString *filledFrom)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    auto db = std::make_unique<DictionaryDatabase>(m_path);
+    if (db->isEmpty()) {
+        const QString from = fillDictionary(*db, m_path);
+        if (filledFrom)
+            *filledFrom = from;
+    }
+    return db;
+}
+
+bool DictionaryService::isDamaged(const DictionaryError &error) const
+{
+    return mentionsDamage(QString::fromUtf8(error.what())) && isDamagedDatabase(m_path);
+}
+
+void DictionaryService::replaceDamaged()
+{
+    m_db.reset(); // lets go of the damaged file
+    const QString keptAs = setAside(m_path);
+    QString filledFrom;
+    m_db = openFilled(&filledFrom);
+    reportSetAside(kDictionaryStore, m_path, keptAs, filledFrom);
 }
 
 QCoro::Task<QVariantList> DictionaryService::select(TableQuery query)

@@ -31,16 +31,31 @@ public:
     QCoro::Task<QVariantList> select(TableQuery query);
     QCoro::Task<QVariantList> call(QString procedure, QVariantMap arguments);
 
-    // Runs the job on the worker with the open database (opened and seeded on first use).
+    // Runs the job on the worker with the open database (opened and filled on first use).
+    // A database found damaged is set aside, made anew from the sample data or the last
+    // import (the user is told), and the job runs once more on it.
     template<typename F>
     auto withDatabase(F job) -> QCoro::Task<std::invoke_result_t<F, DictionaryDatabase &>>
     {
-        auto onDatabase = [this, job = std::move(job)]() mutable { return job(database()); };
+        auto onDatabase = [this, job = std::move(job)]() mutable {
+            try {
+                return job(database());
+            } catch (const DictionaryError &error) {
+                if (!isDamaged(error))
+                    throw;
+                replaceDamaged();
+            }
+            return job(database());
+        };
         co_return co_await m_worker.run(std::move(onDatabase));
     }
 
 private:
     DictionaryDatabase &database();
+    // A database over the file, filled when empty; `filledFrom` says from what.
+    std::unique_ptr<DictionaryDatabase> openFilled(QString *filledFrom = nullptr);
+    bool isDamaged(const DictionaryError &error) const;
+    void replaceDamaged();
 
     QString m_path;
     std::unique_ptr<DictionaryDatabase> m_db; // touched on the worker only

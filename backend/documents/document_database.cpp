@@ -118,18 +118,25 @@ DocumentDatabase::DocumentDatabase(const QString &path)
         throw DocumentError(QStringLiteral("internal"), QStringLiteral("cannot open %1: %2").arg(path, message));
     }
     sqlite3_busy_timeout(m_db, 5000);
-    exec("PRAGMA journal_mode=WAL");
-    // In WAL mode NORMAL keeps every commit whole across a crash of the program.
-    exec("PRAGMA synchronous=NORMAL");
-    exec("CREATE TABLE IF NOT EXISTS documents ("
-         " collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
-         " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
-         " PRIMARY KEY (collection, id)) WITHOUT ROWID");
-    // `num` has no declared type so that integers and reals keep their own kind.
-    exec("CREATE TABLE IF NOT EXISTS fields ("
-         " collection TEXT NOT NULL, field TEXT NOT NULL, rank INTEGER NOT NULL,"
-         " num NOT NULL, txt TEXT NOT NULL, id TEXT NOT NULL,"
-         " PRIMARY KEY (collection, field, rank, num, txt, id)) WITHOUT ROWID");
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        // In WAL mode NORMAL keeps every commit whole across a crash of the program.
+        exec("PRAGMA synchronous=NORMAL");
+        exec("CREATE TABLE IF NOT EXISTS documents ("
+             " collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
+             " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+             " PRIMARY KEY (collection, id)) WITHOUT ROWID");
+        // `num` has no declared type so that integers and reals keep their own kind.
+        exec("CREATE TABLE IF NOT EXISTS fields ("
+             " collection TEXT NOT NULL, field TEXT NOT NULL, rank INTEGER NOT NULL,"
+             " num NOT NULL, txt TEXT NOT NULL, id TEXT NOT NULL,"
+             " PRIMARY KEY (collection, field, rank, num, txt, id)) WITHOUT ROWID");
+    } catch (...) {
+        // No destructor runs for a constructor that throws: the file is let go here.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 DocumentDatabase::~DocumentDatabase()
@@ -139,18 +146,31 @@ DocumentDatabase::~DocumentDatabase()
     sqlite3_close(m_db);
 }
 
+namespace {
+
+// "data-loss" for a damaged file (the store sets it aside), else "internal".
+QString failureCode(int rc)
+{
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? QStringLiteral("data-loss") : QStringLiteral("internal");
+}
+
+} // namespace
+
 void DocumentDatabase::fail(const char *what)
 {
-    throw DocumentError(QStringLiteral("internal"), QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(m_db))));
+    throw DocumentError(failureCode(sqlite3_errcode(m_db)),
+                        QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 void DocumentDatabase::exec(const char *sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw DocumentError(QStringLiteral("internal"), message);
+        throw DocumentError(failureCode(rc), message);
     }
 }
 

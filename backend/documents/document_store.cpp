@@ -1,5 +1,6 @@
 #include "backend/documents/document_store.h"
 
+#include "backend/damaged_files.h"
 #include "backend/documents/document_database.h"
 #include "backend/documents/document_rules.h"
 #include "engine/data_directory.h"
@@ -30,9 +31,26 @@ struct DocumentStore::Shared {
     {
         if (!db) {
             db = std::make_unique<DocumentDatabase>(path);
-            clock = db->lastUpdateTime();
+            clock = std::max(clock, db->lastUpdateTime());
         }
         return *db;
+    }
+
+    // Runs one piece of the worker's work. When the file turns out damaged it is set aside
+    // (the user is told), a new empty store takes its place and the work runs once more.
+    template<typename F>
+    auto guarded(F &&work) -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (const DocumentError &error) {
+            if (error.code() != QLatin1String("data-loss"))
+                throw;
+            db.reset(); // closes the damaged file
+            const QString keptAs = setAside(path);
+            reportSetAside(kDocumentStore, path, keptAs);
+        }
+        return work();
     }
     // Commit times: microseconds, strictly increasing, so that they also serve as versions.
     qint64 nextTime()
@@ -361,14 +379,16 @@ QString DocumentStore::newId()
 QCoro::Task<DocumentSnapshot> DocumentStore::get(QString path, Caller caller)
 {
     auto shared = m_shared;
-    auto job = [shared, path, caller]() -> DocumentSnapshot { return readOne(shared->database(), caller, path); };
+    auto job = [shared, path, caller]() -> DocumentSnapshot {
+        return shared->guarded([&] { return readOne(shared->database(), caller, path); });
+    };
     co_return co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<QuerySnapshot> DocumentStore::query(Query query, Caller caller)
 {
     auto shared = m_shared;
-    auto job = [shared, query, caller] { return readQuery(shared->database(), caller, query); };
+    auto job = [shared, query, caller] { return shared->guarded([&] { return readQuery(shared->database(), caller, query); }); };
     QList<DocumentSnapshot> docs = co_await m_worker.run(std::move(job));
     QuerySnapshot snapshot;
     snapshot.changes = diff({}, docs);
@@ -382,7 +402,7 @@ QCoro::Task<qint64> DocumentStore::count(Query query, Caller caller)
     auto job = [shared, query, caller] {
         splitCollectionPath(query.collection);
         rules::checkQuery(caller, query);
-        return shared->database().count(query);
+        return shared->guarded([&] { return shared->database().count(query); });
     };
     co_return co_await m_worker.run(std::move(job));
 }
@@ -452,7 +472,7 @@ QCoro::Task<> DocumentStore::transact(Caller caller, std::function<void(Transact
     auto shared = m_shared;
     auto alive = m_alive;
     auto job = [shared, caller, body, observed]() {
-        QList<WrittenDocument> changes = shared->transact(caller, body);
+        QList<WrittenDocument> changes = shared->guarded([&] { return shared->transact(caller, body); });
         // Still on the worker, before the next job: observers see commits in order.
         if (observed && !changes.isEmpty())
             changes += shared->observe(changes);
@@ -663,13 +683,16 @@ QCoro::Task<> DocumentStore::refreshListeners()
                         else
                             r.document = readOne(shared->database(), job.caller, job.path);
                     } catch (const DocumentError &e) {
+                        if (e.code() == QLatin1String("data-loss"))
+                            throw; // the whole refresh runs again on the new store
                         r.error = e;
                     }
                     out.append(std::move(r));
                 }
                 return out;
             };
-            results = co_await m_worker.run(std::move(job));
+            auto guardedJob = [shared, job] { return shared->guarded(job); };
+            results = co_await m_worker.run(std::move(guardedJob));
         } catch (const std::exception &e) {
             for (const Job &job : jobs)
                 results.append(Result{job.id, job.rechecked, DocumentError(QStringLiteral("internal"), QString::fromUtf8(e.what())), {}, {}});

@@ -46,7 +46,8 @@ private:
 };
 
 // A failure with the store's error code: "permission-denied", "not-found",
-// "invalid-argument", "already-exists", "aborted", "internal".
+// "invalid-argument", "already-exists", "aborted", "internal", "data-loss" (the file is
+// damaged; the store sets it aside and goes on with a new one).
 class DocumentError : public ServiceError {
 public:
     using ServiceError::ServiceError;

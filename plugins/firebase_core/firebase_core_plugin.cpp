@@ -1,5 +1,7 @@
 #include "plugins/firebase_core/firebase_core_plugin.h"
 
+#include "engine/backend_notices.h"
+#include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
@@ -27,6 +29,38 @@ void checkOptions(const QVariantMap &options)
                                             QStringLiteral("The Firebase option \"%1\" is missing or empty.").arg(k));
     }
 }
+
+// Hands the back end's notices to whoever listens: those posted before anyone listened
+// at the first listen, then each as it comes.
+class NoticesHandler : public engine::StreamHandler {
+public:
+    NoticesHandler()
+    {
+        m_connection = QObject::connect(engine::BackendNotices::instance(), &engine::BackendNotices::posted,
+                                        engine::BackendNotices::instance(), [this] { deliver(); });
+    }
+    ~NoticesHandler() override { QObject::disconnect(m_connection); }
+    void onListen(const QVariant &, const std::shared_ptr<engine::EventSink> &sink) override
+    {
+        m_sinks.push_back(sink);
+        deliver();
+    }
+    void onCancel(const std::shared_ptr<engine::EventSink> &sink) override { std::erase(m_sinks, sink); }
+
+private:
+    void deliver()
+    {
+        std::erase_if(m_sinks, [](const std::shared_ptr<engine::EventSink> &s) { return !s->isActive(); });
+        if (m_sinks.empty())
+            return; // kept until someone listens
+        for (const QVariantMap &notice : engine::BackendNotices::instance()->take()) {
+            for (const auto &sink : m_sinks)
+                sink->success(notice);
+        }
+    }
+    std::vector<std::shared_ptr<engine::EventSink>> m_sinks;
+    QMetaObject::Connection m_connection;
+};
 
 } // namespace
 
@@ -61,6 +95,7 @@ void FirebaseCorePlugin::registerWithRegistrar(engine::Registrar *registrar)
             }
             throw engine::NotImplemented();
         });
+    engine::EventChannel(channels::kBackendNotices, registrar->messenger()).setStreamHandler(std::make_shared<NoticesHandler>());
 }
 
 } // namespace plugins

@@ -1,5 +1,6 @@
 // Firebase core: takes the start-up options and keeps the default app (and any named
-// app), answering as the hosted client library does.
+// app), answering as the hosted client library does; and the stream of what the
+// embedded back end tells the user (engine::BackendNotices).
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 // lumivar-import [--database FILE] [--table NAME] FILE...
 // Loads CSV or JSON exports of the dictionary tables into the embedded database (by
-// default "dictionary.sqlite" in the data directory), all files in one transaction.
+// default "dictionary.sqlite" in the data directory), all files in one transaction. A
+// copy of the files is kept beside the database, to make it anew should it be damaged.
 #include "backend/dictionary/dictionary_database.h"
 #include "backend/dictionary/dictionary_import.h"
 #include "engine/data_directory.h"
@@ -33,12 +34,19 @@ int main(int argc, char **argv)
     const QString dbPath = QFileInfo(parser.value(database)).isAbsolute() ? parser.value(database) : QDir(engine::dataDirectory()).filePath(parser.value(database));
     try {
         backend::dictionary::DictionaryDatabase db(dbPath);
+        const bool wasEmpty = db.isEmpty();
         const qint64 written = backend::dictionary::importSources(db, sources, [](const QString &file, qint64 done, qint64 total) {
             std::fprintf(stderr, "\r%s: %lld / %lld rows", qPrintable(QFileInfo(file).fileName()), static_cast<long long>(done), static_cast<long long>(total));
             if (done == total)
                 std::fprintf(stderr, "\n");
         });
         std::printf("%lld rows imported into %s\n", static_cast<long long>(written), qPrintable(dbPath));
+        try {
+            // Kept so that a damaged database can be made anew as it is now.
+            backend::dictionary::keepImport(dbPath, sources, wasEmpty);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "lumivar-import: the rows are imported, but no copy of the files could be kept: %s\n", e.what());
+        }
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "\nlumivar-import: %s\nnothing was imported\n", e.what());

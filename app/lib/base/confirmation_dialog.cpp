@@ -51,8 +51,8 @@ QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
     actions->addStretch(1);
     layout->addLayout(actions);
 
-    QPointer<router::Route> route = navigator->showDialog(dialog, spec.objectName);
-    QPointer<router::RootNavigator> nav = navigator;
+    // The buttons are in place before the dialog is shown, so that it is measured with them.
+    QList<std::pair<QPushButton *, bool>> buttons;
     for (const ConfirmationDialog::Button &b : spec.buttons) {
         auto *button = new QPushButton(b.text, dialog);
         button->setObjectName(b.objectName);
@@ -60,8 +60,12 @@ QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(b.colour.name()));
         actions->addWidget(button);
-        const bool answer = b.answer;
-        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer] {
+        buttons.append({button, b.answer});
+    }
+    QPointer<router::Route> route = navigator->showDialog(dialog, spec.objectName);
+    QPointer<router::RootNavigator> nav = navigator;
+    for (const auto &[button, answer] : buttons) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer = answer] {
             if (nav && route)
                 nav->popRoute(route, answer);
         });

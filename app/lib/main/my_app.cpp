@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/view_controller.h"
 #include "lib/authentication/auth_provider.h"
+#include "lib/base/store_notices.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
@@ -55,6 +56,8 @@ MyApp::MyApp(QWidget *parent)
 
     m_navigator->setRouteTable(routeTable());
     m_navigator->go(router::RouteTable::kInitialPath);
+    // What the back end reports of its own files (a damaged one set aside) is shown here.
+    new StoreNotices(this);
 }
 
 void MyApp::followTheme(ThemeCubit *cubit)

@@ -375,10 +375,14 @@ void RootNavigator::placeOverlay(Route *route)
     if (!barrier || !content)
         return;
     barrier->setGeometry(rect());
+    // Measured with the fonts and margins the theme gives it, not the defaults.
+    content->ensurePolished();
     const QSize hint = content->sizeHint().expandedTo(content->minimumSizeHint());
     if (route->kind() == RouteKind::Dialog) {
         const int w = qMin(qMax(hint.width(), 280), qMax(0, width() - 80));
-        const int h = qMin(hint.height(), qMax(0, height() - 80));
+        // Wrapped text needs the height it takes at the width given, not at its own.
+        const int wanted = content->hasHeightForWidth() ? qMax(hint.height(), content->heightForWidth(w)) : hint.height();
+        const int h = qMin(wanted, qMax(0, height() - 80));
         content->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     } else {
         const int w = qMin(width(), 640);

@@ -247,8 +247,9 @@ TEST_F(Access, APostsDeviceTokenIsReadOnlyByItsAuthor)
     EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));
     const cloud_firestore::QuerySnapshot posts = run(firestore->collection(kPosts).get());
     for (const cloud_firestore::DocumentSnapshot &d : posts.docs()) {
-        if (d.get(QStringLiteral("authorEmail")).toString() != kBob) // Bob's own posts show him his
+        if (d.get(QStringLiteral("authorEmail")).toString() != kBob) { // Bob's own posts show him his
             EXPECT_FALSE(d.data().contains(QStringLiteral("token"))) << d.id().toStdString();
+        }
     }
     signOut();
     EXPECT_FALSE(run(firestore->doc(post).get()).data().contains(QStringLiteral("token")));

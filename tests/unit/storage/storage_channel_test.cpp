@@ -272,8 +272,9 @@ TEST_F(StorageChannel, AnUploadReportsItsProgressBeforeItsAnswer)
     for (qsizetype i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].state, TaskState::running);
         EXPECT_EQ(events[i].totalBytes, bytes.size());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(events[i].bytesTransferred, events[i - 1].bytesTransferred);
+        }
     }
     EXPECT_EQ(events.last().bytesTransferred, bytes.size());
     // A refused upload reports nothing and answers its refusal.
