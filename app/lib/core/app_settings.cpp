@@ -12,7 +12,9 @@ AppSettings AppSettings::fromFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw AppSettingsException("assets/settings.json not found");
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    AppSettings s{o.value(QStringLiteral("contactEmail")).toString(), o.value(QStringLiteral("websiteUrl")).toString()};
+    AppSettings s{o.value(QStringLiteral("contactEmail")).toString(), o.value(QStringLiteral("websiteUrl")).toString(),
+                  o.value(QStringLiteral("tvBannerUrl")).toString(), o.value(QStringLiteral("toyWebsiteUrl")).toString(),
+                  o.value(QStringLiteral("toyMarketplaceUrl")).toString()};
     if (s.contactEmail.isEmpty() || s.websiteUrl.isEmpty())
         throw AppSettingsException("assets/settings.json needs \"contactEmail\" and \"websiteUrl\"");
     return s;

@@ -14,6 +14,11 @@ public:
 struct AppSettings {
     QString contactEmail;
     QString websiteUrl;
+    // The home banners' links: the video channel, the toy maker's site and the toy's
+    // marketplace page (empty when not set).
+    QString tvBannerUrl;
+    QString toyWebsiteUrl;
+    QString toyMarketplaceUrl;
 
     // Read once from the assets; throws AppSettingsException when the file or a
     // setting is missing.

@@ -15,6 +15,17 @@
 #include "lib/home/push_navigation.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/home/widgets/category_widget.h"
+#include "lib/core/app_settings.h"
+#include "lib/core/preference_keys.h"
+#include "lib/home/banner_carousel.h"
+#include "lib/home/toy_banner.h"
+#include "lib/home/tv_banner.h"
+#include "lib/main/main.h"
+#include "packages/preferences/shared_preferences.h"
+#include "plugins/shared_preferences/shared_preferences_plugin.h"
+#include "plugins/url_launcher/url_launcher_plugin.h"
+#include <QAbstractButton>
+#include <QDesktopServices>
 #include "lib/home/widgets/daily_widget.h"
 #include "lib/home/widgets/daily_widget_screen.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
@@ -346,16 +357,6 @@ TEST_F(HomeScreen, MessagesOpenedWhileAnotherTabShowsAreNotHandled)
     EXPECT_NE(homeShown(), nullptr);
 }
 
-TEST_F(HomeScreen, Screenshot)
-{
-    openHome();
-    for (const QSize size : {QSize(900, 600), QSize(1600, 1000)}) {
-        root->resize(size);
-        QTest::qWait(50);
-        saveScreenshot(root.get(), QStringLiteral("home_page_%1x%2").arg(size.width()).arg(size.height()));
-    }
-}
-
 } // namespace
 
 namespace {
@@ -633,3 +634,254 @@ TEST_F(DailyCards, ATapOnTheExpressionOpensItsDetailsSheet)
 }
 
 } // namespace
+
+namespace {
+
+// Records the addresses the platform is asked to open.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    LinkCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class Banners : public HomeScreen {
+protected:
+    void SetUp() override
+    {
+        static bool once = [] {
+            auto *plugins = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+            plugins::SharedPreferencesPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));
+            plugins::UrlLauncherPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
+            return true;
+        }();
+        Q_UNUSED(once);
+        preferences::SharedPreferences::resetInstance();
+        auto *prefs = run(preferences::SharedPreferences::getInstance());
+        run(prefs->remove(prefkeys::kShowBanner));
+        locator.registerSingleton<preferences::SharedPreferences>(prefs);
+        HomeScreen::SetUp();
+    }
+    void TearDown() override
+    {
+        HomeScreen::TearDown();
+        locator.reset();
+    }
+    BannerCarousel *carousel(HomePage *home) const { return home->bannerSlot()->findChild<BannerCarousel *>(); }
+    QList<home::BannerFrame *> banners(HomePage *home) const { return home->bannerSlot()->findChildren<home::BannerFrame *>(); }
+    void longPress(QWidget *w)
+    {
+        QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
+        QTest::qWait(home::BannerFrame::kLongPressMs + 150);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    QAbstractButton *dialogButton(const QString &name) const
+    {
+        router::Route *top = navigator->top();
+        return top && top->kind() == router::RouteKind::Dialog && top->content() ? top->content()->findChild<QAbstractButton *>(name) : nullptr;
+    }
+    void showBannerSlot(HomePage *home)
+    {
+        home->scrollArea()->ensureWidgetVisible(home->bannerSlot());
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Banners, WithNothingStoredTheCarouselHasTwoPagesAndTheFirstDotIsWide)
+{
+    HomePage *home = openHome();
+    BannerCarousel *c = carousel(home);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->banners().size(), 2);
+    EXPECT_NE(qobject_cast<TvBanner *>(c->banners()[0]), nullptr);
+    EXPECT_NE(qobject_cast<ToyBanner *>(c->banners()[1]), nullptr);
+    ASSERT_EQ(c->dots().size(), 2);
+    EXPECT_EQ(c->dots()[0]->dotWidth(), 20);
+    EXPECT_EQ(c->dots()[1]->dotWidth(), 6);
+    EXPECT_EQ(c->banners()[0]->height(), 170 + home::kShadowMargin);
+    // Left alone, it stays on its page.
+    QTest::qWait(700);
+    EXPECT_EQ(c->currentIndex(), 0);
+    EXPECT_EQ(c->position(), 0.0);
+    const auto toy = qobject_cast<ToyBanner *>(c->banners()[1]);
+    EXPECT_EQ(toy->images(), (QStringList{"images/toy_banner/device.png", "images/toy_banner/title.png", "images/toy_banner/box.png"}));
+    for (const QString &image : toy->images() + QStringList{TvBanner::kLogo})
+        EXPECT_FALSE(home::assetPixmap(image).isNull()) << image.toStdString();
+}
+
+TEST_F(Banners, ASwipeTurnsThePageAndTheDotsFollow)
+{
+    HomePage *home = openHome();
+    showBannerSlot(home);
+    BannerCarousel *c = carousel(home);
+    QWidget *page = c->banners()[0];
+    const QPoint start(page->width() * 3 / 4, page->height() / 2);
+    QTest::mousePress(page, Qt::LeftButton, {}, start);
+    for (int dx = 20; dx <= page->width() / 2; dx += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(dx, 0)), page->mapToGlobal(QPointF(start - QPoint(dx, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+    }
+    QTest::mouseRelease(page, Qt::LeftButton, {}, start - QPoint(page->width() / 2, 0));
+    EXPECT_EQ(c->currentIndex(), 1);
+    EXPECT_TRUE(c->dots()[1]->isActive());
+    EXPECT_TRUE(c->dots()[1]->isChanging()) << "the dots change over 300 ms";
+    ASSERT_TRUE(waitUntil([&] { return !c->dots()[1]->isChanging() && !c->isSettling(); }));
+    EXPECT_EQ(c->dots()[1]->dotWidth(), 20);
+    EXPECT_EQ(c->dots()[0]->dotWidth(), 6);
+    EXPECT_EQ(c->banners()[1]->x(), 0) << "the toy banner is in view";
+    EXPECT_EQ(navigator->top()->name(), QStringLiteral("home")) << "a drag is no tap";
+}
+
+TEST_F(Banners, HidingTheToyBannerAfterYesLastsAcrossARestart)
+{
+    HomePage *home = openHome();
+    showBannerSlot(home);
+    auto *toy = qobject_cast<ToyBanner *>(carousel(home)->banners()[1]);
+    carousel(home)->findChild<QWidget *>(QStringLiteral("bannerPager"));
+    // "no" changes nothing.
+    longPress(toy);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("toyHideDialogNo")) != nullptr; }));
+    saveScreenshot(root.get(), QStringLiteral("home_banner_hide_dialog"));
+    QTest::mouseClick(dialogButton(QStringLiteral("toyHideDialogNo")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->top()->name() == QStringLiteral("home"); }));
+    EXPECT_NE(carousel(home), nullptr);
+
+    longPress(toy);
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("toyHideDialogYes")) != nullptr; }));
+    QTest::mouseClick(dialogButton(QStringLiteral("toyHideDialogYes")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return carousel(home) == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(banners(home).size(), 1);
+    EXPECT_NE(qobject_cast<TvBanner *>(banners(home)[0]), nullptr);
+    EXPECT_TRUE(home->bannerSlot()->findChildren<_DotIndicator *>().isEmpty());
+    EXPECT_EQ(navigator->top()->name(), QStringLiteral("home")) << "without leaving the page";
+
+    // A restart reads the store again.
+    ASSERT_TRUE(waitUntil([] { return !run(preferences::SharedPreferences::getInstance())->getBool(prefkeys::kShowBanner).value_or(true); }));
+    preferences::SharedPreferences::resetInstance();
+    locator.registerSingleton<preferences::SharedPreferences>(run(preferences::SharedPreferences::getInstance()));
+    HomePage *again = openHome();
+    EXPECT_EQ(carousel(again), nullptr);
+    ASSERT_EQ(banners(again).size(), 1);
+    EXPECT_NE(qobject_cast<TvBanner *>(banners(again)[0]), nullptr);
+}
+
+TEST_F(Banners, TheRegionDialogAndTheVideoBannerOpenTheirLinks)
+{
+    LinkCatcher links;
+    HomePage *home = openHome();
+    showBannerSlot(home);
+    BannerCarousel *c = carousel(home);
+    QTest::mouseClick(c->banners()[0], Qt::LeftButton, {}, c->banners()[0]->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return links.opened.size() == 1; }));
+    EXPECT_EQ(links.opened.last(), QUrl(AppSettings::get().tvBannerUrl));
+
+    auto *toy = qobject_cast<ToyBanner *>(c->banners()[1]);
+    toy->finishEntrance();
+    toy->repaint();
+    const struct {
+        QPoint at;
+        const char *button;
+        QString AppSettings::*link;
+    } cases[] = {
+        {toy->pillRect().center(), "regionEurope", &AppSettings::toyWebsiteUrl},
+        {QPoint(30, toy->height() / 2), "regionCis", &AppSettings::toyMarketplaceUrl},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.button);
+        ASSERT_FALSE(toy->pillRect().isEmpty());
+        QTest::mouseClick(toy, Qt::LeftButton, {}, k.at);
+        ASSERT_TRUE(waitUntil([&] { return dialogButton(QLatin1String(k.button)) != nullptr; }));
+        EXPECT_EQ(navigator->top()->name(), QLatin1String(ToyBanner::kRegionDialogName));
+        saveScreenshot(root.get(), QStringLiteral("home_banner_region_dialog"));
+        const int before = int(links.opened.size());
+        QTest::mouseClick(dialogButton(QLatin1String(k.button)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return links.opened.size() == before + 1; }));
+        EXPECT_EQ(links.opened.last(), QUrl(AppSettings::get().*k.link));
+        EXPECT_EQ(navigator->top()->name(), QStringLiteral("home")) << "the dialog closed";
+    }
+    // A click beside the dialog closes it without a link.
+    QTest::mouseClick(toy, Qt::LeftButton, {}, QPoint(30, toy->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("regionCis")) != nullptr; }));
+    const int before = int(links.opened.size());
+    navigator->pop();
+    QTest::qWait(50);
+    EXPECT_EQ(links.opened.size(), before);
+}
+
+TEST_F(Banners, ALinkThatCannotOpenShowsAnError)
+{
+    engine::MethodChannel(QString(channels::kUrlLauncher)).setMethodCallHandler([](engine::MethodCall) -> QCoro::Task<QVariant> {
+        co_return false; // the platform can open nothing
+    });
+    HomePage *home = openHome();
+    showBannerSlot(home);
+    QWidget *tv = carousel(home)->banners()[0];
+    QTest::mouseClick(tv, Qt::LeftButton, {}, tv->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible(); }));
+    auto *label = messenger->currentSnackBar()->findChild<QLabel *>(QStringLiteral("snackBarText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("cannot launch url"));
+    saveScreenshot(root.get(), QStringLiteral("home_banner_link_failed"));
+    engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
+    plugins::UrlLauncherPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
+}
+
+// The home page as the user sees it, in every theme and interface language, small and
+// large, with two, one and no daily documents.
+TEST_F(Banners, Screenshots)
+{
+    putDailyDocuments({{"a", kFullExpression}, {"b", kProverb}});
+    auto shoot = [&](const QString &name, QSize size) {
+        HomePage *home = openHome();
+        root->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return home->daily()->shown() == DailyWidget::Shown::Cards && !home->daily()->isReading(); }));
+        for (home::BannerFrame *banner : banners(home))
+            banner->finishEntrance();
+        QTest::qWait(30);
+        saveScreenshot(root.get(), name);
+        navigator->pop();
+    };
+    for (AppTheme t : kAllAppThemes) {
+        theme->toggleTheme(t);
+        ASSERT_TRUE(waitUntil([&] { return !applier->isChanging() && applier->appliedTheme() == themeDataFor(t); }));
+        for (const QSize size : {QSize(900, 600), QSize(1600, 1000)})
+            shoot(QStringLiteral("home_%1_en_%2x%3").arg(appThemeName(t)).arg(size.width()).arg(size.height()), size);
+    }
+    theme->toggleTheme(AppTheme::Dark);
+    ASSERT_TRUE(waitUntil([&] { return !applier->isChanging(); }));
+    for (const char *locale : {"ru", "fr", "no", "en"}) {
+        run(localization::Localization::instance()->setLocale(QLatin1String(locale)));
+        shoot(QStringLiteral("home_Dark_%1_900x600").arg(QLatin1String(locale)), QSize(900, 600));
+    }
+    run(localization::Localization::instance()->setLocale(QStringLiteral("ru")));
+    theme->toggleTheme(AppTheme::Light);
+    ASSERT_TRUE(waitUntil([&] { return !applier->isChanging(); }));
+    putDailyDocuments({{"b", kProverb}});
+    shoot(QStringLiteral("home_Light_ru_one_daily_1600x1000"), QSize(1600, 1000));
+    putDailyDocuments({});
+    shoot(QStringLiteral("home_Light_ru_no_daily_900x600"), QSize(900, 600));
+    run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    theme->toggleTheme(AppTheme::Dark);
+    ASSERT_TRUE(waitUntil([&] { return !applier->isChanging(); }));
+}
+
+TEST(BannerCarouselAlone, OneBannerIsShownWithoutDots)
+{
+    BannerCarousel c({new TvBanner});
+    EXPECT_EQ(c.banners().size(), 1);
+    EXPECT_TRUE(c.dots().isEmpty());
+    EXPECT_TRUE(c.findChildren<_DotIndicator *>().isEmpty());
+    EXPECT_EQ(c.findChild<QWidget *>(QStringLiteral("bannerPager")), nullptr);
+}
+
+} // namespace
+
+#include "home_page_test.moc"

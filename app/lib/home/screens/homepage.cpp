@@ -4,7 +4,10 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
+#include "lib/home/banner_carousel.h"
 #include "lib/home/push_navigation.h"
+#include "lib/home/toy_banner.h"
+#include "lib/home/tv_banner.h"
 #include "lib/home/widgets/category_widget.h"
 #include "lib/home/widgets/daily_widget.h"
 #include "lib/home/widgets/home_card.h"
@@ -64,7 +67,7 @@ void HomePage::_buildDesktopLayout()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    home::useSlimScrollBar(m_scroll);
     outer->addWidget(m_scroll);
 
     auto *list = new QWidget;
@@ -106,7 +109,7 @@ void HomePage::_buildDesktopLayout()
         column->addWidget(row);
         m_categories << row;
     }
-    column->addSpacing(16);
+    column->addSpacing(16 - home::kShadowMargin);
 
     m_bannerSlot = new QWidget(m_content);
     m_bannerSlot->setObjectName(QStringLiteral("bannerSlot"));
@@ -122,6 +125,25 @@ void HomePage::_buildDesktopLayout()
 
 void HomePage::buildBannerSlot()
 {
+    QLayout *layout = m_bannerSlot->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    // Visible: the carousel of both banners; hidden: the video banner alone.
+    if (m_showBanner.value()) {
+        QPointer<HomePage> self = this;
+        auto *toy = new ToyBanner([self](bool visible) {
+            if (self)
+                self->m_showBanner.setValue(visible);
+        });
+        layout->addWidget(new BannerCarousel({new TvBanner, toy}, m_bannerSlot));
+    } else {
+        layout->addWidget(new TvBanner(m_bannerSlot));
+    }
 }
 
 QCoro::Task<> HomePage::setupInteractedMessage(QPointer<HomePage> page)

@@ -3,6 +3,7 @@
 #include "lib/core/theme/app_theme.h"
 
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTextLayout>
 
 #include <cmath>
@@ -48,7 +49,7 @@ void paintCardFrame(QPainter &p, const QRectF &rect, const QWidget *widget, doub
         for (int i = kBlur; i >= 1; --i) {
             QPainterPath ring;
             ring.addRoundedRect(shadow.adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), radius + i / 2.0, radius + i / 2.0);
-            p.fillPath(ring, withOpacity(text, 0.04 * 2.0 / kBlur));
+            p.fillPath(ring, withOpacity(text, 0.04 / kBlur));
         }
         QPainterPath path;
         path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -58,6 +59,21 @@ void paintCardFrame(QPainter &p, const QRectF &rect, const QWidget *widget, doub
         p.drawPath(path);
     }
     p.restore();
+}
+
+void useSlimScrollBar(QScrollArea *area)
+{
+    // Transparent behind the content; a thin rounded handle in the text colour, no arrows.
+    const QColor handle = withOpacity(bodyTextColor(area), 0.25);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); border-radius: 3px; min-height: 24px; }"
+                                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                            .arg(handle.red())
+                            .arg(handle.green())
+                            .arg(handle.blue())
+                            .arg(handle.alpha()));
 }
 
 QFont homeFont(const QWidget *widget, int pixelSize, int weight, bool italic, double letterSpacing)
@@ -103,36 +119,35 @@ QColor PaintedText::color() const
     return withOpacity(base, m_look.opacity);
 }
 
-int PaintedText::lineStep() const
+int PaintedText::lineStep(const Look &look, const QFont &font)
 {
-    const int natural = QFontMetrics(textFont()).height();
-    return m_look.lineHeight > 1.0 ? qMax(natural, int(std::lround(m_look.size * m_look.lineHeight))) : natural;
+    const int natural = QFontMetrics(font).height();
+    return look.lineHeight > 1.0 ? qMax(natural, int(std::lround(look.size * look.lineHeight))) : natural;
 }
 
-PaintedText::Laid PaintedText::layoutText(int width) const
+PaintedText::Laid PaintedText::layoutText(const QString &source, const Look &look, const QFont &font, int width)
 {
     Laid laid;
-    if (m_text.isEmpty())
+    if (source.isEmpty())
         return laid;
-    QString text = m_text;
+    QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, textFont());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(font);
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(qMax(1, width));
-        if (m_look.maxLines > 0 && laid.lines.size() == m_look.maxLines - 1) {
+        if (look.maxLines > 0 && laid.lines.size() == look.maxLines - 1) {
             // The last line allowed takes the rest of the text, cut with an ellipsis.
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            const QString elided = metrics.elidedText(rest, Qt::ElideRight, qMax(1, width));
-            laid.lines << elided;
+            laid.lines << metrics.elidedText(rest, Qt::ElideRight, qMax(1, width));
             break;
         }
         QString piece = text.mid(line.textStart(), line.textLength());
@@ -141,18 +156,39 @@ PaintedText::Laid PaintedText::layoutText(int width) const
         laid.lines << piece;
     }
     layout.endLayout();
-    laid.height = int(laid.lines.size()) * lineStep();
+    laid.height = int(laid.lines.size()) * lineStep(look, font);
     return laid;
+}
+
+int PaintedText::measure(const QString &text, const Look &look, const QWidget *fontSource, int width)
+{
+    return layoutText(text, look, homeFont(fontSource, look.size, look.weight, look.italic, look.letterSpacing), width).height;
+}
+
+void PaintedText::paint(QPainter &p, const QRect &rect, const QString &text, const Look &look, const QColor &color,
+                        const QWidget *fontSource)
+{
+    const QFont font = homeFont(fontSource, look.size, look.weight, look.italic, look.letterSpacing);
+    const Laid laid = layoutText(text, look, font, rect.width());
+    const int step = lineStep(look, font);
+    const int align = int(look.alignment & Qt::AlignHorizontal_Mask);
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(color);
+    for (int i = 0; i < laid.lines.size(); ++i)
+        p.drawText(QRect(rect.left(), rect.top() + i * step, rect.width(), step), align | Qt::AlignVCenter, laid.lines[i]);
+    p.restore();
 }
 
 int PaintedText::lineCount(int width) const
 {
-    return int(layoutText(width).lines.size());
+    return int(layoutText(m_text, m_look, textFont(), width).lines.size());
 }
 
 int PaintedText::heightForWidth(int width) const
 {
-    return layoutText(width).height;
+    return layoutText(m_text, m_look, textFont(), width).height;
 }
 
 QSize PaintedText::sizeHint() const
@@ -167,20 +203,13 @@ QSize PaintedText::sizeHint() const
 
 QSize PaintedText::minimumSizeHint() const
 {
-    return {0, m_text.isEmpty() ? 0 : lineStep()};
+    return {0, m_text.isEmpty() ? 0 : lineStep(m_look, textFont())};
 }
 
 void PaintedText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(textFont());
-    p.setPen(color());
-    const Laid laid = layoutText(width());
-    const int step = lineStep();
-    const int align = int(m_look.alignment & Qt::AlignHorizontal_Mask);
-    for (int i = 0; i < laid.lines.size(); ++i)
-        p.drawText(QRect(0, i * step, width(), step), align | Qt::AlignVCenter, laid.lines[i]);
+    paint(p, rect(), m_text, m_look, color(), this);
 }
 
 } // namespace home

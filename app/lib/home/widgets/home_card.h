@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace home {
@@ -23,6 +24,9 @@ QColor primaryColor(const QWidget *widget);
 void paintCardFrame(QPainter &painter, const QRectF &rect, const QWidget *widget, double radius);
 // The margin a frame needs around it for its shadow.
 inline constexpr int kShadowMargin = 10;
+
+// A scroll area over a card or page: transparent, with a thin handle and no arrows.
+void useSlimScrollBar(QScrollArea *area);
 
 // A font of the application's family in a pixel size and CSS weight.
 QFont homeFont(const QWidget *widget, int pixelSize, int weight, bool italic = false, double letterSpacing = 0);
@@ -55,6 +59,12 @@ public:
     // The lines the text takes at this width.
     int lineCount(int width) const;
 
+    // The same text painting for painters of their own (the banners): the height the
+    // text takes at the width, and the text painted from the rectangle's top.
+    static int measure(const QString &text, const Look &look, const QWidget *fontSource, int width);
+    static void paint(QPainter &painter, const QRect &rect, const QString &text, const Look &look, const QColor &color,
+                      const QWidget *fontSource);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -68,8 +78,8 @@ private:
         QStringList lines;
         int height = 0;
     };
-    Laid layoutText(int width) const;
-    int lineStep() const;
+    static Laid layoutText(const QString &text, const Look &look, const QFont &font, int width);
+    static int lineStep(const Look &look, const QFont &font);
 
     QString m_text;
     Look m_look;
