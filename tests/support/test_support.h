@@ -22,6 +22,10 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 // Saves a grab of the widget as <name>.png in the screenshot folder; the saved path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
+// Types text the way a keyboard does, one key event with its text per character (the
+// characters need not be Latin, which QTest::keyClicks requires).
+void typeText(QWidget *widget, const QString &text);
+
 // Runs a task to its end on the event loop and gives its result (or rethrows).
 template<typename T>
 T run(QCoro::Task<T> &&task)

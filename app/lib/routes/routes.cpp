@@ -11,6 +11,7 @@
 #include "lib/home/screens/homepage.h"
 #include "lib/object_scanner/screens/scan_page.h"
 #include "lib/routes/route_pages.h"
+#include "lib/text_translator/text_translator_screen.h"
 
 using router::GoRoute;
 using router::PageTransition;
@@ -103,7 +104,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
         adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
         plainRoute(QStringLiteral("/about"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("About"), QStringLiteral("About")); }),
-        plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("TextTranslator"), QStringLiteral("Text translator")); }),
+        plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) -> QWidget * { return new TextTranslator; }),
         // The scanner page comes with its own ScanBloc, made for this page and closed with it.
         keyedPlainRoute(QStringLiteral("/scan"), [](const RouterState &) { return ScanPage::route(); }),
     };

@@ -124,7 +124,7 @@ const RouteCase kRouteCases[] = {
     {"/poems", "Poems", PageTransition::Platform, false, "/poems", nullptr, nullptr, "Poems"},
     {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, nullptr},
     {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
-    {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, "Text translator"},
+    {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, nullptr},
     {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, nullptr},
 };
 

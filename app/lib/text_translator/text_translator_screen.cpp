@@ -1,0 +1,203 @@
+#include "lib/text_translator/text_translator_screen.h"
+
+#include "lib/core/utils/responsive.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/poems/widgets/icon_button.h"
+#include "lib/poems/widgets/poems_icons.h"
+#include "lib/text_translator/clickable_text_view.h"
+#include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+RoundIconButton::Painter iconPainter(PoemIcon icon)
+{
+    return [icon](QPainter &p, const QColor &colour, const QRectF &square) { paintPoemIcon(p, icon, colour, square); };
+}
+
+} // namespace
+
+_TranslatorFieldFrame::_TranslatorFieldFrame(QPlainTextEdit *field, QWidget *parent)
+    : QWidget(parent)
+    , m_field(field)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(field);
+    field->installEventFilter(this);
+}
+
+bool _TranslatorFieldFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void _TranslatorFieldFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool focused = m_field->hasFocus();
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.04f);
+    QColor border = palette().color(QPalette::WindowText);
+    border.setAlphaF(0.18f);
+    const double width = focused ? 2.0 : 1.0;
+    p.setBrush(fill);
+    p.setPen(QPen(focused ? palette().color(QPalette::LinkVisited) : border, width));
+    p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
+}
+
+TextTranslator::TextTranslator(QWidget *parent)
+    : QWidget(parent)
+    , m_field(new QPlainTextEdit)
+{
+    setObjectName(QStringLiteral("TextTranslator"));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto *background = new entry_parts::GradientBackground;
+    page->addWidget(background);
+    auto *backgroundLayout = new QVBoxLayout(background);
+    backgroundLayout->setContentsMargins(0, 0, 0, 0);
+
+    // The transparent bar: a round back arrow that pops the page.
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 0);
+    auto *back = new RoundIconButton(
+        [](QPainter &p, const QColor &colour, const QRectF &square) {
+            entry_parts::glyphIcon(entry_parts::Glyph::BackArrow, colour, int(square.width())).paint(&p, square.toRect());
+        },
+        24, 44);
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (router::RootNavigator *navigator = router::RootNavigator::of(this))
+            navigator->pop();
+    });
+    bar->addWidget(back);
+    bar->addStretch(1);
+    backgroundLayout->addLayout(bar);
+
+    auto *content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(20, 20, 20, 20);
+    m_column->setSpacing(0);
+    m_column->addStretch(1);
+    m_hint = new QLabel;
+    m_hint->setObjectName(QStringLiteral("translatorHint"));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 400; background: transparent;"));
+    m_column->addWidget(m_hint);
+    m_column->addSpacing(30);
+
+    m_field->setObjectName(QStringLiteral("translatorField"));
+    m_field->setFrameShape(QFrame::NoFrame);
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_field->setTabChangesFocus(true);
+    m_fieldFrame = new _TranslatorFieldFrame(m_field);
+    m_fieldFrame->setFixedHeight(kFieldHeight);
+    m_column->addWidget(m_fieldFrame);
+    m_column->addSpacing(10);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 10, 10, 10);
+    buttons->setSpacing(10);
+    m_modeButton = new IconLabelButton(iconPainter(PoemIcon::Translate), QString());
+    m_modeButton->setObjectName(QStringLiteral("modeButton"));
+    m_pasteButton = new IconLabelButton(iconPainter(PoemIcon::Paste), QString());
+    m_pasteButton->setObjectName(QStringLiteral("pasteButton"));
+    m_clearButton = new IconLabelButton(iconPainter(PoemIcon::Clear), QString());
+    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_clearButton->setBackground(QPalette::BrightText, 0.8);
+    buttons->addWidget(m_modeButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_pasteButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_clearButton);
+    m_column->addLayout(buttons);
+    m_column->addStretch(1);
+    backgroundLayout->addWidget(new ResponsiveCenter(content, kMaxWidth), 1);
+
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { m_hasText.setValue(!m_field->document()->isEmpty()); });
+    connect(&m_hasText, &BoolNotifier::valueChanged, this, [this] { refresh(); });
+    connect(&m_readMode, &BoolNotifier::valueChanged, this, [this] { refresh(); });
+    connect(m_modeButton, &QAbstractButton::clicked, this, [this] { onModePressed(); });
+    connect(m_pasteButton, &QAbstractButton::clicked, this, [this] { onPaste(); });
+    connect(m_clearButton, &QAbstractButton::clicked, this, [this] { onClear(); });
+    refresh();
+}
+
+QStringList TextTranslator::linesOf(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+
+void TextTranslator::setReadMode(bool read)
+{
+    if (read == m_readMode.value())
+        return;
+    if (read) {
+        m_wordView = new ClickableTextView(linesOf(m_field->toPlainText()));
+        m_column->replaceWidget(m_fieldFrame, m_wordView);
+        m_fieldFrame->hide();
+        m_wordView->show();
+    } else if (m_wordView) {
+        m_column->replaceWidget(m_wordView, m_fieldFrame);
+        m_wordView->hide();
+        m_wordView->deleteLater();
+        m_wordView = nullptr;
+        m_fieldFrame->show();
+    }
+    m_readMode.setValue(read);
+}
+
+void TextTranslator::onModePressed()
+{
+    if (m_readMode.value()) {
+        setReadMode(false);
+        m_field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!m_field->document()->isEmpty())
+        setReadMode(true);
+}
+
+void TextTranslator::onPaste()
+{
+    const QString pasted = QApplication::clipboard()->text();
+    m_field->setFocus(Qt::OtherFocusReason);
+    if (pasted.isEmpty())
+        return;
+    m_field->setPlainText(m_field->toPlainText() + QLatin1Char(' ') + pasted);
+    m_field->moveCursor(QTextCursor::End);
+}
+
+void TextTranslator::onClear()
+{
+    setReadMode(false);
+    m_field->clear();
+}
+
+void TextTranslator::refresh()
+{
+    const bool read = m_readMode.value();
+    m_hint->setText(localization::tr(read ? QStringLiteral("tapOnWordToTranslate") : QStringLiteral("placeTextAndTranslate")));
+    m_modeButton->setText(localization::tr(read ? QStringLiteral("change") : QStringLiteral("translate")));
+    m_modeButton->setPainter(iconPainter(read ? PoemIcon::Refresh : PoemIcon::Translate));
+    m_modeButton->updateGeometry();
+    m_pasteButton->setText(localization::tr(QStringLiteral("paste")));
+    m_pasteButton->setVisible(!read);
+    m_clearButton->setText(localization::tr(QStringLiteral("clear")));
+    m_clearButton->setVisible(m_hasText.value());
+}

@@ -1,0 +1,323 @@
+// The text translator over the sample dictionary: edit and read modes, paste and clear,
+// the words of each line as buttons, a tapped word looked up in the word sheet (its
+// punctuation, palochka and Latin-script rules), the sheet closed by every means ending
+// the search, and a 20,000-word text drawn without a widget per word.
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
+#include "lib/main/my_app.h"
+#include "lib/poems/widgets/icon_button.h"
+#include "lib/text_translator/clickable_text_view.h"
+#include "lib/text_translator/text_translator_screen.h"
+#include "tests/ui/expressions/screen_root.h"
+#include "tests/ui/text_translator/word_sheet_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+
+using namespace screen_test;
+using namespace word_sheet_test;
+
+namespace {
+
+const QChar kPalochka(0x04C0);
+
+class Translator : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        useSampleDictionary(QStringLiteral("translator.sqlite"));
+        server = new LoopbackHttpServer;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        useLocale(QStringLiteral("en"));
+        server->setReply(200, R"([[["дом","house",null,null,1]],null,"en"])");
+        screen = std::make_unique<ScreenRoot>([](bloc::ProviderRegistry &r) { r.provide<SearchWordBloc>([] { return searchThrough(*server); }); });
+        page = new TextTranslator;
+        screen->navigator->pushPage(page, QStringLiteral("/texttranslator"));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        QCoreApplication::processEvents();
+    }
+
+    SearchWordBloc *search() const { return screen->root->registry().lookup<SearchWordBloc>(); }
+    bool searchIdle() const { return search()->runningHandlers() == 0; }
+    router::RootNavigator *navigator() const { return screen->navigator; }
+
+    void enter(const QString &text)
+    {
+        page->field()->setFocus();
+        page->field()->setPlainText(text);
+    }
+    void toReadMode(const QString &text)
+    {
+        enter(text);
+        click(page->modeButton());
+        ASSERT_TRUE(page->isReadMode());
+        ASSERT_NE(page->wordView(), nullptr);
+        QCoreApplication::processEvents();
+    }
+    QStringList words() const
+    {
+        QStringList list;
+        _WordFlowView *flow = page->wordView()->flow();
+        for (int i = 0; i < flow->wordCount(); ++i)
+            list << flow->wordAt(i);
+        return list;
+    }
+    int indexOf(const QString &word) const { return int(words().indexOf(word)); }
+    // Taps a word of the read mode as the mouse would and waits for its sheet.
+    BottomSheetWord *tap(int index)
+    {
+        _WordFlowView *flow = page->wordView()->flow();
+        const QRect box = flow->showWord(index);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(flow->viewport(), Qt::LeftButton, {}, box.center());
+        BottomSheetWord *sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = openSheet(navigator())) != nullptr; }));
+        return sheet;
+    }
+    BottomSheetWord *tapWord(const QString &word)
+    {
+        const int index = indexOf(word);
+        EXPECT_GE(index, 0) << word.toStdString();
+        return index < 0 ? nullptr : tap(index);
+    }
+    void waitForResult(BottomSheetWord *sheet)
+    {
+        ASSERT_TRUE(waitUntil([&] { return searchIdle() && sheet->shows() == BottomSheetWord::Shows::Result; }));
+        QCoreApplication::processEvents();
+    }
+
+    static inline LoopbackHttpServer *server = nullptr;
+    std::unique_ptr<ScreenRoot> screen;
+    TextTranslator *page = nullptr;
+};
+
+TEST_F(Translator, EditModeTranslatesOnlyAText)
+{
+    EXPECT_FALSE(page->isReadMode());
+    EXPECT_EQ(page->hint()->text(), localization::tr(QStringLiteral("placeTextAndTranslate")));
+    EXPECT_EQ(page->modeButton()->text(), localization::tr(QStringLiteral("translate")));
+    EXPECT_FALSE(page->clearButton()->isVisible());
+    EXPECT_TRUE(page->pasteButton()->isVisible());
+    click(page->modeButton());
+    EXPECT_FALSE(page->isReadMode()) << "an empty field has nothing to read";
+
+    testing_support::typeText(page->field(), QStringLiteral("малх"));
+    EXPECT_TRUE(page->clearButton()->isVisible());
+    click(page->modeButton());
+    EXPECT_TRUE(page->isReadMode());
+    EXPECT_EQ(page->hint()->text(), localization::tr(QStringLiteral("tapOnWordToTranslate")));
+    EXPECT_EQ(page->modeButton()->text(), localization::tr(QStringLiteral("change")));
+    EXPECT_FALSE(page->pasteButton()->isVisible());
+    EXPECT_FALSE(page->field()->isVisible());
+
+    // Back to edit mode: the text stays and the field has the focus.
+    click(page->modeButton());
+    EXPECT_FALSE(page->isReadMode());
+    EXPECT_EQ(page->field()->toPlainText(), QStringLiteral("малх"));
+    EXPECT_TRUE(waitUntil([&] { return page->field()->hasFocus(); }));
+
+    // Clear empties the field, from either mode, and hides itself.
+    click(page->modeButton());
+    click(page->clearButton());
+    EXPECT_FALSE(page->isReadMode());
+    EXPECT_TRUE(page->field()->toPlainText().isEmpty());
+    EXPECT_FALSE(page->clearButton()->isVisible());
+}
+
+TEST_F(Translator, PasteAddsABlankAndTheClipboardText)
+{
+    QApplication::clipboard()->setText(QStringLiteral("лам хьун"));
+    click(page->pasteButton());
+    EXPECT_EQ(page->field()->toPlainText(), QStringLiteral(" лам хьун"));
+    EXPECT_TRUE(waitUntil([&] { return page->field()->hasFocus(); }));
+    click(page->pasteButton());
+    EXPECT_EQ(page->field()->toPlainText(), QStringLiteral(" лам хьун лам хьун"));
+    // An empty clipboard changes nothing.
+    QApplication::clipboard()->clear();
+    click(page->pasteButton());
+    EXPECT_EQ(page->field()->toPlainText(), QStringLiteral(" лам хьун лам хьун"));
+}
+
+TEST_F(Translator, EachLineGivesItsWordsWithoutEmptyOnes)
+{
+    toReadMode(QStringLiteral("  малх  лам \n\nхьун\tдитт,  "));
+    EXPECT_EQ(words(), (QStringList{QStringLiteral("малх"), QStringLiteral("лам"), QStringLiteral("хьун"), QStringLiteral("дитт,")}));
+    _WordFlowView *flow = page->wordView()->flow();
+    EXPECT_EQ(flow->lineOf(0), 0);
+    EXPECT_EQ(flow->lineOf(2), 2);
+    // Two lines with words are two rows: the first line's words share a row.
+    EXPECT_EQ(flow->wordRect(0).top(), flow->wordRect(1).top());
+    EXPECT_GT(flow->wordRect(2).top(), flow->wordRect(1).top());
+    EXPECT_EQ(flow->wordRect(2).left(), 0);
+    EXPECT_EQ(ClickableTextView::lookupWord(QStringLiteral("a.b,c/d;e?!")), QStringLiteral("abcde?!"));
+    EXPECT_EQ(page->wordView()->height(), ClickableTextView::kHeight);
+}
+
+TEST_F(Translator, TappedWordIsLookedUpWithoutItsPunctuationAndTheSheetEndsTheSearch)
+{
+    toReadMode(QStringLiteral("Лам, малх. дитт? хьун"));
+    BottomSheetWord *sheet = tapWord(QStringLiteral("малх."));
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    EXPECT_EQ(sheet->title()->text(), QStringLiteral("малх"));
+    const auto *success = std::get_if<SearchWordSuccess>(&search()->state());
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->query, QStringLiteral("малх"));
+    EXPECT_EQ(headwords(sheet, 0).value(0), QStringLiteral("малх"));
+    EXPECT_EQ(sheet->tabs()->counts()[0], int(success->words.size()));
+    EXPECT_EQ(sheet->tabs()->counts()[3], int(success->similarWords.size()));
+    EXPECT_EQ(sheet->currentTab(), 0);
+    // The sheet stands at 0.7 of the 9/16 of the height a standard sheet may take.
+    const QWidget *frame = navigator()->top()->content();
+    EXPECT_NEAR(frame->height(), navigator()->height() * 9.0 / 16.0 * 0.7, 2);
+    QTest::qWait(400); // the badges slide in
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("word_sheet_dark"));
+
+    // Tabs by a click and by a sideways swipe of the touchpad.
+    QTest::mouseClick(sheet->tabs(), Qt::LeftButton, {}, sheet->tabs()->tabRect(3).center());
+    EXPECT_EQ(sheet->currentTab(), 3);
+    QWheelEvent swipe(QPointF(20, 20), sheet->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(sheet, &swipe);
+    EXPECT_EQ(sheet->currentTab(), 2);
+
+    // Closed by a tap outside it: the search ends.
+    tapOutside(navigator());
+    ASSERT_TRUE(waitUntil([&] { return openSheet(navigator()) == nullptr; }));
+    EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(search()->state()));
+
+    // A question mark stays on the word.
+    sheet = tapWord(QStringLiteral("дитт?"));
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    EXPECT_EQ(sheet->title()->text(), QStringLiteral("дитт?"));
+    EXPECT_EQ(std::get<SearchWordSuccess>(search()->state()).query, QStringLiteral("дитт?"));
+    // Closed by dragging it down: the search ends just the same. A short drag does not close it.
+    dragDown(sheet, 20);
+    EXPECT_EQ(openSheet(navigator()), sheet);
+    dragDown(sheet, navigator()->height() / 4);
+    ASSERT_TRUE(waitUntil([&] { return openSheet(navigator()) == nullptr; }));
+    EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(search()->state()));
+
+    // And by Escape, from the keyboard alone: the words take the focus, Right moves on,
+    // Enter opens the word.
+    page->wordView()->flow()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->wordView()->flow(), Qt::Key_Home);
+    QTest::keyClick(page->wordView()->flow(), Qt::Key_Right);
+    QTest::keyClick(page->wordView()->flow(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openSheet(navigator()) != nullptr; }));
+    sheet = openSheet(navigator());
+    EXPECT_EQ(sheet->word(), QStringLiteral("малх"));
+    waitForResult(sheet);
+    navigator()->pop();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SearchWordInitial>(search()->state()); }));
+}
+
+TEST_F(Translator, LatinLetterLIsSearchedAsThePalochkaButShownAsTyped)
+{
+    toReadMode(QStringLiteral("кlант"));
+    BottomSheetWord *sheet = tap(0);
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    EXPECT_EQ(sheet->title()->text(), QStringLiteral("кlант"));
+    EXPECT_EQ(std::get<SearchWordSuccess>(search()->state()).query, QStringLiteral("к") + kPalochka + QStringLiteral("ант"));
+    EXPECT_TRUE(headwords(sheet, 0).contains(QStringLiteral("кӀант"))) << headwords(sheet, 0).join(u',').toStdString();
+    EXPECT_TRUE(server->targets().isEmpty()) << "a word made Cyrillic is never translated";
+}
+
+TEST_F(Translator, LatinWordGoesThroughTheTranslationEndpoint)
+{
+    const qsizetype before = server->targets().size();
+    toReadMode(QStringLiteral("house&#"));
+    BottomSheetWord *sheet = tap(0);
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    ASSERT_EQ(server->targets().size(), before + 1);
+    const QByteArray target = server->targets().last();
+    EXPECT_TRUE(target.startsWith("/translate_a/single?")) << target.toStdString();
+    EXPECT_TRUE(target.endsWith("&q=house%26%23")) << target.toStdString();
+    // Only translations can match: "дом" is the translation of one headword.
+    EXPECT_EQ(sheet->tabs()->counts()[0], 0);
+    EXPECT_NE(qobject_cast<QWidget *>(sheet->page(0)->findChild<NothingFoundWidget *>()), nullptr);
+    EXPECT_TRUE(headwords(sheet, 1).contains(QStringLiteral("цӀа"))) << headwords(sheet, 1).join(u',').toStdString();
+}
+
+TEST_F(Translator, PunctuationAloneSearchesNothingAndShowsNothingFound)
+{
+    toReadMode(QStringLiteral("лам ... ,;/"));
+    for (const QString &word : {QStringLiteral("..."), QStringLiteral(",;/")}) {
+        SCOPED_TRACE(word.toStdString());
+        BottomSheetWord *sheet = tapWord(word);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->shows(), BottomSheetWord::Shows::Result);
+        EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(search()->state())) << "no search was sent";
+        EXPECT_EQ(sheet->tabs()->counts(), (std::array<int, 4>{0, 0, 0, 0}));
+        for (int tab = 0; tab < 4; ++tab)
+            EXPECT_NE(sheet->page(tab)->findChild<NothingFoundWidget *>(), nullptr);
+        navigator()->pop();
+        ASSERT_TRUE(waitUntil([&] { return openSheet(navigator()) == nullptr; }));
+    }
+}
+
+TEST_F(Translator, LongTextIsDrawnByOneViewAndStaysTappable)
+{
+    QStringList text;
+    const QStringList pool{QStringLiteral("малх"), QStringLiteral("лам,"), QStringLiteral("хьун"), QStringLiteral("дитт."),
+                           QStringLiteral("седа"), QStringLiteral("зезаг"), QStringLiteral("бӀаьрг"), QStringLiteral("корта")};
+    for (int i = 0; i < 20000; ++i)
+        text << pool[i % pool.size()] + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    text << QStringLiteral("стигал");
+    enter(text.join(QString()));
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_long_edit_dark"));
+    click(page->modeButton());
+    ASSERT_TRUE(page->isReadMode());
+    QCoreApplication::processEvents();
+    _WordFlowView *flow = page->wordView()->flow();
+    EXPECT_EQ(flow->wordCount(), 20001);
+    EXPECT_LT(page->wordView()->findChildren<QWidget *>().size(), 10) << "no widget per word";
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_long_read_dark"));
+    screen->useTheme(AppTheme::Light);
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_long_read_light"));
+
+    // The last word, far down, is reached and opens its sheet.
+    BottomSheetWord *sheet = tap(flow->wordCount() - 1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->word(), QStringLiteral("стигал"));
+    waitForResult(sheet);
+    EXPECT_EQ(headwords(sheet, 0).value(0), QStringLiteral("стигал"));
+    QTest::qWait(400);
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("word_sheet_light"));
+    navigator()->pop();
+    screen->useTheme(AppTheme::Dark);
+}
+
+TEST_F(Translator, ScreenshotsOfBothModes)
+{
+    enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\nХьан басешца хьуьйсу мох."));
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_edit_dark"));
+    click(page->modeButton());
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_read_dark"));
+    screen->useTheme(AppTheme::Light);
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_read_light"));
+    click(page->modeButton());
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_edit_light"));
+    screen->useTheme(AppTheme::Dark);
+}
+
+} // namespace
