@@ -1,18 +1,18 @@
 #include "lib/authentication/login_page.h"
 
 #include "engine/engine.h"
-#include "engine/method_channel.h"
 #include "engine/task_helpers.h"
 #include "lib/authentication/auth_provider.h"
 #include "lib/authentication/user_repository.h"
 #include "lib/core/app_settings.h"
+#include "lib/core/controller/url_controller.h"
 #include "lib/core/utils/responsive.h"
+#include "lib/core/utils/scaffold_messenger.h"
 #include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/google_sign_in/google_sign_in.h"
 #include "packages/localization/localization.h"
 #include "packages/sign_in_with_apple/sign_in_with_apple.h"
-#include "plugins/channel_names.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -24,11 +24,9 @@
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QSvgRenderer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -312,7 +310,9 @@ LoginPage::LoginPage(std::function<void()> onSignedIn, QWidget *parent)
     controlColumn->addSpacing(12);
     controlColumn->addWidget(m_terms, 0, Qt::AlignHCenter);
     controlColumn->addWidget(m_progress, 0, Qt::AlignHCenter);
-    controlColumn->addSpacing(24);
+    // Below the terms, room for a snack bar, which then never covers them.
+    m_snackBarRoom = space(0);
+    controlColumn->addWidget(m_snackBarRoom);
 
     column->addStretch(1);
     column->addWidget(top);
@@ -409,14 +409,13 @@ void LoginPage::finishSignIn(bool succeeded, bool cancelled)
 
 QCoro::Task<> LoginPage::openLink(QString url)
 {
-    const QString uri = QUrl(url).toString(QUrl::FullyEncoded);
-    const engine::MethodChannel channel(channels::kUrlLauncher);
-    QVariantMap args;
-    args.insert(QStringLiteral("url"), uri);
-    const QVariant can = co_await channel.invokeMethod(QStringLiteral("canLaunch"), args);
-    if (!can.toBool())
-        throw std::runtime_error(("Could not launch " + url).toStdString());
-    co_await channel.invokeMethod(QStringLiteral("launch"), std::move(args));
+    // A link the system cannot open is told, with the address.
+    try {
+        co_await launchURL(url);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "terms link:" << url << e.what();
+        Utils::showError(QStringLiteral("Could not launch ") + url);
+    }
 }
 
 void LoginPage::setSigningIn(bool signingIn)
@@ -435,7 +434,7 @@ void LoginPage::setSigningIn(bool signingIn)
 void LoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    updateButtonWidths();
+    updateSizes();
 }
 
 void LoginPage::changeEvent(QEvent *event)
@@ -444,10 +443,13 @@ void LoginPage::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
         || event->type() == QEvent::StyleChange)
         applyColours();
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && m_snackBarRoom)
+        updateSizes();
 }
 
-void LoginPage::updateButtonWidths()
+void LoginPage::updateSizes()
 {
+    m_snackBarRoom->setFixedHeight(ScaffoldMessenger::floatingRoom(font()) + 8);
     const int w = int(std::min(width() * 0.8, kMaxWidth));
     m_google->setFixedWidth(w);
     m_apple->setFixedWidth(w);

@@ -80,7 +80,7 @@ private:
     void setSigningIn(bool signingIn);
     void finishSignIn(bool succeeded, bool cancelled);
     void applyColours();
-    void updateButtonWidths();
+    void updateSizes();
 
     std::function<void()> onSignedIn;
     bool _isSigningIn = false;
@@ -91,6 +91,7 @@ private:
     QWidget *m_progressGap = nullptr;
     QList<QWidget *> m_idleSpaces;
     QWidget *m_busySpace = nullptr;
+    QWidget *m_snackBarRoom = nullptr;
     QWidget *m_terms = nullptr;
     TermsCheckBox *m_checkBox = nullptr;
     QList<QLabel *> m_termsTexts;

@@ -201,6 +201,31 @@ TEST_F(LoginPageTest, WithTheBoxUntickedBothButtonsOnlyAskForTheTerms)
     EXPECT_EQ(signedIn, 0);
 }
 
+// The message floats above the bottom edge; the terms row and the buttons stay clear of
+// it and in sight, down to the smallest window.
+TEST_F(LoginPageTest, TheTermsMessageLeavesTheTermsRowInSight)
+{
+    for (const QSize size : {QSize(900, 600), QSize(900, 700), QSize(1600, 1000), QSize(1200, 640)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        root->resize(size);
+        QCoreApplication::processEvents();
+        messenger->hideCurrentSnackBar();
+        click(google());
+        ASSERT_EQ(snackText(), QStringLiteral("You need to accept the terms and conditions"));
+        QCoreApplication::processEvents();
+        QFrame *snack = messenger->currentSnackBar();
+        const QRect shown(snack->mapTo(root.get(), QPoint(0, 0)), snack->size());
+        for (const char *name : {"termsCheckBox", "termsRow", "appleSignInButton"}) {
+            QWidget *w = find<QWidget>(name);
+            const QRect at(w->mapTo(root.get(), QPoint(0, 0)), w->size());
+            EXPECT_FALSE(shown.intersects(at)) << name;
+            EXPECT_TRUE(QRect(QPoint(0, 0), root->size()).contains(at)) << name << " is in sight";
+        }
+        if (size == QSize(900, 600))
+            saveScreenshot(root.get(), QStringLiteral("login_page_terms_message"));
+    }
+}
+
 TEST_F(LoginPageTest, SignInThroughTheAccountChooserCallsTheCallback)
 {
     struct Row {
@@ -299,14 +324,19 @@ TEST_F(LoginPageTest, TheTermsLinksOpenTheMakersPages)
         bool canLaunch;
         QStringList methods;
         const char *url;
+        const char *message; // the error told, empty when none
     };
     const Row rows[] = {
-        {"termsOfServiceLink", true, {QStringLiteral("canLaunch"), QStringLiteral("launch")}, "https://lumivar.example.org/termsInt.html"},
-        {"privacyPolicyLink", true, {QStringLiteral("canLaunch"), QStringLiteral("launch")}, "https://lumivar.example.org/privacyInt.html"},
-        {"privacyPolicyLink", false, {QStringLiteral("canLaunch")}, "https://lumivar.example.org/privacyInt.html"},
+        {"termsOfServiceLink", true, {QStringLiteral("canLaunch"), QStringLiteral("launch")}, "https://lumivar.example.org/termsInt.html", ""},
+        {"privacyPolicyLink", true, {QStringLiteral("canLaunch"), QStringLiteral("launch")}, "https://lumivar.example.org/privacyInt.html", ""},
+        {"privacyPolicyLink", false, {QStringLiteral("canLaunch")}, "https://lumivar.example.org/privacyInt.html",
+         "Could not launch https://lumivar.example.org/privacyInt.html"},
+        {"termsOfServiceLink", false, {QStringLiteral("canLaunch")}, "https://lumivar.example.org/termsInt.html",
+         "Could not launch https://lumivar.example.org/termsInt.html"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.link);
+        messenger->hideCurrentSnackBar();
         urlCalls.clear();
         canLaunch = row.canLaunch;
         click(find<QWidget>(row.link));
@@ -318,8 +348,12 @@ TEST_F(LoginPageTest, TheTermsLinksOpenTheMakersPages)
             EXPECT_EQ(c.url, QLatin1String(row.url));
         }
         EXPECT_EQ(methods, row.methods);
-        // A link opens nothing else and tells the user nothing.
-        EXPECT_TRUE(snackText().isEmpty());
+        // A link that opens tells nothing; one that cannot be opened says so.
+        EXPECT_TRUE(waitUntil([&] { return snackText() == QLatin1String(row.message); })) << snackText().toStdString();
+        if (*row.message) {
+            ASSERT_NE(messenger->currentSnackBar(), nullptr);
+            EXPECT_EQ(messenger->currentSnackBar()->property("snackType").toInt(), int(_SnackType::error));
+        }
         EXPECT_FALSE(page->isSigningIn());
     }
 }

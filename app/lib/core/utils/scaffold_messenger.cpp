@@ -3,13 +3,23 @@
 #include "lib/core/constants.h"
 #include "lib/core/utils/globals.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+// The floating snack bar: 12 inside above and below, a 20-pixel icon, a one-pixel
+// border, 12 above the bottom edge.
+constexpr int kInnerPadding = 12;
+constexpr int kIconSize = 20;
+constexpr int kBorder = 1;
+constexpr int kBottomGap = 12;
+
 QString rgba(QColor c, double opacity)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
@@ -76,15 +86,15 @@ void ScaffoldMessenger::showAppSnackBar(const QString &text, _SnackType type)
     snack->setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border: 1px solid %2; border-radius: 16px; }")
                              .arg(rgba(accent, opacity), rgba(accent, 0.15)));
     auto *row = new QHBoxLayout(snack);
-    row->setContentsMargins(14, 12, 14, 12);
+    row->setContentsMargins(14, kInnerPadding, 14, kInnerPadding);
     row->setSpacing(10);
 
     auto *icon = new QLabel(snack);
     const QStyle::StandardPixmap pixmap = type == _SnackType::error     ? QStyle::SP_MessageBoxCritical
                                           : type == _SnackType::success ? QStyle::SP_DialogApplyButton
                                                                         : QStyle::SP_MessageBoxInformation;
-    icon->setPixmap(style()->standardIcon(pixmap).pixmap(20, 20));
-    icon->setFixedSize(20, 20);
+    icon->setPixmap(style()->standardIcon(pixmap).pixmap(kIconSize, kIconSize));
+    icon->setFixedSize(kIconSize, kIconSize);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *label = new QLabel(snack);
@@ -119,7 +129,15 @@ void ScaffoldMessenger::placeSnackBar()
     // Floating: kPagePadding on the sides, 12 below.
     const int width = qMax(0, this->width() - kPagePadding.left() - kPagePadding.right());
     const int height = m_snack->heightForWidth(width) > 0 ? m_snack->heightForWidth(width) : m_snack->sizeHint().height();
-    m_snack->setGeometry(kPagePadding.left(), this->height() - 12 - height, width, height);
+    m_snack->setGeometry(kPagePadding.left(), this->height() - kBottomGap - height, width, height);
+}
+
+int ScaffoldMessenger::floatingRoom(const QFont &font)
+{
+    QFont text = font;
+    text.setWeight(QFont::DemiBold);
+    const int line = std::max(kIconSize, QFontMetrics(text).height());
+    return kBottomGap + 2 * kBorder + 2 * kInnerPadding + line;
 }
 
 void ScaffoldMessenger::resizeEvent(QResizeEvent *event)

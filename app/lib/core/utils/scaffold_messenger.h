@@ -29,6 +29,10 @@ public:
     // Accent colours; the theme may change them. Error has no palette role of its own.
     static QColor accentFor(_SnackType type, const QPalette &palette, const QColor &error);
 
+    // How high above the bottom edge a one-line snack bar in this font reaches (the gap
+    // below it included): what a page keeps clear of it stays in sight while one shows.
+    static int floatingRoom(const QFont &font);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
