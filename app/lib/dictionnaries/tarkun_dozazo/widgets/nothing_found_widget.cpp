@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -15,11 +16,28 @@ _NothingFoundAnimation::_NothingFoundAnimation(QWidget *parent)
 {
     setObjectName(QStringLiteral("nothingFoundAnimation"));
     setFixedSize(sizeHint());
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    m_animation.setDuration(2400);
-    m_animation.setLoopCount(-1);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_frames.setInterval(kFrameMs);
+    m_frames.setTimerType(Qt::PreciseTimer);
+    connect(&m_frames, &QTimer::timeout, this, &_NothingFoundAnimation::nextFrame);
+    m_clock.start();
+}
+
+bool _NothingFoundAnimation::canBeSeen() const
+{
+    const QWidget *top = window();
+    const QWindow *handle = top ? top->windowHandle() : nullptr;
+    return isVisible() && handle && handle->isExposed() && !top->isMinimized() && !visibleRegion().isEmpty();
+}
+
+void _NothingFoundAnimation::nextFrame()
+{
+    // Out of sight, nothing is drawn and the timer rests; a paint (shown again, scrolled
+    // back, uncovered) starts it anew.
+    if (!canBeSeen()) {
+        m_frames.stop();
+        return;
+    }
+    update();
 }
 
 void _NothingFoundAnimation::paintEvent(QPaintEvent *)
@@ -28,7 +46,9 @@ void _NothingFoundAnimation::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor primary = palette().color(QPalette::Highlight);
-    const double t = m_animation.currentValue().toDouble();
+    if (!m_frames.isActive() && isVisible())
+        m_frames.start();
+    const double t = double(m_clock.elapsed() % kLoopMs) / kLoopMs;
     const double turn = t * 2 * std::numbers::pi;
 
     // An empty page with faint lines.
@@ -75,13 +95,13 @@ void _NothingFoundAnimation::paintEvent(QPaintEvent *)
 void _NothingFoundAnimation::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_animation.start();
+    m_frames.start();
 }
 
 void _NothingFoundAnimation::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_animation.stop();
+    m_frames.stop();
 }
 
 NothingFoundWidget::NothingFoundWidget(QWidget *parent)

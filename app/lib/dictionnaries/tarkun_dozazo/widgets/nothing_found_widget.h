@@ -2,19 +2,25 @@
 // searching an empty page, over the translated "nothingFound".
 #pragma once
 
-#include <QVariantAnimation>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
 
-// The drawing alone: 80 high, looping while visible.
+// The drawing alone: 80 high, looping while it can be seen, at most 30 frames a second.
+// It stops when hidden, covered, scrolled out of sight or in a window out of sight, and
+// starts again at its next paint.
 class _NothingFoundAnimation : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kLoopMs = 2400;
+    static constexpr int kFrameMs = 34; // under 30 frames a second
+
     explicit _NothingFoundAnimation(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {96, 80}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return m_frames.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -22,7 +28,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QVariantAnimation m_animation;
+    bool canBeSeen() const;
+    void nextFrame();
+
+    QTimer m_frames;
+    QElapsedTimer m_clock;
 };
 
 class NothingFoundWidget : public QWidget {
