@@ -13,7 +13,7 @@
 
 namespace {
 
-// Half a pixel wide: the text colour at 10 % opacity.
+// Half a pixel wide: the theme's divider colour at 10 % opacity.
 class VerticalDivider : public QWidget {
 public:
     explicit VerticalDivider(QWidget *parent)
@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QColor color = palette().color(QPalette::WindowText);
+        QColor color = palette().color(QPalette::Midlight);
         color.setAlphaF(0.1f);
         painter.fillRect(QRectF(0, 0, 0.5, height()), color);
     }
@@ -53,18 +53,20 @@ _DesktopTabScreen::_DesktopTabScreen(TabBloc *bloc, QWidget *parent)
     m_pageArea->setObjectName(QStringLiteral("tabPageArea"));
     auto *pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_outgoing->setObjectName(QStringLiteral("outgoingPage"));
     m_outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_outgoing->hide();
 
+    // The incoming page fades in along the ease-in-out curve, the outgoing one fades out
+    // evenly.
     m_fade->setDuration(kSwitchDurationMs);
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
-    m_fade->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const double t = value.toDouble();
         if (m_page)
             if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_page->graphicsEffect()))
-                effect->setOpacity(t);
+                effect->setOpacity(switchInCurve().valueForProgress(t));
         if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_outgoing->graphicsEffect()))
             effect->setOpacity(1.0 - t);
     });
@@ -82,6 +84,17 @@ _DesktopTabScreen::_DesktopTabScreen(TabBloc *bloc, QWidget *parent)
 
     showState(bloc->state(), false);
     bloc->listen(this, [this](const TabState &state) { showState(state, true); });
+}
+
+QEasingCurve _DesktopTabScreen::switchInCurve()
+{
+    // Ease in and out: the cubic Bézier through (0.42, 0) and (0.58, 1).
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return curve;
 }
 
 bool _DesktopTabScreen::isSwitching() const

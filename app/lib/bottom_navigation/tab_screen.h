@@ -5,6 +5,7 @@
 
 #include "lib/bottom_navigation/tab_bloc.h"
 
+#include <QEasingCurve>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +23,10 @@ public:
     NavigationRail *rail() const { return m_rail; }
     QWidget *currentPage() const { return m_page; }
     bool isSwitching() const;
+    // The change of pages, running while a page fades in.
+    QVariantAnimation *fade() const { return m_fade; }
+    // The curve the incoming page's opacity follows.
+    static QEasingCurve switchInCurve();
 
 signals:
     // A new page was put in place (its fade may still run).

@@ -9,6 +9,7 @@
 #include "lib/authentication/user_repository.h"
 #include "lib/base/root_page.h"
 #include "lib/base/root_page_services.h"
+#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/bottom_navigation/tab_bloc.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
@@ -32,6 +33,8 @@
 #include "tests/unit/authentication/chooser_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <QPushButton>
 #include <QTest>
@@ -137,6 +140,26 @@ TEST_F(RootFlow, SignInShowsTheSplashAtTheRootThenTheShellAndLogoutGoesBackToThe
 
     delayGate.open();
     ASSERT_TRUE(waitUntil([&] { return navigator->location() == QLatin1String("/tab"); }));
+    // The shell slides in from the right and its rail then stands still at the left edge:
+    // it never moves back to the right.
+    {
+        auto *rail = navigator->top()->content()->findChild<NavigationRail *>();
+        ASSERT_NE(rail, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        int previous = rail->mapTo(root.get(), QPoint(0, 0)).x();
+        qint64 restingSince = -1;
+        while (clock.elapsed() < 1500 && (restingSince < 0 || clock.elapsed() - restingSince < 600)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const int x = rail->mapTo(root.get(), QPoint(0, 0)).x();
+            EXPECT_LE(x, previous) << "at " << clock.elapsed() << " ms";
+            if (x == 0 && restingSince < 0)
+                restingSince = clock.elapsed();
+            previous = x;
+        }
+        EXPECT_EQ(previous, 0);
+        EXPECT_GE(restingSince, 0);
+    }
     EXPECT_EQ(navigator->depth(), 1);
     // Everything loaded from the fresh back end: no no-internet message.
     EXPECT_EQ(messenger->currentSnackBar(), nullptr);

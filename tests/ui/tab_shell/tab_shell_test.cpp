@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QVariantAnimation>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,6 +208,34 @@ TEST_F(TabShell, ThemeChangeKeepsThePage)
     EXPECT_EQ(tabs()->state().index, 3);
 }
 
+TEST_F(TabShell, TheIncomingPageEasesInWhileTheOutgoingOneFadesEvenly)
+{
+    waitForPage("HomePage");
+    click(1);
+    ASSERT_TRUE(shell()->isSwitching());
+    auto *incoming = qobject_cast<QGraphicsOpacityEffect *>(shell()->currentPage()->graphicsEffect());
+    QWidget *outgoingPicture = shell()->findChild<QWidget *>(QStringLiteral("outgoingPage"));
+    ASSERT_NE(incoming, nullptr);
+    ASSERT_NE(outgoingPicture, nullptr);
+    auto *outgoing = qobject_cast<QGraphicsOpacityEffect *>(outgoingPicture->graphicsEffect());
+    ASSERT_NE(outgoing, nullptr);
+    EXPECT_EQ(shell()->fade()->duration(), 300);
+    // Ease in and out (0.42, 0, 0.58, 1) for the page coming in: slow, fast, slow.
+    const struct {
+        int ms;
+        double in;
+        double out;
+    } samples[] = {{30, 0.0198, 0.9}, {75, 0.1291, 0.75}, {150, 0.5, 0.5}, {225, 0.8709, 0.25}, {270, 0.9802, 0.1}};
+    for (const auto &s : samples) {
+        SCOPED_TRACE(s.ms);
+        shell()->fade()->setCurrentTime(s.ms);
+        EXPECT_NEAR(incoming->opacity(), s.in, 0.002);
+        EXPECT_NEAR(outgoing->opacity(), s.out, 0.002);
+    }
+    waitForPage("ForumScreen");
+    EXPECT_EQ(shell()->currentPage()->graphicsEffect(), nullptr) << "the page stands without an effect once in";
+}
+
 struct ThemeShot {
     AppTheme theme;
     const char *name;
@@ -213,6 +243,7 @@ struct ThemeShot {
     QRgb text;
     QRgb primary;
     QRgb unselected;
+    QRgb divider;
 };
 
 class TabShellThemes : public TabShell, public ::testing::WithParamInterface<ThemeShot> {};
@@ -235,6 +266,16 @@ TEST_P(TabShellThemes, DrawsTheShellInTheTheme)
     EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), shot.text);
     EXPECT_EQ(destination(2)->palette().color(QPalette::Highlight).rgba(), shot.primary);
     EXPECT_EQ(destination(0)->palette().color(QPalette::Dark).rgba(), shot.unselected);
+    // The divider: the theme's divider colour at 10 % over the page, beside the rail.
+    QWidget *divider = shell()->findChild<QWidget *>(QStringLiteral("tabDivider"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->geometry().left(), rail->geometry().right() + 1);
+    EXPECT_EQ(divider->palette().color(QPalette::Midlight).rgba(), shot.divider);
+    const QColor drawn = seen(divider, QPointF(0, divider->height() / 2.0));
+    const QColor expected = blendColors(QColor::fromRgba(shot.background), QColor::fromRgba(shot.divider), 0.1);
+    EXPECT_NEAR(drawn.red(), expected.red(), 1);
+    EXPECT_NEAR(drawn.green(), expected.green(), 1);
+    EXPECT_NEAR(drawn.blue(), expected.blue(), 1);
     // The selected icon is drawn in the primary colour.
     const QImage selected = destination(2)->grab().toImage();
     bool primaryDrawn = false;
@@ -246,10 +287,10 @@ TEST_P(TabShellThemes, DrawsTheShellInTheTheme)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllThemes, TabShellThemes,
-                         ::testing::Values(ThemeShot{AppTheme::Dark, "Dark", 0xFF262625, 0xFFF2FBF9, 0xFF1E7169, 0xFF525C7C},
-                                           ThemeShot{AppTheme::Light, "Light", 0xFFFAFAFC, 0xFF1A1A2E, 0xFF3BAF85, 0xFF9CA3AF},
-                                           ThemeShot{AppTheme::HighDark, "HighDark", 0xFF2D3251, 0xFFF3F5FB, 0xFF4CC49B, 0xFF525C7C},
-                                           ThemeShot{AppTheme::YellowDark, "YellowDark", 0xFF262625, 0xFFFFFFFF, 0xFFB93449, 0xFF8C8B84}),
+                         ::testing::Values(ThemeShot{AppTheme::Dark, "Dark", 0xFF262625, 0xFFF2FBF9, 0xFF1E7169, 0xFF525C7C, 0xFF49454F},
+                                           ThemeShot{AppTheme::Light, "Light", 0xFFFAFAFC, 0xFF1A1A2E, 0xFF3BAF85, 0xFF9CA3AF, 0xFFCAC4D0},
+                                           ThemeShot{AppTheme::HighDark, "HighDark", 0xFF2D3251, 0xFFF3F5FB, 0xFF4CC49B, 0xFF525C7C, 0xFF49454F},
+                                           ThemeShot{AppTheme::YellowDark, "YellowDark", 0xFF262625, 0xFFFFFFFF, 0xFFB93449, 0xFF8C8B84, 0xFF49454F}),
                          [](const ::testing::TestParamInfo<ThemeShot> &info) { return std::string(info.param.name); });
 
 TEST(TabBlocEvents, SetTabEmitsTheIndexAndItsPage)

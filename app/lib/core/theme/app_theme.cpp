@@ -97,6 +97,7 @@ ThemeData _buildTheme(const ThemeColors &c)
     t.iconColor = c.text;
     t.dialogBackground = c.dialogs;
     t.dialogContentText = c.text;
+    t.dividerColor = c.brightness == Brightness::Dark ? 0xFF49454F : 0xFFCAC4D0;
 
     t.textTheme.displayLarge = style(64, c.text);
     t.textTheme.displayMedium = style(32, c.text);

@@ -76,6 +76,9 @@ struct ThemeData {
     Argb iconColor = 0;
     Argb dialogBackground = 0;
     Argb dialogContentText = 0;
+    // The base theme's divider colour (its scheme's outline variant); the themes'
+    // colours leave it as it is.
+    Argb dividerColor = 0;
     TextThemeData textTheme;
     // Raised buttons.
     Argb elevatedButtonBackground = 0;

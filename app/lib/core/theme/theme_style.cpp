@@ -39,7 +39,7 @@ QPalette paletteFor(const ThemeData &t)
     set(QPalette::Shadow, t.bottomBarUnselectedIcon);
     set(QPalette::PlaceholderText, t.bottomBarUnselectedItem);
     set(QPalette::Light, t.colorScheme.surfaceContainerHighest);
-    set(QPalette::Midlight, t.colorScheme.surfaceContainerHighest);
+    set(QPalette::Midlight, t.dividerColor);
     // Disabled text: the text colour, faded.
     QColor disabled = toColor(t.textTheme.bodyMedium.color);
     disabled.setAlphaF(0.38f);
@@ -123,8 +123,8 @@ ThemeData blendThemes(const ThemeData &from, const ThemeData &to, double t)
     const auto blendInto = [&](Argb ThemeData::*field) { out.*field = blend(from.*field, to.*field); };
     for (Argb ThemeData::*field :
          {&ThemeData::primaryColor, &ThemeData::scaffoldBackground, &ThemeData::cardColor, &ThemeData::iconColor,
-          &ThemeData::dialogBackground, &ThemeData::dialogContentText, &ThemeData::elevatedButtonBackground,
-          &ThemeData::elevatedButtonForeground, &ThemeData::textButtonForeground, &ThemeData::bottomBarBackground,
+          &ThemeData::dialogBackground, &ThemeData::dialogContentText, &ThemeData::dividerColor,
+          &ThemeData::elevatedButtonBackground, &ThemeData::elevatedButtonForeground, &ThemeData::textButtonForeground, &ThemeData::bottomBarBackground,
           &ThemeData::bottomBarSelectedIcon, &ThemeData::bottomBarUnselectedIcon, &ThemeData::bottomBarSelectedItem,
           &ThemeData::bottomBarUnselectedItem, &ThemeData::appBarBackground, &ThemeData::appBarForeground})
         blendInto(field);

@@ -11,6 +11,7 @@
 //   Link            primary (text buttons)   LinkVisited        secondary
 //   ToolTipBase     dialogs                  ToolTipText        dialog content text
 //   Mid             surface                  BrightText         error
+//   Midlight        divider                  Light              highest surface container
 //   Dark            unselected bar items     Shadow             unselected bar icons
 //   PlaceholderText unselected bar items
 // Style-sheet properties: textStyle = displayLarge ... bodySmall; themeRole = card,
