@@ -1,5 +1,7 @@
 #include "plugins/google_sign_in/account_chooser_dialog.h"
 
+#include "plugins/common/native_texts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +20,12 @@ using backend::accounts::AuthError;
 using backend::accounts::IdentityAssertion;
 using backend::accounts::LocalAccount;
 
-AccountChooserDialog::AccountChooserDialog(const QString &providerName, const QList<LocalAccount> &accounts, QWidget *parent)
+AccountChooserDialog::AccountChooserDialog(const QString &providerName, const QList<LocalAccount> &accounts, QWidget *parent,
+                                           const QLocale &locale)
     : QDialog(parent)
+    , m_language(nativeLanguage(locale))
 {
+    const auto tr = [this](const char *english) { return nativeText(QLatin1String(english), m_language); };
     setObjectName(QStringLiteral("accountChooser"));
     setWindowTitle(tr("Sign in with %1").arg(providerName));
     setMinimumWidth(380);
@@ -121,6 +126,11 @@ void AccountChooserDialog::showError(const QString &text)
     m_error->setVisible(!text.isEmpty());
 }
 
+void AccountChooserDialog::showError(const AuthError &error)
+{
+    showError(nativeText(error.message(), m_language));
+}
+
 void AccountChooserDialog::setBusy(bool busy)
 {
     m_busy = busy;
@@ -164,7 +174,7 @@ QCoro::Task<std::optional<IdentityAssertion>> chooseAccount(AccountService *serv
                 accountId = created.id;
             } catch (const AuthError &error) {
                 if (dialog) {
-                    dialog->showError(error.message());
+                    dialog->showError(error);
                     dialog->setBusy(false);
                 }
                 continue;

@@ -1,10 +1,12 @@
 // The local account chooser opened by the Google and Apple sign-in plug-ins: pick one
-// of the local accounts, or create one with a display name and an e-mail address.
+// of the local accounts, or create one with a display name and an e-mail address. Its
+// texts are in the system's language.
 #pragma once
 
 #include "backend/accounts/account_service.h"
 
 #include <QDialog>
+#include <QLocale>
 #include <QWidget>
 #include <optional>
 
@@ -17,17 +19,22 @@ class QPushButton;
 
 namespace plugins {
 
+enum class NativeLanguage;
+
 class AccountChooserDialog : public QDialog {
     Q_OBJECT
 public:
     enum Action { Pick, Create, Cancel };
 
-    AccountChooserDialog(const QString &providerName, const QList<backend::accounts::LocalAccount> &accounts, QWidget *parent = nullptr);
+    AccountChooserDialog(const QString &providerName, const QList<backend::accounts::LocalAccount> &accounts, QWidget *parent = nullptr,
+                         const QLocale &locale = QLocale::system());
 
     QString selectedAccountId() const;
     QString newDisplayName() const;
     QString newEmail() const;
     void showError(const QString &text);
+    // The refusal of a new account, told in the dialog's language where it is known.
+    void showError(const backend::accounts::AuthError &error);
     void setBusy(bool busy);
 
 signals:
@@ -43,6 +50,7 @@ private:
     QPushButton *m_create;
     QPushButton *m_cancel;
     QLabel *m_error;
+    NativeLanguage m_language;
     bool m_busy = false;
 };
 

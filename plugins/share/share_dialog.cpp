@@ -1,5 +1,7 @@
 #include "plugins/share/share_dialog.h"
 
+#include "plugins/common/native_texts.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -12,21 +14,24 @@
 
 namespace plugins {
 
-ShareDialog::ShareDialog(const QString &text, const QString &subject, QWidget *parent)
+ShareDialog::ShareDialog(const QString &text, const QString &subject, QWidget *parent, const QLocale &locale)
     : QDialog(parent)
     , m_text(new QPlainTextEdit(text, this))
     , m_subject(subject)
 {
-    setWindowTitle(subject.isEmpty() ? tr("Share") : subject);
+    const NativeLanguage language = nativeLanguage(locale);
+    setWindowTitle(subject.isEmpty() ? nativeText(QStringLiteral("Share"), language) : subject);
     setObjectName(QStringLiteral("shareDialog"));
     m_text->setReadOnly(true);
     m_text->setObjectName(QStringLiteral("shareText"));
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *copy = buttons->addButton(tr("Copy"), QDialogButtonBox::ActionRole);
+    QPushButton *copy = buttons->addButton(nativeText(QStringLiteral("Copy"), language), QDialogButtonBox::ActionRole);
     copy->setObjectName(QStringLiteral("shareCopy"));
-    QPushButton *mail = buttons->addButton(tr("Send by e-mail"), QDialogButtonBox::ActionRole);
+    QPushButton *mail = buttons->addButton(nativeText(QStringLiteral("Send by e-mail"), language), QDialogButtonBox::ActionRole);
     mail->setObjectName(QStringLiteral("shareMail"));
-    buttons->addButton(QDialogButtonBox::Close);
+    QPushButton *close = buttons->addButton(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("shareClose"));
+    close->setText(nativeText(QStringLiteral("Close"), language));
     connect(copy, &QPushButton::clicked, this, [this] {
         QApplication::clipboard()->setText(m_text->toPlainText());
         done(Copied);

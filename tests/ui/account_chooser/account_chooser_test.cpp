@@ -5,6 +5,7 @@
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
 #include "plugins/google_sign_in/account_chooser_dialog.h"
 #include "plugins/google_sign_in/google_sign_in_plugin.h"
+#include "plugins/share/share_dialog.h"
 #include "plugins/sign_in_with_apple/sign_in_with_apple_plugin.h"
 #include "tests/support/test_support.h"
 
@@ -226,3 +227,92 @@ TEST_F(AccountChooser, CancelClickedFromTheRunningEventLoopAnswers)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(testing_support::waitUntil([&] { return guarded.isNull(); })) << "the dialog is left behind";
 }
+
+// The host's own dialogs speak the system's language: Russian, French, else English.
+namespace {
+
+struct NativeLanguageCase {
+    const char *locale;
+    const char *title;       // the chooser's window title for Google
+    const char *choose;      // its heading
+    const char *create;      // its create button
+    const char *cancel;
+    const char *emailField;  // the e-mail field's placeholder
+    const char *taken;       // the refusal of an e-mail already in use
+    const char *shareCopy;   // the share sheet's buttons
+    const char *shareMail;
+    const char *shareClose;
+    const char *shareTitle;
+};
+
+class NativeDialogTexts : public ::testing::TestWithParam<NativeLanguageCase> {};
+
+TEST_P(NativeDialogTexts, FollowTheSystemsLanguage)
+{
+    const NativeLanguageCase &c = GetParam();
+    const QLocale locale(QString::fromLatin1(c.locale));
+    backend::accounts::LocalAccount account;
+    account.id = QStringLiteral("a1");
+    account.displayName = QStringLiteral("Аслан");
+    account.email = QStringLiteral("aslan@example.org");
+
+    AccountChooserDialog chooser(QStringLiteral("Google"), {account}, nullptr, locale);
+    EXPECT_EQ(chooser.windowTitle(), QString::fromUtf8(c.title));
+    EXPECT_EQ(chooser.findChild<QLabel *>(QStringLiteral("titleLabel"))->text(), QString::fromUtf8(c.choose));
+    EXPECT_EQ(chooser.findChild<QPushButton *>(QStringLiteral("createButton"))->text(), QString::fromUtf8(c.create));
+    EXPECT_EQ(chooser.findChild<QPushButton *>(QStringLiteral("cancelButton"))->text(), QString::fromUtf8(c.cancel));
+    EXPECT_EQ(chooser.findChild<QLineEdit *>(QStringLiteral("emailField"))->placeholderText(), QString::fromUtf8(c.emailField));
+    // Every text the chooser shows comes from the language's table: none is left in
+    // English in another language.
+    const QString code = QString::fromLatin1(c.locale);
+    if (code.startsWith(QLatin1String("ru")) || code.startsWith(QLatin1String("fr"))) {
+        for (QLabel *label : chooser.findChildren<QLabel *>())
+            for (const char *english : {"Choose an account", "Or create another local account", "to continue"})
+                EXPECT_FALSE(label->text().contains(QLatin1String(english))) << label->text().toStdString();
+        for (QPushButton *button : chooser.findChildren<QPushButton *>())
+            EXPECT_NE(button->text(), QStringLiteral("Continue"));
+    }
+    const backend::accounts::AuthError taken(QStringLiteral("email-already-in-use"),
+                                              QStringLiteral("An account with this e-mail address exists already."));
+    chooser.showError(taken);
+    EXPECT_EQ(chooser.findChild<QLabel *>(QStringLiteral("errorLabel"))->text(), QString::fromUtf8(c.taken));
+    // A refusal the table does not know is shown as the back end words it.
+    chooser.showError(backend::accounts::AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot write the accounts file")));
+    EXPECT_EQ(chooser.findChild<QLabel *>(QStringLiteral("errorLabel"))->text(), QStringLiteral("cannot write the accounts file"));
+
+    plugins::ShareDialog share(QStringLiteral("Дош"), QString(), nullptr, locale);
+    EXPECT_EQ(share.windowTitle(), QString::fromUtf8(c.shareTitle));
+    EXPECT_EQ(share.findChild<QPushButton *>(QStringLiteral("shareCopy"))->text(), QString::fromUtf8(c.shareCopy));
+    EXPECT_EQ(share.findChild<QPushButton *>(QStringLiteral("shareMail"))->text(), QString::fromUtf8(c.shareMail));
+    EXPECT_EQ(share.findChild<QPushButton *>(QStringLiteral("shareClose"))->text(), QString::fromUtf8(c.shareClose));
+    // A subject given by the caller is the title in every language.
+    plugins::ShareDialog titled(QStringLiteral("Дош"), QStringLiteral("Кицанаш"), nullptr, locale);
+    EXPECT_EQ(titled.windowTitle(), QStringLiteral("Кицанаш"));
+
+    if (QLatin1String(c.locale) == QLatin1String("ru_RU")) {
+        chooser.show();
+        share.show();
+        QApplication::processEvents();
+        testing_support::saveScreenshot(&chooser, QStringLiteral("account_chooser_ru"));
+        testing_support::saveScreenshot(&share, QStringLiteral("share_dialog_ru"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, NativeDialogTexts,
+    ::testing::Values(
+        NativeLanguageCase{"ru_RU", "Вход через Google", "Выберите аккаунт", "Создать и продолжить", "Отмена", "Адрес эл. почты",
+                           "Аккаунт с этим адресом эл. почты уже существует.", "Копировать", "Отправить по эл. почте", "Закрыть",
+                           "Поделиться"},
+        NativeLanguageCase{"fr_FR", "Se connecter avec Google", "Choisissez un compte", "Créer et continuer", "Annuler", "Adresse e-mail",
+                           "Un compte avec cette adresse e-mail existe déjà.", "Copier", "Envoyer par e-mail", "Fermer", "Partager"},
+        NativeLanguageCase{"fr_CA", "Se connecter avec Google", "Choisissez un compte", "Créer et continuer", "Annuler", "Adresse e-mail",
+                           "Un compte avec cette adresse e-mail existe déjà.", "Copier", "Envoyer par e-mail", "Fermer", "Partager"},
+        // Any other language: English.
+        NativeLanguageCase{"de_DE", "Sign in with Google", "Choose an account", "Create and continue", "Cancel", "E-mail address",
+                           "An account with this e-mail address exists already.", "Copy", "Send by e-mail", "Close", "Share"},
+        NativeLanguageCase{"en_GB", "Sign in with Google", "Choose an account", "Create and continue", "Cancel", "E-mail address",
+                           "An account with this e-mail address exists already.", "Copy", "Send by e-mail", "Close", "Share"}),
+    [](const auto &info) { return std::string(info.param.locale); });
+
+} // namespace
