@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -80,6 +81,17 @@ public:
     ScaffoldMessenger *messenger = nullptr;
     router::RootNavigator *navigator = nullptr;
 };
+
+// Types any text (Cyrillic too) into the widget as key presses.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c == QLatin1Char('\n') ? Qt::Key_Return : 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, c == QLatin1Char('\n') ? Qt::Key_Return : 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 inline void click(QWidget *widget, QPoint at = {})
 {

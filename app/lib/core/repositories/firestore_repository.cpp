@@ -211,11 +211,12 @@ QCoro::Task<> FirestoreRepository::addReport(QString collectionPath, QVariantMap
         Utils::showError(kReportRefusedText);
 }
 
-QCoro::Task<> FirestoreRepository::setReportCommentOrQuestion(QString content, QString language, QString postId)
+QCoro::Task<> FirestoreRepository::setReportCommentOrQuestion(QString content, QString language, QString postId,
+                                                              std::optional<QString> commentId, std::optional<QString> parentId)
 {
     QVariantMap data;
-    data.insert(QStringLiteral("commentId"), QVariant());
-    data.insert(QStringLiteral("parentId"), QVariant());
+    data.insert(QStringLiteral("commentId"), commentId ? QVariant(*commentId) : QVariant());
+    data.insert(QStringLiteral("parentId"), parentId ? QVariant(*parentId) : QVariant());
     data.insert(QStringLiteral("questionId"), postId);
     data.insert(QStringLiteral("language"), language.isNull() ? QVariant() : QVariant(language));
     data.insert(QStringLiteral("content"), content.isNull() ? QString(QLatin1String("")) : content);

@@ -45,7 +45,10 @@ public:
     QCoro::Task<> decrementLikesOfQuestion(QString postId);
     // A refused report shows an error; other store errors are dropped; anything else
     // propagates.
-    QCoro::Task<> setReportCommentOrQuestion(QString content, QString language, QString postId);
+    // A post's report names the post; a comment's also the comment and, for a reply,
+    // the comment it answers.
+    QCoro::Task<> setReportCommentOrQuestion(QString content, QString language, QString postId, std::optional<QString> commentId = {},
+                                             std::optional<QString> parentId = {});
     QCoro::Task<> reportUser(QString email);
     // Started.
     QCoro::Task<> setNewClean(QString russian, QString chechen);

@@ -2,6 +2,7 @@
 
 #include "lib/core/theme/theme_style.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -115,4 +116,26 @@ void UserAvatar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paint(p, QPointF(width() / 2.0, height() / 2.0), m_radius, m_name);
+}
+
+void UserAvatar::setClickable(bool clickable)
+{
+    m_clickable = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void UserAvatar::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_clickable)
+        return QWidget::mousePressEvent(event);
+    event->accept();
+}
+
+void UserAvatar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_clickable)
+        return QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    event->accept();
 }

@@ -39,10 +39,19 @@ public:
     // Paints an avatar of this name into a circle (cards draw it without a widget).
     static void paint(QPainter &painter, const QPointF &centre, double radius, const std::optional<QString> &name);
 
+    // A click emits clicked() and the cursor shows a hand.
+    void setClickable(bool clickable);
+
+signals:
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     std::optional<QString> m_name;
     double m_radius;
+    bool m_clickable = false;
 };

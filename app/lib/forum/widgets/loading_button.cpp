@@ -1,0 +1,82 @@
+#include "lib/forum/widgets/loading_button.h"
+
+#include "lib/forum/widgets/forum_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+LoadingButton::LoadingButton(Look look, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_look(look)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(360.0);
+    m_spin.setDuration(900);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    if (look == Look::Wide)
+        setFixedSize(300, 50);
+}
+
+void LoadingButton::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (state == State::Loading)
+        m_spin.start();
+    else
+        m_spin.stop();
+    update();
+}
+
+QSize LoadingButton::sizeHint() const
+{
+    return m_look == Look::Wide ? QSize(300, 50) : QSize(40, 40);
+}
+
+void LoadingButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = palette().color(QPalette::Highlight);
+    QColor ink = primary;
+    if (m_look == Look::Wide) {
+        QColor fill = primary;
+        if (m_state == State::Success)
+            fill = kSuccessGreen;
+        else if (m_state == State::Error)
+            fill = Qt::red;
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 35, 35);
+        ink = Qt::white;
+    } else if (m_state == State::Success) {
+        ink = kSuccessGreen;
+    } else if (m_state == State::Error) {
+        ink = Qt::red;
+    }
+    const int side = m_look == Look::Wide ? 24 : 22;
+    const QRectF square((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    switch (m_state) {
+    case State::Idle:
+        paintForumIcon(p, ForumIcon::Send, ink, square);
+        break;
+    case State::Loading: {
+        QPen pen(ink, 2.5, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QRectF arc = square.adjusted(3, 3, -3, -3);
+        p.drawArc(arc, int(-m_spin.currentValue().toDouble() * 16), 270 * 16);
+        break;
+    }
+    case State::Success:
+        paintForumIcon(p, ForumIcon::Check, ink, square);
+        break;
+    case State::Error:
+        paintForumIcon(p, ForumIcon::Cross, ink, square);
+        break;
+    }
+}
