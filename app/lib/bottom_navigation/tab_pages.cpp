@@ -1,6 +1,7 @@
 #include "lib/bottom_navigation/tab_pages.h"
 
 #include "lib/favourites/favourites.h"
+#include "lib/forum/screens/forum_screen.h"
 #include "lib/home/screens/homepage.h"
 #include "packages/localization/localization.h"
 
@@ -41,7 +42,7 @@ QWidget *createTabPage(TabPage page)
 {
     switch (page) {
     case TabPage::HomePage: return new HomePage;
-    case TabPage::ForumScreen: return placeholderPage(page, QStringLiteral("ForumScreen"));
+    case TabPage::ForumScreen: return new ForumScreen;
     case TabPage::Favourites: return new Favourites;
     case TabPage::SettingScreen: return placeholderPage(page, QStringLiteral("SettingScreen"));
     }

@@ -8,6 +8,7 @@
 #include "lib/dictionnaries/orlevant_dozazo/screens/orlevant_screen.h"
 #include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
 #include "lib/dictionnaries/proverbs_dozazo/proverb_screen.h"
+#include "lib/forum/screens/forum_screen.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/object_scanner/screens/scan_page.h"
 #include "lib/routes/route_pages.h"
@@ -61,7 +62,7 @@ QWidget *forumPostPage(const RouterState &state)
     const QString postId = state.pathParameter(QStringLiteral("postId"));
     if (!isValidDocumentId(postId))
         return routeErrorPage(state.uri);
-    return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum"), postId);
+    return new ForumScreen(postId);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         bottomUpRoute(QStringLiteral("/dictionary/:processedTextSearch"), [](const RouterState &s) -> QWidget * { return new DozazoPage(DozazoPage::searchTextFromPath(s.pathParameter(QStringLiteral("processedTextSearch")))); }),
         slideLeftRoute(QStringLiteral("/dictionary"), [](const RouterState &) -> QWidget * { return new DozazoPage; }),
         slideLeftRoute(QStringLiteral("/forum/:postId"), [](const RouterState &s) { return forumPostPage(s); }),
-        slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("ForumScreen"), QStringLiteral("Forum")); }),
+        slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) -> QWidget * { return new ForumScreen; }),
         slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) -> QWidget * { return new OrlevantPage; }),
         plainRoute(QStringLiteral("/poems"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Poems"), QStringLiteral("Poems")); }),
         plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) -> QWidget * { return new Cleaning; }),

@@ -31,6 +31,18 @@ void LiveQueryList::start()
     if (m_listener || m_status == Status::Failed)
         return;
     QPointer<LiveQueryList> self = this;
+    try {
+        startListening(self);
+    } catch (const FirebaseException &error) {
+        fail(error);
+    } catch (const std::exception &error) {
+        // No store to listen to (no plug-in on this channel).
+        fail(FirebaseException(QStringLiteral("unavailable"), QString::fromUtf8(error.what())));
+    }
+}
+
+void LiveQueryList::startListening(QPointer<LiveQueryList> self)
+{
     m_listener = m_query.limit(listenedLimit()).snapshots(
         [self](const QuerySnapshot &snapshot) {
             if (self)

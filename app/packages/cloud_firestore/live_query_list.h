@@ -19,6 +19,7 @@
 #include "packages/cloud_firestore/cloud_firestore.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ signals:
     void snapshotApplied();
 
 private:
+    void startListening(QPointer<LiveQueryList> self);
     void apply(const QuerySnapshot &snapshot);
     void fail(const FirebaseException &error);
     void applyDifferences(QList<DocumentSnapshot> next);

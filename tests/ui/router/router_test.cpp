@@ -104,6 +104,7 @@ struct RouteCase {
     const char *parameter; // name of the path parameter, or null
     const char *value;     // its decoded value, shown on the page
     const char *title;     // the placeholder's title, or null for a real screen
+    bool valueShown = true; // the value is read on the page itself
 };
 
 const RouteCase kRouteCases[] = {
@@ -117,7 +118,8 @@ const RouteCase kRouteCases[] = {
     {"/dictionary/two%20words?from=home", "DozazoPage", PageTransition::BottomToUp, true, "/dictionary/:processedTextSearch",
      "processedTextSearch", "two words", nullptr},
     {"/dictionary", "DozazoPage", PageTransition::SlideLeftToRight, true, "/dictionary", nullptr, nullptr, nullptr},
-    {"/forum/q1X9aPost", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum/:postId", "postId", "q1X9aPost", "Forum"},
+    // The forum opens that post's comments over the page.
+    {"/forum/q1X9aPost", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum/:postId", "postId", "q1X9aPost", "Forum", false},
     {"/forum", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
     {"/forum/", "ForumScreen", PageTransition::SlideLeftToRight, true, "/forum", nullptr, nullptr, "Forum"},
     {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, nullptr},
@@ -154,7 +156,9 @@ TEST_F(Routes, EachPathOpensItsPageWithItsParameters)
         if (c.parameter) {
             EXPECT_EQ(route->state().pathParameters.size(), 1);
             EXPECT_EQ(route->state().pathParameter(QLatin1String(c.parameter)), QString::fromUtf8(c.value));
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.value))) << qPrintable(texts.join(u'|'));
+            if (c.valueShown) {
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(c.value))) << qPrintable(texts.join(u'|'));
+            }
             // A widget deep in the page reads the same state.
             const RouterState *state = RouterState::of(page->findChild<QLabel *>());
             ASSERT_NE(state, nullptr);

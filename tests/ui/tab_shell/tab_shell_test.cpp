@@ -184,18 +184,25 @@ TEST_F(TabShell, ForumBadgeShowsAndClears)
     for (int other : {0, 2, 3})
         EXPECT_FALSE(destination(other)->showsBadge());
 
-    // The selected forum icon carries no badge; back on another tab it shows again.
+    // Opening the forum clears the flag: the badge is drawn no more, on any tab.
     click(1);
     waitForPage("ForumScreen");
+    EXPECT_FALSE(Globals::showBadge().value());
     EXPECT_FALSE(forum->showsBadge());
     EXPECT_NE(seen(forum, dot), error);
     click(0);
     waitForPage("HomePage");
-    EXPECT_TRUE(forum->showsBadge());
-
-    Globals::showBadge().setValue(false);
     EXPECT_FALSE(forum->showsBadge());
     EXPECT_NE(seen(forum, dot), error);
+
+    // Set again while another tab shows, it shows again; opening the forum while the
+    // flag is clear leaves it clear.
+    Globals::showBadge().setValue(true);
+    EXPECT_TRUE(forum->showsBadge());
+    Globals::showBadge().setValue(false);
+    click(1);
+    waitForPage("ForumScreen");
+    EXPECT_FALSE(Globals::showBadge().value());
 }
 
 TEST_F(TabShell, ThemeChangeKeepsThePage)

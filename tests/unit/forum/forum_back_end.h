@@ -11,6 +11,8 @@
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
 #include "lib/core/utils/globals.h"
+#include "lib/main/main.h"
+#include "packages/preferences/shared_preferences.h"
 #include "packages/firebase_auth/firebase_auth.h"
 #include "packages/localization/localization.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
@@ -64,6 +66,7 @@ inline void installBackEnd()
     plugins::FirebaseMessagingPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseMessagingPlugin")));
     plugins::SharedPreferencesPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));
     run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    locator.registerSingleton<preferences::SharedPreferences>(run(preferences::SharedPreferences::getInstance()));
 }
 
 // Signs the person in (making the local account the first time), as the app would:

@@ -30,6 +30,7 @@ void LoadingButton::setState(State state)
     else
         m_spin.stop();
     update();
+    emit stateChanged(state);
 }
 
 QSize LoadingButton::sizeHint() const

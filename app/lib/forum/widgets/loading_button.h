@@ -25,6 +25,9 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    void stateChanged(LoadingButton::State state);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -18,9 +18,16 @@ PopupMenuButton::PopupMenuButton(std::function<Entries()> entries, int iconSize,
     connect(this, &QToolButton::clicked, this, &PopupMenuButton::open);
 }
 
+void PopupMenuButton::setGlyph(ForumIcon icon, const QColor &color)
+{
+    m_icon = icon;
+    m_color = color;
+    paintIcon();
+}
+
 void PopupMenuButton::paintIcon()
 {
-    setIcon(forumIcon(ForumIcon::MoreVert, QColor(Qt::gray), m_iconSize));
+    setIcon(forumIcon(m_icon, m_color, m_iconSize));
 }
 
 void PopupMenuButton::changeEvent(QEvent *event)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include "lib/forum/widgets/forum_icons.h"
+
 #include <QMenu>
 
 class PopupMenuButton : public QToolButton {
@@ -17,6 +19,9 @@ public:
     using Entries = QList<std::pair<QString, QString>>;
 
     explicit PopupMenuButton(std::function<Entries()> entries, int iconSize = 20, QWidget *parent = nullptr);
+
+    // The icon drawn (vertical dots unless set) and its colour (grey unless set).
+    void setGlyph(ForumIcon icon, const QColor &color = Qt::gray);
 
     // The menu shown now, null when none.
     QMenu *menu() const { return m_menu; }
@@ -33,5 +38,7 @@ private:
 
     std::function<Entries()> m_entries;
     int m_iconSize;
+    ForumIcon m_icon = ForumIcon::MoreVert;
+    QColor m_color{Qt::gray};
     QPointer<QMenu> m_menu;
 };

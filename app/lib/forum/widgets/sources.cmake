@@ -1,4 +1,5 @@
 list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/animated_count.cpp
   ${CMAKE_CURRENT_LIST_DIR}/forum_icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loading_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_menu_button.cpp

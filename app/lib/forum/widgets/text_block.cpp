@@ -81,6 +81,17 @@ void TextBlock::setFontFamily(const QString &family)
     updateGeometry();
 }
 
+void TextBlock::setFontSize(int pixelSize, int weight)
+{
+    if (m_font.pixelSize() == pixelSize && m_font.weight() == QFont::Weight(weight))
+        return;
+    m_font.setPixelSize(pixelSize);
+    m_font.setWeight(QFont::Weight(weight));
+    m_lines = {};
+    updateGeometry();
+    update();
+}
+
 void TextBlock::setClickable(bool clickable)
 {
     m_clickable = clickable;

@@ -27,6 +27,7 @@ public:
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
     void setFontFamily(const QString &family);
+    void setFontSize(int pixelSize, int weight);
     // A click emits clicked() and the cursor shows a hand.
     void setClickable(bool clickable);
     const QFont &textFont() const { return m_font; }

@@ -1,0 +1,2 @@
+list(APPEND APP_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/forum_screen.cpp)
