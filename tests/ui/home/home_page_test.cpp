@@ -267,6 +267,8 @@ TEST_F(HomeScreen, OpenedMessagesFromThePushToolBecomeNavigation)
         QStringList expected{QStringLiteral("home")};
         if (!c.pushed.isEmpty())
             expected << c.pushed;
+        if (c.pushed.startsWith(QStringLiteral("/forum/")))
+            expected << QStringLiteral("commentsSheet"); // the post's comments open over the forum
         expected << QStringLiteral("/forum");
         EXPECT_EQ(opened.mid(opened.indexOf(QStringLiteral("home"))), expected);
         navigator->finishTransition();

@@ -134,6 +134,10 @@ TEST_F(ClientTest, PagesFollowTheLastDocumentOfTheEarlierPage)
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 24);
     EXPECT_EQ(ids.first(), QStringLiteral("p24"));
     EXPECT_FALSE(ids.contains(QStringLiteral("p03")));
+    // Poems waiting for approval are counted by administrators only.
+    EXPECT_EQ(codeOf([&] { run(firestore.collection(QStringLiteral("poems")).where(QStringLiteral("isApproved"), false).count()); }),
+              QStringLiteral("permission-denied"));
+    g_session = Caller(QStringLiteral("u9"), QStringLiteral("admin@x.org"), QStringLiteral("Admin"), true);
     EXPECT_EQ(run(firestore.collection(QStringLiteral("poems")).where(QStringLiteral("isApproved"), false).count()), 1);
     // A cursor on values alone passes every document with that value.
     const QuerySnapshot afterLikes = run(firestore.collection(QStringLiteral("poems")).orderBy(QStringLiteral("likes")).startAfter({0}).get());
@@ -152,7 +156,7 @@ TEST_F(ClientTest, ABatchFailsWholeAndATransactionRetries)
     batch.update(firestore.doc(QStringLiteral("users/bob@x.org")), {{QStringLiteral("username"), QStringLiteral("x")}});
     EXPECT_EQ(codeOf([&] { run(batch.commit()); }), QStringLiteral("not-found"));
     EXPECT_EQ(run(user.get()).get(QStringLiteral("username")).toString(), QStringLiteral("Ana"));
-    EXPECT_FALSE(run(firestore.doc(QStringLiteral("cleanings/c1")).get()).exists());
+    EXPECT_FALSE(run(store.get(QStringLiteral("cleanings/c1"), Caller::server())).exists);
 
     // The document changes between the transaction's read and its commit the first time.
     int attempts = 0;
@@ -179,6 +183,8 @@ TEST_F(ClientTest, ABatchFailsWholeAndATransactionRetries)
 
 TEST_F(ClientTest, ListenersSeeEveryChangeOnceAndCanBeWidened)
 {
+    // Proposals waiting for review are listed by administrators.
+    g_session = Caller(QStringLiteral("u1"), QStringLiteral("ana@x.org"), QStringLiteral("Ana"), true);
     QList<QuerySnapshot> seen;
     std::unique_ptr<ListenerRegistration> listener = firestore.collection(QStringLiteral("cleanings"))
                                                           .orderBy(QStringLiteral("date"), true)

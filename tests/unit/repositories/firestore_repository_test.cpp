@@ -247,7 +247,12 @@ TEST_P(DecisionTest, LandsForAnAdministratorAndIsDroppedSilentlyOtherwise)
     // An ordinary user is refused by the rules: nothing changes, nothing is shown.
     QCoro::Task<> refused = (repository.*d.operation)(QStringLiteral("d1"));
     EXPECT_TRUE(refused.isReady());
-    run(firestore.doc(path).get()); // a later call on the same channel: the refused write is behind it
+    // A later call on the same channel: the refused write is behind it. Waiting work is not
+    // readable by an ordinary user either, so the read's own refusal is expected.
+    try {
+        run(firestore.doc(path).get());
+    } catch (const cloud_firestore::FirebaseException &) {
+    }
     EXPECT_TRUE(stored(path).exists);
     EXPECT_FALSE(stored(path).data.value(QStringLiteral("isReviewed")).toBool());
     EXPECT_FALSE(stored(path).data.value(QStringLiteral("isApproved")).toBool());
