@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +19,8 @@
 #include <QSaveFile>
 
 
-#include <sys/socket.h>
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace backend::messaging {
@@ -71,13 +73,12 @@ std::optional<QVariantMap> takePending(const QString &path)
     return doc.object().toVariantMap();
 }
 
-bool peerIsSameUser(qintptr descriptor)
+// Moves whatever holds the push folder's name out of the way ("push.squatted-<time>"),
+// without following a link; false when it cannot be moved.
+bool setAside(const QString &folder)
 {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::getuid();
+    const QString aside = folder + QStringLiteral(".squatted-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    return ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) == 0;
 }
 
 QByteArray answerLine(const QString &text)
@@ -90,7 +91,13 @@ QByteArray answerLine(const QString &text)
 MessagingService::MessagingService(QString dataDirectory)
     : m_directory(QDir(dataDirectory).filePath(QStringLiteral("messaging")))
     , m_dataDirectory(std::move(dataDirectory))
+    , m_peerUid(&peerUid)
 {
+}
+
+void MessagingService::setPeerUid(PeerUid check)
+{
+    m_peerUid = check ? std::move(check) : PeerUid(&peerUid);
 }
 
 MessagingService::~MessagingService() = default;
@@ -255,8 +262,8 @@ QCoro::Task<> answerRequest(MessagingService *service, QPointer<QLocalSocket> so
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (!doc.isObject())
             throw MessagingError(QStringLiteral("invalid-argument"), QStringLiteral("the request is not a JSON object"));
-        QVariantMap message = MessagingService::messageFromRequest(doc.object().toVariantMap());
-        co_await service->deliver(std::move(message));
+        QCoro::Task<QString> handling = service->handleRequest(doc.object().toVariantMap());
+        answer = co_await std::move(handling);
     } catch (const MessagingError &error) {
         answer = QStringLiteral("error ") + QString::fromStdString(error.what());
     }
@@ -268,17 +275,65 @@ QCoro::Task<> answerRequest(MessagingService *service, QPointer<QLocalSocket> so
 
 } // namespace
 
+QCoro::Task<QString> MessagingService::handleRequest(QVariantMap request)
+{
+    const bool open = request.value(QStringLiteral("open")).toBool();
+    QVariantMap message = messageFromRequest(request);
+    if (open) {
+        QCoro::Task<> delivering = deliver(std::move(message));
+        co_await std::move(delivering);
+        co_return QStringLiteral("ok");
+    }
+    co_await ensureLoaded();
+    const QString from = message.value(QStringLiteral("from")).toString();
+    if (from.startsWith(QLatin1String("/topics/")) && !m_topics.contains(from.mid(8)))
+        throw MessagingError(QStringLiteral("not-subscribed"), QStringLiteral("This device does not follow the topic \"%1\".").arg(from.mid(8)));
+    if (!m_presenter || !m_presenter(message))
+        throw MessagingError(QStringLiteral("unavailable"),
+                             QStringLiteral("No notification service runs here to show the message: send it with --open to open it at once."));
+    co_return QStringLiteral("shown");
+}
+
+QString MessagingService::pushSocket() const
+{
+    return pushSocketPath(m_dataDirectory);
+}
+
 bool MessagingService::startPushServer()
 {
     if (m_server)
         return true;
-    const QString name = pushServerName(m_dataDirectory);
+    const QString name = pushSocketPath(m_dataDirectory);
+    if (const std::optional<QString> why = socketPathProblem(name)) {
+        qWarning().noquote() << "push server not started:" << *why;
+        return false;
+    }
+    const QString folder = QFileInfo(name).absolutePath();
+    if (const std::optional<QString> why = ensurePrivateSocketFolder(folder)) {
+        // Someone put a link, a file or a folder of their own in its place before the
+        // program started: keep it aside (it is not ours to delete) and make our own.
+        qWarning().noquote() << "push folder set aside:" << *why;
+        if (!setAside(folder)) {
+            qWarning().noquote() << "push server not started: cannot set" << folder << "aside";
+            return false;
+        }
+        if (const std::optional<QString> again = ensurePrivateSocketFolder(folder)) {
+            qWarning().noquote() << "push server not started:" << *again;
+            return false;
+        }
+    }
     {
-        // Another program over the same data directory answers: leave its socket alone.
+        // Another program of this user over the same data folder answers: leave its socket
+        // alone. A listener of anyone else loses the name.
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(200))
-            return false;
+        if (probe.waitForConnected(200)) {
+            const std::optional<uid_t> uid = m_peerUid(probe.socketDescriptor());
+            probe.abort();
+            if (uid && *uid == ::getuid())
+                return false;
+            qWarning().noquote() << "push socket was served by another user: taken back";
+        }
     }
     QLocalServer::removeServer(name);
     auto *server = new QLocalServer(this);
@@ -297,7 +352,8 @@ void MessagingService::onConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        const std::optional<uid_t> uid = m_peerUid(socket->socketDescriptor());
+        if (!uid || *uid != ::getuid()) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -12,8 +12,11 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <sys/types.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,9 +59,26 @@ public:
     // device does not follow.
     QCoro::Task<> deliver(QVariantMap message);
 
-    // Starts accepting push requests on the data directory's local socket; false when
-    // another running program owns it.
+    // Shows a message as a notification whose click delivers it; false when nothing can
+    // be shown here. Without one, only requests marked "open" reach the program.
+    using Presenter = std::function<bool(const QVariantMap &message)>;
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    // Answers one push request: "open" ones are delivered as opened, the others shown as
+    // a notification ("shown"). Throws MessagingError.
+    QCoro::Task<QString> handleRequest(QVariantMap request);
+
+    // Starts accepting push requests on the socket in the data folder's private "push"
+    // folder. A folder that is not this user's own (a link, a file, another user's) is set
+    // aside and made anew; a socket there served by another user is taken back. False when
+    // the folder cannot be made private, the path is too long for a socket, or another
+    // program of this user already serves this data folder.
     bool startPushServer();
+    QString pushSocket() const;
+
+    // Who runs the process at the other end of a connected socket: its peer credentials,
+    // unless replaced (tests fake another user with it).
+    using PeerUid = std::function<std::optional<uid_t>(qintptr descriptor)>;
+    void setPeerUid(PeerUid peerUid);
 
 signals:
     void messageOpened(const QVariantMap &message);
@@ -75,6 +95,8 @@ private:
     QSet<QString> m_topics;
     backend::Worker m_worker;
     QLocalServer *m_server = nullptr;
+    Presenter m_presenter;
+    PeerUid m_peerUid;
 };
 
 } // namespace backend::messaging

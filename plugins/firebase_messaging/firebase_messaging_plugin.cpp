@@ -2,6 +2,8 @@
 
 #include "backend/messaging/messaging_service.h"
 #include "engine/event_channel.h"
+#include "engine/task_helpers.h"
+#include "plugins/firebase_messaging/desktop_notifications.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
@@ -85,6 +87,11 @@ private:
 void FirebaseMessagingPlugin::registerWithRegistrar(engine::Registrar *registrar)
 {
     MessagingService *service = &MessagingService::shared();
+    // A delivered message shows as a desktop notification; its click opens it.
+    static DesktopNotifications *notifications = new DesktopNotifications(QDBusConnection::sessionBus(), [service](const QVariantMap &message) {
+        engine::startDetached(service->deliver(message), QStringLiteral("opened notification"));
+    });
+    service->setPresenter([](const QVariantMap &message) { return notifications->show(message); });
     service->startPushServer();
     engine::MethodChannel(channels::kMessaging, registrar->messenger()).setMethodCallHandler([service](engine::MethodCall call) -> QCoro::Task<QVariant> {
         try {

@@ -1,7 +1,9 @@
-// lumivar-push: delivers a push message to the running program, as if its notification
-// had been opened: `lumivar-push [--data-dir DIR] [topic=T] [title=..] [body=..] key=value...`
-// (for example `lumivar-push type=3 questionId=abc`). With no program running, the
-// message waits and launches the next start instead.
+// lumivar-push: sends a push message to the running program, which shows it as a desktop
+// notification (a click opens it): `lumivar-push [--data-dir DIR] [--open] [topic=T]
+// [title=..] [body=..] key=value...` (for example `lumivar-push type=3 questionId=abc`).
+// --open delivers it as opened at once, for a desktop without a notification service.
+// Only a program of the same user, listening in the data folder's private push folder,
+// is sent anything. With no program running, the message waits and launches the next start.
 #include "backend/messaging/messaging_service.h"
 #include "backend/messaging/push_channel.h"
 #include "engine/data_directory.h"
@@ -50,21 +52,27 @@ int main(int argc, char **argv)
     }
     const QByteArray line = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact) + '\n';
 
-    QLocalSocket socket;
-    socket.connectToServer(backend::messaging::pushServerName(dataDirectory));
-    if (socket.waitForConnected(1000)) {
-        socket.write(line);
-        socket.flush();
-        QByteArray answer;
-        while (!answer.contains('\n') && socket.waitForReadyRead(5000))
-            answer += socket.readAll();
-        answer = answer.trimmed();
-        if (answer == "ok") {
-            QTextStream(stdout) << "delivered\n";
+    using backend::messaging::SendResult;
+    const SendResult sent = backend::messaging::sendPushRequest(dataDirectory, line);
+    switch (sent.kind) {
+    case SendResult::Kind::Answered:
+        if (sent.text == QLatin1String("ok")) {
+            QTextStream(stdout) << "delivered as opened\n";
             return 0;
         }
-        err << "lumivar-push: " << (answer.isEmpty() ? QByteArray("no answer from the program") : answer) << "\n";
+        if (sent.text == QLatin1String("shown")) {
+            QTextStream(stdout) << "shown as a notification: a click on it opens it\n";
+            return 0;
+        }
+        err << "lumivar-push: " << sent.text << "\n";
         return 1;
+    case SendResult::Kind::OtherUser:
+    case SendResult::Kind::Unsafe:
+    case SendResult::Kind::Failed:
+        err << "lumivar-push: " << sent.text << "\n";
+        return 1;
+    case SendResult::Kind::NoListener:
+        break;
     }
 
     // Nobody runs over this data directory: the message launches the next start.
@@ -80,6 +88,6 @@ int main(int argc, char **argv)
         err << "lumivar-push: cannot write " << pending << "\n";
         return 1;
     }
-    QTextStream(stdout) << "no running program: the message will launch the next start\n";
+    QTextStream(stdout) << sent.text << ": the message waits and launches the next start\n";
     return 0;
 }
