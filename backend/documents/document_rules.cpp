@@ -11,7 +11,7 @@
 //                                                     (and read by their sender)
 //   poems/{id}                                        signed-in users create (unapproved, no likes, their own
 //                                                     address); admins approve and delete; those waiting are
-//                                                     listed and counted by admins only (and by their author)
+//                                                     listed, counted and read by admins only (and by their author)
 //   poems/{id}/likes/{email}                          the like functions' own record: no client reads or writes
 //   users/{email}                                     the owner changes "username" and "lastChangeOfName";
 //                                                     read whole by the owner and admins, by other signed-in
@@ -283,6 +283,19 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
 const QStringList kOtherUserFields{QStringLiteral("nbPoems"), QStringLiteral("nbComments"), QStringLiteral("nbQuestions"),
                                    QStringLiteral("memberSince"), QStringLiteral("premium"), QStringLiteral("lastChangeOfName")};
 
+// The flag that a review sets, by kind; empty for what is not reviewed.
+QString reviewFlag(Kind kind)
+{
+    switch (kind) {
+    case Kind::Cleaning:
+        return QStringLiteral("isReviewed");
+    case Kind::Poem:
+        return QStringLiteral("isApproved");
+    default:
+        return {};
+    }
+}
+
 // The field that holds the writer's device token, by kind; empty when there is none.
 QString deviceTokenField(Kind kind)
 {
@@ -341,11 +354,13 @@ DocumentSnapshot readDocument(const Caller &caller, DocumentSnapshot document)
         if (!caller.isAdmin && !sameEmail(caller.email, s[1]))
             keepOnly(document.data, kOtherUserFields);
     }
-    // A proposal waiting for review is read by administrators and its sender only; a
-    // missing one is refused alike, so that none is found by guessing.
-    if (kind == Kind::Cleaning && !caller.isAdmin
-        && !(document.exists && document.data.value(QStringLiteral("isReviewed")).toBool()) && !isAuthor(caller, document.data))
-        deny(QStringLiteral("proposals waiting for review are read by administrators and their senders only"));
+    // A proposal waiting for review, or a poem waiting for approval, is read by
+    // administrators and its sender only; a missing one is refused alike, so that none is
+    // found by guessing.
+    const QString flag = reviewFlag(kind);
+    if (!flag.isEmpty() && !caller.isAdmin && !(document.exists && document.data.value(flag).toBool()) && !isAuthor(caller, document.data))
+        deny(kind == Kind::Poem ? QStringLiteral("poems waiting for approval are read by administrators and their authors only")
+                                : QStringLiteral("proposals waiting for review are read by administrators and their senders only"));
     const QString token = deviceTokenField(kind);
     if (!token.isEmpty() && !caller.isAdmin && !isAuthor(caller, document.data))
         document.data.remove(token);
@@ -418,7 +433,7 @@ void checkWrite(const Caller &caller, const QString &path, const std::optional<D
             deny(QStringLiteral("reviews are made by administrators only"));
         if (!after)
             return;
-        const QString flag = kind == Kind::Poem ? QStringLiteral("isApproved") : QStringLiteral("isReviewed");
+        const QString flag = reviewFlag(kind);
         if (changedKeys(old, *after) != QSet<QString>{flag} || after->value(flag).typeId() != QMetaType::Bool)
             deny(QStringLiteral("a review changes only \"%1\"").arg(flag));
         return;

@@ -35,7 +35,10 @@ bool DesktopNotifications::show(const QVariantMap &message)
 
 bool DesktopNotifications::showOnBus(const QString &title, const QString &body, const QVariantMap &message)
 {
-    if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(kService))
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return false;
+    // A desktop may start its notification service on the first call to it.
+    if (!m_bus.interface()->isServiceRegistered(kService) && !m_bus.interface()->activatableServiceNames().value().contains(kService))
         return false;
     if (!m_listening) {
         m_bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));

@@ -11,12 +11,20 @@
 #include "plugins/channel_names.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
+#include "plugins/firebase_storage/firebase_storage_plugin.h"
+#include "plugins/cloud_functions/cloud_functions_plugin.h"
+#include "plugins/shared_preferences/shared_preferences_plugin.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
 
 using backend::accounts::AccountService;
 using backend::documents::Caller;
@@ -45,6 +53,9 @@ protected:
         registry = new engine::BasicPluginRegistry(messenger, nullptr);
         plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
+        plugins::FirebaseStoragePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")));
+        plugins::CloudFunctionsPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
+        plugins::SharedPreferencesPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));
         firestore = new FirebaseFirestore(messenger);
     }
 
@@ -293,6 +304,182 @@ TEST_F(Access, ADisplayNameIsOneToAHundredCharactersWithoutControlOrDirectionCha
     // The next post carries the accepted name.
     run(firestore->collection(kPosts).doc(QStringLiteral("namedPost")).set(newPost(kAna, QStringLiteral("x"))));
     EXPECT_EQ(run(firestore->doc(kPosts + QStringLiteral("/namedPost")).get()).get(QStringLiteral("author")).toString(), QStringLiteral("Ana"));
+}
+
+// A poem waiting for approval is read, as a document or through a listener, by its
+// author and administrators only; an id that names nothing is answered the same, so that
+// waiting poems cannot be found by guessing. Approved poems are read by everybody.
+TEST_F(Access, AWaitingPoemIsReadByItsAuthorAndAdministratorsOnly)
+{
+    const QString waiting = QStringLiteral("poems/waitingPoem");
+    const QString approved = QStringLiteral("poems/approvedPoem");
+    const auto poem = [](const QString &author, bool isApproved) {
+        return QVariantMap{{QStringLiteral("title"), QStringLiteral("Ловзар")}, {QStringLiteral("poemContent"), QStringLiteral("...")},
+                           {QStringLiteral("authorEmail"), author},      {QStringLiteral("isApproved"), isApproved},
+                           {QStringLiteral("likes"), 0}};
+    };
+    run(DocumentStore::shared().set(waiting, poem(kAna, false), Caller::server()));
+    run(DocumentStore::shared().set(approved, poem(kBob, true), Caller::server()));
+    struct Case {
+        const char *who;
+        QString email; // empty: signed out
+        bool readsWaiting;
+        bool readsMissing;
+    };
+    const Case cases[] = {
+        {"nobody signed in", {}, false, false},
+        {"another user", kBob, false, false},
+        {"its author", kAna, true, false},
+        {"an administrator", kAdmin, true, true},
+    };
+    const auto expected = [](bool allowed) { return allowed ? QStringLiteral("none") : QStringLiteral("permission-denied"); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        signOut();
+        if (!c.email.isEmpty())
+            signIn(c.email);
+        EXPECT_EQ(codeOf([&] { run(firestore->doc(waiting).get()); }), expected(c.readsWaiting));
+        EXPECT_EQ(codeOf([&] { run(firestore->doc(QStringLiteral("poems/noSuchPoem")).get()); }), expected(c.readsMissing));
+        EXPECT_EQ(codeOf([&] { run(firestore->doc(approved).get()); }), QStringLiteral("none"));
+        Heard heard;
+        auto listener = firestore->doc(waiting).snapshots(
+            [&](const cloud_firestore::DocumentSnapshot &d) {
+                ++heard.snapshots;
+                heard.lastData = d.data();
+            },
+            [&](const FirebaseException &e) { heard.error = e.code(); });
+        ASSERT_TRUE(waitUntil([&] { return heard.snapshots > 0 || !heard.error.isEmpty(); }));
+        if (c.readsWaiting) {
+            EXPECT_TRUE(heard.error.isEmpty()) << heard.error.toStdString();
+            EXPECT_EQ(heard.lastData.value(QStringLiteral("title")).toString(), QStringLiteral("Ловзар"));
+        } else {
+            EXPECT_EQ(heard.error, QStringLiteral("permission-denied"));
+            EXPECT_EQ(heard.snapshots, 0);
+        }
+    }
+    // Once approved, everybody reads it.
+    signOut();
+    run(DocumentStore::shared().update(waiting, {{QStringLiteral("isApproved"), true}}, Caller::server()));
+    EXPECT_EQ(run(firestore->doc(waiting).get()).get(QStringLiteral("title")).toString(), QStringLiteral("Ловзар"));
+}
+
+// Whether a value that crossed a channel holds one of these byte strings anywhere.
+bool holdsAny(const QVariant &value, const QList<QByteArray> &spellings)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (holdsAny(it.key(), spellings) || holdsAny(it.value(), spellings))
+                return true;
+        return false;
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &item : value.toList())
+            if (holdsAny(item, spellings))
+                return true;
+        return false;
+    }
+    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+    for (const QByteArray &s : spellings)
+        if (bytes.contains(s))
+            return true;
+    return false;
+}
+
+// The accounts file's signing key is never what a channel answers, in any spelling, nor
+// what an upload or a download copies somewhere a client can read: every way of naming
+// the file (its path, a link to it, a file address, a storage address that climbs out of
+// the storage folder, a document path) is tried as a signed-in user.
+TEST_F(Access, TheSigningKeyIsNotAValueAnyChannelReturns)
+{
+    signIn(kAna);
+    const QString accountsFile = QDir(engine::dataDirectory()).filePath(QStringLiteral("accounts/accounts.json"));
+    QFile file(accountsFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray key = QByteArray::fromBase64(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("key")).toString().toLatin1());
+    file.close();
+    ASSERT_GE(key.size(), 32);
+    const QList<QByteArray> spellings{key, key.toBase64(), key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+                                      key.toBase64(QByteArray::OmitTrailingEquals), key.toHex(), key.toHex().toUpper()};
+
+    QTemporaryDir outside;
+    const QString link = outside.filePath(QStringLiteral("reading.mp3"));
+    ASSERT_TRUE(QFile::link(accountsFile, link));
+    const QString reading = outside.filePath(QStringLiteral("real.mp3"));
+    {
+        QFile real(reading);
+        ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+        real.write("a reading");
+    }
+    const auto channel = [](QLatin1StringView name) { return engine::MethodChannel(name, messenger); };
+    const QVariant legit = run(channel(channels::kStorage).invokeMethod(QStringLiteral("putFile"),
+                                                                        QVariantMap{{QStringLiteral("path"), QStringLiteral("poems/keyLegit")},
+                                                                                    {QStringLiteral("filePath"), reading}}));
+    ASSERT_TRUE(legit.isValid());
+    const QString address = run(channel(channels::kStorage).invokeMethod(QStringLiteral("getDownloadURL"), QVariantMap{{QStringLiteral("path"), QStringLiteral("poems/keyLegit")}})).toString();
+    const QString token = address.section(QStringLiteral("token="), 1);
+    const QString climbing = address.section(QStringLiteral("/o/"), 0, 0) + QStringLiteral("/o/..%2F..%2Faccounts%2Faccounts.json?alt=media&token=") + token;
+
+    struct Attempt {
+        QLatin1StringView channel;
+        QString method;
+        QVariantMap arguments;
+    };
+    const auto args = [](std::initializer_list<std::pair<QString, QVariant>> list) {
+        QVariantMap map;
+        for (const auto &[k, v] : list)
+            map.insert(k, v);
+        return map;
+    };
+    const QString target = outside.filePath(QStringLiteral("fetched.bin"));
+    const Attempt attempts[] = {
+        {channels::kStorage, QStringLiteral("putFile"), args({{QStringLiteral("path"), QStringLiteral("poems/k1")}, {QStringLiteral("filePath"), accountsFile}})},
+        {channels::kStorage, QStringLiteral("putFile"), args({{QStringLiteral("path"), QStringLiteral("poems/k2")}, {QStringLiteral("filePath"), link}})},
+        {channels::kStorage, QStringLiteral("putFile"),
+         args({{QStringLiteral("path"), QStringLiteral("poems/k3")}, {QStringLiteral("filePath"), QUrl::fromLocalFile(accountsFile).toString()}})},
+        {channels::kStorage, QStringLiteral("putFile"),
+         args({{QStringLiteral("path"), QStringLiteral("poems/k4")}, {QStringLiteral("filePath"), QStringLiteral("accounts/accounts.json")}})},
+        {channels::kStorage, QStringLiteral("getDownloadURL"), args({{QStringLiteral("path"), QStringLiteral("../accounts/accounts.json")}})},
+        {channels::kStorage, QStringLiteral("downloadToFile"),
+         args({{QStringLiteral("url"), QUrl::fromLocalFile(accountsFile).toString()}, {QStringLiteral("filePath"), target}})},
+        {channels::kStorage, QStringLiteral("downloadToFile"), args({{QStringLiteral("url"), climbing}, {QStringLiteral("filePath"), target}})},
+        {channels::kStorage, QStringLiteral("downloadToFile"), args({{QStringLiteral("url"), accountsFile}, {QStringLiteral("filePath"), target}})},
+        {channels::kFirestore, QStringLiteral("DocumentReference#get"), args({{QStringLiteral("path"), QStringLiteral("accounts/accounts.json")}})},
+        {channels::kFirestore, QStringLiteral("DocumentReference#get"), args({{QStringLiteral("path"), QStringLiteral("../accounts/accounts.json")}})},
+        {channels::kFirebaseAuth, QStringLiteral("currentUser"), {}},
+        {channels::kFirebaseAuth, QStringLiteral("getIdTokenResult"), {}},
+        {channels::kCloudFunctions, QStringLiteral("call"),
+         args({{QStringLiteral("region"), QStringLiteral("europe-central2")}, {QStringLiteral("name"), QStringLiteral("revokeToken")},
+               {QStringLiteral("data"), QVariantMap{{QStringLiteral("refresh_token"), QString::fromLatin1(key.toBase64())}}}})},
+        {channels::kSharedPreferences, QStringLiteral("getAll"), {}},
+    };
+    for (const Attempt &a : attempts) {
+        SCOPED_TRACE((a.method + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(a.arguments)).toJson(QJsonDocument::Compact))).toStdString());
+        QVariant answer;
+        try {
+            answer = run(channel(a.channel).invokeMethod(a.method, a.arguments));
+        } catch (const engine::PlatformException &e) {
+            answer = QVariantList{e.code(), e.message(), e.details()};
+        }
+        EXPECT_FALSE(holdsAny(answer, spellings));
+    }
+    // None of the refused uploads became an object; nothing fetched holds the key.
+    for (const char *path : {"poems/k1", "poems/k2", "poems/k3", "poems/k4"}) {
+        EXPECT_EQ(codeOf([&] { run(channel(channels::kStorage).invokeMethod(QStringLiteral("getDownloadURL"), QVariantMap{{QStringLiteral("path"), QString::fromLatin1(path)}})); }),
+                  QStringLiteral("unauthorized"))
+            << path << ": no such object (its writer would read its address)";
+    }
+    for (const QString &folder : {outside.path(), QDir(engine::dataDirectory()).filePath(QStringLiteral("storage"))}) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (QFileInfo(path).isSymLink())
+                continue;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(holdsAny(f.readAll(), spellings)) << path.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -334,7 +334,9 @@ TEST_F(RulesTest, DeviceTokensAreReadByTheirWritersAndAdministratorsOnly)
 {
     run(store->update(kPost, {{QStringLiteral("token"), QStringLiteral("post-device")}}, Caller::server()));
     run(store->update(kComment, {{QStringLiteral("authorDeviceToken"), QStringLiteral("comment-device")}}, Caller::server()));
-    run(store->update(QStringLiteral("poems/pm"), {{QStringLiteral("deviceToken"), QStringLiteral("poem-device")}}, Caller::server()));
+    // An approved poem: one waiting for approval is not read by others at all.
+    run(store->update(QStringLiteral("poems/pm"), {{QStringLiteral("deviceToken"), QStringLiteral("poem-device")}, {QStringLiteral("isApproved"), true}},
+                      Caller::server()));
     struct Case {
         QString path;
         QString field;
