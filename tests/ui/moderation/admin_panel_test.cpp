@@ -245,7 +245,11 @@ TEST_F(Panel, CancelLeavesAPoemAndDeleteRemovesItsDocumentButNotItsRecording)
 {
     const QString recording = QStringLiteral("poems/kept-recording");
     run(backend::storage::StorageService::shared().putData(recording, QByteArray("RIFF....WAVE"), Caller::server()));
+    const QString link = run(backend::storage::StorageService::shared().downloadUrl(recording, Caller::server()));
+    ASSERT_FALSE(link.isEmpty());
+    // The poem links its recording, as a submission writes it.
     writePoem(QStringLiteral("p1"), QStringLiteral("Нана"), QString(), QStringLiteral("x"), false, 1);
+    run(DocumentStore::shared().update(QStringLiteral("poems/p1"), {{QStringLiteral("mediaLink"), link}}, Caller::server()));
     AdminPanel *panel = openPanel();
     ASSERT_TRUE(loadedWith(poemList(panel), 1));
     review(cardFor<PendingPoemCard>(poemList(panel), QStringLiteral("p1")), false, false);
@@ -257,8 +261,8 @@ TEST_F(Panel, CancelLeavesAPoemAndDeleteRemovesItsDocumentButNotItsRecording)
     ASSERT_TRUE(loadedWith(poemList(panel), 0));
     ASSERT_TRUE(counterReads(panel->pendingPoemsCard(), QStringLiteral("0")));
     EXPECT_FALSE(stored(QStringLiteral("poems/p1")).exists);
-    // The recording is still there: its address is still given.
-    EXPECT_FALSE(run(backend::storage::StorageService::shared().downloadUrl(recording, Caller::server())).isEmpty());
+    // The recording is still there, under the address the poem held.
+    EXPECT_EQ(run(backend::storage::StorageService::shared().downloadUrl(recording, Caller::server())), link);
     EXPECT_TRUE(screen->snackBarText().isEmpty()); // nothing is shown after a review
 }
 
