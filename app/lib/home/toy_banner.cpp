@@ -48,9 +48,9 @@ QCoro::Task<Region> askRegion()
     title->setProperty("textStyle", QStringLiteral("headlineSmall"));
     title->setWordWrap(true);
     layout->addWidget(title);
-    QPointer<router::Route> route = navigator->showDialog(dialog, QLatin1String(ToyBanner::kRegionDialogName));
-    QPointer<router::RootNavigator> nav = navigator;
+    // The buttons are in place before the dialog is shown, so that it is measured with them.
     const std::pair<const char *, Region> choices[] = {{"europe", Region::Europe}, {"СНГ", Region::Cis}};
+    QList<std::pair<QPushButton *, int>> buttons;
     for (const auto &[key, region] : choices) {
         auto *button = new QPushButton(localization::tr(QString::fromUtf8(key)), dialog);
         button->setObjectName(region == Region::Europe ? QStringLiteral("regionEurope") : QStringLiteral("regionCis"));
@@ -58,8 +58,12 @@ QCoro::Task<Region> askRegion()
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         layout->addWidget(button, 0, Qt::AlignLeft);
-        const int answer = int(region);
-        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer] {
+        buttons.append({button, int(region)});
+    }
+    QPointer<router::Route> route = navigator->showDialog(dialog, QLatin1String(ToyBanner::kRegionDialogName));
+    QPointer<router::RootNavigator> nav = navigator;
+    for (const auto &[button, answer] : buttons) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer = answer] {
             if (nav && route)
                 nav->popRoute(route, answer);
         });

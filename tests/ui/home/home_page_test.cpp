@@ -688,6 +688,27 @@ protected:
         router::Route *top = navigator->top();
         return top && top->kind() == router::RouteKind::Dialog && top->content() ? top->content()->findChild<QAbstractButton *>(name) : nullptr;
     }
+    // What the user sees of the open dialog: its title whole and each button drawn whole
+    // inside it (a dialog measured before its buttons were added cuts them off).
+    void expectDialogDrawnWhole(const QStringList &buttonNames) const
+    {
+        QWidget *dialog = navigator->top()->content();
+        ASSERT_NE(dialog, nullptr);
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << "the title is cut";
+        EXPECT_TRUE(dialog->rect().contains(QRect(title->mapTo(dialog, QPoint()), title->size())));
+        for (const QString &name : buttonNames) {
+            SCOPED_TRACE(name.toStdString());
+            QAbstractButton *button = dialogButton(name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_GE(button->height(), button->sizeHint().height());
+            EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())))
+                << "the button lies outside its dialog";
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "the button is partly hidden";
+        }
+    }
     void showBannerSlot(HomePage *home)
     {
         home->scrollArea()->ensureWidgetVisible(home->bannerSlot());
@@ -750,6 +771,7 @@ TEST_F(Banners, HidingTheToyBannerAfterYesLastsAcrossARestart)
     // "no" changes nothing.
     longPress(toy);
     ASSERT_TRUE(waitUntil([&] { return dialogButton(QStringLiteral("toyHideDialogNo")) != nullptr; }));
+    expectDialogDrawnWhole({QStringLiteral("toyHideDialogYes"), QStringLiteral("toyHideDialogNo")});
     saveScreenshot(root.get(), QStringLiteral("home_banner_hide_dialog"));
     QTest::mouseClick(dialogButton(QStringLiteral("toyHideDialogNo")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->top()->name() == QStringLiteral("home"); }));
@@ -802,6 +824,7 @@ TEST_F(Banners, TheRegionDialogAndTheVideoBannerOpenTheirLinks)
         QTest::mouseClick(toy, Qt::LeftButton, {}, k.at);
         ASSERT_TRUE(waitUntil([&] { return dialogButton(QLatin1String(k.button)) != nullptr; }));
         EXPECT_EQ(navigator->top()->name(), QLatin1String(ToyBanner::kRegionDialogName));
+        expectDialogDrawnWhole({QStringLiteral("regionEurope"), QStringLiteral("regionCis")});
         saveScreenshot(root.get(), QStringLiteral("home_banner_region_dialog"));
         const int before = int(links.opened.size());
         QTest::mouseClick(dialogButton(QLatin1String(k.button)), Qt::LeftButton);
@@ -820,18 +843,36 @@ TEST_F(Banners, TheRegionDialogAndTheVideoBannerOpenTheirLinks)
 
 TEST_F(Banners, ALinkThatCannotOpenShowsAnError)
 {
-    engine::MethodChannel(QString(channels::kUrlLauncher)).setMethodCallHandler([](engine::MethodCall) -> QCoro::Task<QVariant> {
-        co_return false; // the platform can open nothing
-    });
+    struct Case {
+        const char *name;
+        bool canLaunch; // what the platform answers when asked
+        bool launched;  // what opening answers
+    };
+    const Case cases[] = {
+        {"an address the platform refuses", false, false},
+        {"no program to open it with", true, false},
+    };
     HomePage *home = openHome();
     showBannerSlot(home);
-    QWidget *tv = carousel(home)->banners()[0];
-    QTest::mouseClick(tv, Qt::LeftButton, {}, tv->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible(); }));
-    auto *label = messenger->currentSnackBar()->findChild<QLabel *>(QStringLiteral("snackBarText"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("cannot launch url"));
-    saveScreenshot(root.get(), QStringLiteral("home_banner_link_failed"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int launches = 0;
+        engine::MethodChannel(QString(channels::kUrlLauncher)).setMethodCallHandler([c, &launches](engine::MethodCall call) -> QCoro::Task<QVariant> {
+            if (call.method == QLatin1String("launch"))
+                ++launches;
+            co_return call.method == QLatin1String("canLaunch") ? c.canLaunch : c.launched;
+        });
+        messenger->hideCurrentSnackBar();
+        QCoreApplication::processEvents();
+        QWidget *tv = carousel(home)->banners()[0];
+        QTest::mouseClick(tv, Qt::LeftButton, {}, tv->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible(); }));
+        auto *label = messenger->currentSnackBar()->findChild<QLabel *>(QStringLiteral("snackBarText"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("cannot launch url"));
+        EXPECT_EQ(launches, c.canLaunch ? 1 : 0);
+        saveScreenshot(root.get(), QStringLiteral("home_banner_link_failed"));
+    }
     engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
     plugins::UrlLauncherPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
 }

@@ -23,7 +23,10 @@ QCoro::Task<> launchURL(QString url)
     const bool can = co_await ask(QStringLiteral("canLaunch"), uri);
     if (!can)
         throw LaunchException("cannot launch url");
-    co_await ask(QStringLiteral("launch"), uri);
+    // A system with no program for the address answers false: that is a failure too.
+    const bool opened = co_await ask(QStringLiteral("launch"), uri);
+    if (!opened)
+        throw LaunchException("cannot launch url");
 }
 
 QCoro::Task<> launchEmail()
@@ -35,5 +38,7 @@ QCoro::Task<> launchEmail()
     const bool can = co_await ask(QStringLiteral("canLaunch"), uri);
     if (!can)
         throw LaunchException(("Could not launch " + uri).toStdString());
-    co_await ask(QStringLiteral("launch"), uri);
+    const bool opened = co_await ask(QStringLiteral("launch"), uri);
+    if (!opened)
+        throw LaunchException(("Could not launch " + uri).toStdString());
 }
