@@ -56,6 +56,36 @@ QList<Write> writesArgument(const QVariantMap &args)
     return writes;
 }
 
+// A listener's snapshot for the channel: a document this listener was sent before, as it
+// is now (same version, same data), goes as its path alone, so that a change of one
+// document of a wide listener does not send all of them again. `sent` is what the
+// listener's client holds.
+QVariantMap listenedSnapshot(const QuerySnapshot &snapshot, QHash<QString, DocumentSnapshot> &sent)
+{
+    QuerySnapshot changesOnly;
+    changesOnly.changes = snapshot.changes;
+    QVariantMap map = changesOnly.toMap();
+    QVariantList documents;
+    documents.reserve(snapshot.documents.size());
+    QHash<QString, DocumentSnapshot> now;
+    now.reserve(snapshot.documents.size());
+    for (const DocumentSnapshot &d : snapshot.documents) {
+        const auto before = sent.constFind(d.path);
+        if (before != sent.cend() && before->updateTime == d.updateTime && before->data == d.data) {
+            QVariantMap same;
+            same.insert(QStringLiteral("path"), d.path);
+            same.insert(QStringLiteral("unchanged"), true);
+            documents.append(same);
+        } else {
+            documents.append(d.toMap());
+        }
+        now.insert(d.path, d);
+    }
+    sent = std::move(now);
+    map.insert(QStringLiteral("documents"), documents);
+    return map;
+}
+
 class FirestoreHandler : public engine::StreamHandler, public std::enable_shared_from_this<FirestoreHandler> {
 public:
     explicit FirestoreHandler(DocumentStore *store)
@@ -91,9 +121,10 @@ public:
                 }, onError);
             } else {
                 Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
-                id = m_store->listenQueryAsSession(std::move(query), [weak](const QuerySnapshot &q) {
+                auto sent = std::make_shared<QHash<QString, DocumentSnapshot>>();
+                id = m_store->listenQueryAsSession(std::move(query), [weak, sent](const QuerySnapshot &q) {
                     if (auto s = weak.lock())
-                        s->success(q.toMap());
+                        s->success(listenedSnapshot(q, *sent));
                 }, onError);
             }
         } catch (const DocumentError &e) {

@@ -195,9 +195,34 @@ DocumentReference DocumentSnapshot::reference() const
 
 QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVariantMap &map)
 {
+    QHash<QString, DocumentSnapshot> none;
+    return fromMap(firestore, map, none);
+}
+
+QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVariantMap &map, QHash<QString, DocumentSnapshot> &known)
+{
     QuerySnapshot q;
-    for (const QVariant &d : map.value(QStringLiteral("documents")).toList())
-        q.m_docs.append(DocumentSnapshot::fromMap(firestore, d.toMap()));
+    const QVariantList documents = map.value(QStringLiteral("documents")).toList();
+    q.m_docs.reserve(documents.size());
+    for (const QVariant &d : documents) {
+        const QVariantMap dm = d.toMap();
+        if (dm.value(QStringLiteral("unchanged")).toBool()) {
+            const auto found = known.constFind(dm.value(QStringLiteral("path")).toString());
+            if (found != known.cend()) {
+                q.m_docs.append(*found);
+                continue;
+            }
+            // The plug-in keeps what it sent in step with this listener; a path it
+            // thinks known but is not cannot be read.
+            qWarning().noquote() << "A listener's snapshot names a document it never sent:" << dm.value(QStringLiteral("path")).toString();
+        }
+        q.m_docs.append(DocumentSnapshot::fromMap(firestore, dm));
+    }
+    QHash<QString, DocumentSnapshot> now;
+    now.reserve(q.m_docs.size());
+    for (const DocumentSnapshot &d : std::as_const(q.m_docs))
+        now.insert(d.reference().path(), d);
+    known = std::move(now);
     for (const QVariant &c : map.value(QStringLiteral("changes")).toList()) {
         const QVariantMap cm = c.toMap();
         DocumentChange change;
@@ -477,9 +502,11 @@ std::unique_ptr<ListenerRegistration> Query::snapshots(std::function<void(const 
     args.insert(QStringLiteral("query"), toMap());
     FirebaseFirestore *firestore = m_firestore;
     ErrorHandler errors = orLog(std::move(onError), m_path);
+    // What this listener last received, by path: unchanged documents come as paths.
+    auto known = std::make_shared<QHash<QString, DocumentSnapshot>>();
     registration->m_subscription = engine::EventChannel(channels::kFirestoreSnapshots, firestore->messenger())
-                                       .listen(args, [firestore, onData = std::move(onData)](const QVariant &event) {
-                                           onData(QuerySnapshot::fromMap(firestore, event.toMap()));
+                                       .listen(args, [firestore, known, onData = std::move(onData)](const QVariant &event) {
+                                           onData(QuerySnapshot::fromMap(firestore, event.toMap(), *known));
                                        }, [errors](const engine::PlatformException &e) { errors(FirebaseException(e.code(), e.message())); });
     return registration;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -173,6 +174,10 @@ public:
     bool isEmpty() const { return m_docs.isEmpty(); }
 
     static QuerySnapshot fromMap(FirebaseFirestore *firestore, const QVariantMap &map);
+    // A listener's snapshot, whose documents unchanged since its last one come as their
+    // path alone: they are taken from `known` (the last snapshot's documents by path),
+    // which then holds this one's.
+    static QuerySnapshot fromMap(FirebaseFirestore *firestore, const QVariantMap &map, QHash<QString, DocumentSnapshot> &known);
 
 private:
     QList<DocumentSnapshot> m_docs;

@@ -3,9 +3,11 @@
 // built, and every change told as the steps that turn the shown list into the new one.
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
+#include "engine/event_channel.h"
 #include "engine/messenger.h"
 #include "engine/plugin_registry.h"
 #include "packages/cloud_firestore/live_query_list.h"
+#include "plugins/channel_names.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 #include "tests/support/test_support.h"
 
@@ -266,8 +268,39 @@ TEST_F(LiveList, EveryMixOfChangesKeepsAViewInStepWithTheStore)
         for (const DocumentSnapshot &d : fresh.docs())
             expected << d.id();
         ASSERT_EQ(idsOf(list), expected);
+        // And each as it is now: a document the listener had sent before is taken
+        // from what the list holds, never left stale or empty.
+        for (int i = 0; i < list.count(); ++i) {
+            ASSERT_EQ(list.at(i).data(), fresh.docs().at(i).data()) << list.at(i).id().toStdString();
+            ASSERT_EQ(list.at(i).updateTime(), fresh.docs().at(i).updateTime()) << list.at(i).id().toStdString();
+        }
         mirror.steps.clear();
     }
+}
+
+// A change of one document of a wide listener sends that document alone across the
+// channel; the others go as their paths and the client keeps what it has.
+TEST_F(LiveList, AChangeSendsOnlyTheChangedDocument)
+{
+    seedPosts(40);
+    QList<QVariantMap> events;
+    engine::EventChannel channel(channels::kFirestoreSnapshots, &messenger);
+    const QVariantMap args{{QStringLiteral("handle"), QStringLiteral("wire")}, {QStringLiteral("kind"), QStringLiteral("query")},
+                           {QStringLiteral("query"), newestFirst().limit(31).toMap()}};
+    auto subscription = channel.listen(args, [&](const QVariant &event) { events << event.toMap(); }, {});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
+    const auto sentWhole = [](const QVariantMap &event) {
+        QStringList ids;
+        for (const QVariant &d : event.value(QStringLiteral("documents")).toList())
+            if (!d.toMap().value(QStringLiteral("unchanged")).toBool())
+                ids << d.toMap().value(QStringLiteral("path")).toString().section(QLatin1Char('/'), -1);
+        return ids;
+    };
+    EXPECT_EQ(sentWhole(events[0]).size(), 31) << "the first snapshot sends everything";
+    write(idOf(30), {{QStringLiteral("likes"), i64(3)}});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(sentWhole(events[1]), QStringList{idOf(30)});
+    EXPECT_EQ(events[1].value(QStringLiteral("documents")).toList().size(), 31);
 }
 
 TEST_F(LiveList, ARefusedQueryFailsWithItsReason)
