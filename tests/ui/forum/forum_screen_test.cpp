@@ -8,6 +8,7 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/widgets/lazy_list_view.h"
+#include "lib/forum/comments/comment_container.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/form/submit_post_form.h"
 #include "lib/forum/form/subscribe_button.h"
@@ -177,6 +178,44 @@ TEST_F(Forum, APostOfAnotherUserAppearsLiveAtTheTop)
     EXPECT_EQ(top->post().authorEmail, kMovsar.email);
     // The others kept their cards.
     EXPECT_EQ(card(2), before);
+}
+
+TEST_F(Forum, AnotherUsersCommentAndReplyShowWithTheirCounts)
+{
+    seedThread();
+    signIn(kZarema);
+    open();
+    const int row = rowOf(QStringLiteral("pC"));
+    PostWidget *before = card(row);
+    EXPECT_EQ(before->actions()->comments()->value(), 7);
+    PostWidget *neighbour = card(row + 1);
+    // Movsar comments on Zarema's post from his own session.
+    signIn(kMovsar);
+    const std::optional<Comment> comment = run(FirestoreRepository::instance().addCommentToQuestion(QStringLiteral("pC"), QStringLiteral("Со а реза ву")));
+    ASSERT_TRUE(comment.has_value());
+    signIn(kZarema);
+    ASSERT_TRUE(waitUntil([&] { return card(rowOf(QStringLiteral("pC")))->actions()->comments()->value() == 8; }));
+    EXPECT_EQ(card(row + 1), neighbour) << "only the changed post's card is made again";
+
+    // Zarema answers it; Movsar, opening the comments, finds the reply counted.
+    const std::optional<Comment> reply = run(
+        FirestoreRepository::instance().addResponseToComment(QStringLiteral("pC"), comment->id, QStringLiteral("Баркалла"), kMovsar.email));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(waitUntil([&] { return stored(kPosts + QStringLiteral("/pC/answers/") + comment->id).data.value(QStringLiteral("nbReplies")).toLongLong() == 1; }));
+    EXPECT_EQ(stored(kPosts + QStringLiteral("/pC")).data.value(QStringLiteral("nbComments")).toLongLong(), 8) << "a reply is no comment of the post";
+    signIn(kMovsar);
+    CommentsScreen *sheet = CommentsBottomSheet::open(QStringLiteral("pC"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->tileAt(0) != nullptr; }));
+    CommentContainer *tile = sheet->tileAt(0);
+    EXPECT_EQ(tile->contentText()->text(), QStringLiteral("Со а реза ву"));
+    ASSERT_NE(tile->firstRepliesLink(), nullptr);
+    EXPECT_EQ(tile->firstRepliesLink()->text(), QStringLiteral("View more (1)"));
+    click(tile->firstRepliesLink());
+    // The comment's tile is made again with its replies.
+    ASSERT_TRUE(waitUntil([&] { return (tile = sheet->tileAt(0)) && tile->replyTiles().size() == 1; }));
+    EXPECT_EQ(tile->replyTiles().first()->contentText()->text(), QStringLiteral("Баркалла"));
+    EXPECT_EQ(tile->replyTiles().first()->authorText()->text(), kZarema.name);
+    window.navigator->pop();
 }
 
 TEST_F(Forum, TheFourSortsOrderAsTheirFieldsSay)

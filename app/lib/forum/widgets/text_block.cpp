@@ -27,6 +27,7 @@ void TextBlock::setText(const QString &text)
         return;
     m_text = text;
     m_lines = {};
+    m_hint = {};
     updateGeometry();
     update();
 }
@@ -58,6 +59,7 @@ void TextBlock::setLineHeight(double factor)
 {
     m_lineHeight = factor;
     m_lines = {};
+    m_hint = {};
     updateGeometry();
 }
 
@@ -65,6 +67,7 @@ void TextBlock::setMaxLines(int lines)
 {
     m_maxLines = lines;
     m_lines = {};
+    m_hint = {};
     updateGeometry();
 }
 
@@ -78,6 +81,7 @@ void TextBlock::setFontFamily(const QString &family)
 {
     m_font.setFamily(family);
     m_lines = {};
+    m_hint = {};
     updateGeometry();
 }
 
@@ -88,6 +92,7 @@ void TextBlock::setFontSize(int pixelSize, int weight)
     m_font.setPixelSize(pixelSize);
     m_font.setWeight(QFont::Weight(weight));
     m_lines = {};
+    m_hint = {};
     updateGeometry();
     update();
 }
@@ -171,12 +176,20 @@ int TextBlock::heightForWidth(int width) const
 
 QSize TextBlock::sizeHint() const
 {
+    if (m_hint.isValid())
+        return m_hint;
     const QFontMetricsF metrics(m_font);
     qreal widest = 0;
     for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(paragraph));
     const int w = std::min(int(std::ceil(widest)) + 1, 600);
-    return {w, heightForWidth(w)};
+    // Measured without disturbing the lines kept for the shown width.
+    Lines shown = std::move(m_lines);
+    m_lines = {};
+    const int h = linesFor(w).height;
+    m_lines = std::move(shown);
+    m_hint = QSize(w, h);
+    return m_hint;
 }
 
 QSize TextBlock::minimumSizeHint() const

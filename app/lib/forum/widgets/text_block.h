@@ -68,4 +68,7 @@ private:
     bool m_clickable = false;
     bool m_pressed = false;
     mutable Lines m_lines;
+    // The natural size, kept apart from the lines at the shown width so that a layout
+    // asking for both does not lay the text out again at each question.
+    mutable QSize m_hint;
 };
