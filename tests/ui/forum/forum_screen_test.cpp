@@ -26,6 +26,7 @@
 #include "lib/routes/routes.h"
 #include "packages/cloud_firestore/live_query_list.h"
 #include "plugins/channel_names.h"
+#include "tests/support/denying_messaging.h"
 #include "tests/ui/forum/forum_world.h"
 
 #include <QPlainTextEdit>
@@ -630,22 +631,7 @@ TEST_F(Forum, ATextOfBlanksIsPosted)
 
 // ---- the bell ----
 
-class DenyingMessaging {
-public:
-    DenyingMessaging()
-    {
-        engine::MethodChannel(channels::kMessaging).setMethodCallHandler([this](engine::MethodCall call) -> QCoro::Task<QVariant> {
-            calls << call.method;
-            co_return QVariantMap{{QStringLiteral("authorizationStatus"), QStringLiteral("denied")}};
-        });
-    }
-    ~DenyingMessaging()
-    {
-        auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
-        plugins::FirebaseMessagingPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseMessagingPlugin")));
-    }
-    QStringList calls;
-};
+using testing_support::DenyingMessaging;
 
 TEST_F(Forum, TheBellSubscribesToTheForumTopicOnceNotificationsAreAllowed)
 {
