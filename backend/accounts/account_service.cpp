@@ -490,16 +490,27 @@ QCoro::Task<User> AccountService::updateDisplayName(QString displayName)
 QCoro::Task<> AccountService::deleteCurrentUser()
 {
     co_await ensureLoaded();
+    const QString settings = m_settingsPath;
+    auto readWindow = [settings] { return readRecentLoginSeconds(settings, kRecentLoginSeconds); };
+    const int window = co_await m_worker.run(std::move(readWindow));
     const User *signedIn = current();
     if (!signedIn)
         throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
-    if (signedIn->lastSignInAt.secsTo(now()) > kRecentLoginSeconds)
+    if (signedIn->lastSignInAt.secsTo(now()) > window)
         throw AuthError(QStringLiteral("requires-recent-login"),
                         QStringLiteral("This operation is sensitive and requires recent authentication. Log in again before retrying this request."));
-    const QString uid = signedIn->uid;
-    m_state.users.remove(uid);
+    const User deleted = *signedIn;
+    if (m_deletionHook) {
+        QCoro::Task<> removal = m_deletionHook(deleted);
+        co_await std::move(removal);
+    }
+    // The session may have changed while the documents were removed.
+    const User *still = current();
+    if (!still || still->uid != deleted.uid)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    m_state.users.remove(deleted.uid);
     for (auto it = m_state.sessions.begin(); it != m_state.sessions.end();)
-        it = it->uid == uid ? m_state.sessions.erase(it) : std::next(it);
+        it = it->uid == deleted.uid ? m_state.sessions.erase(it) : std::next(it);
     m_state.currentRefreshToken.clear();
     co_await persist();
     emit authStateChanged(QVariant());

@@ -108,8 +108,15 @@ public:
     // The process's service, over engine::dataDirectory().
     static AccountService &shared();
 
-    // How long after a sign-in a deletion is still allowed.
+    // How long after a sign-in a deletion is still allowed, unless the back end's
+    // settings say otherwise ("recentLoginSeconds").
     static constexpr int kRecentLoginSeconds = 5 * 60;
+
+    // Removes what the back end keeps for a user whose account is being deleted; runs
+    // after the recent-sign-in check and before the account goes, so that a failure
+    // leaves the account as it was.
+    using DeletionHook = std::function<QCoro::Task<>(User)>;
+    void setDeletionHook(DeletionHook hook) { m_deletionHook = std::move(hook); }
 
     // Identity provider.
     QCoro::Task<QList<LocalAccount>> localAccounts();
@@ -124,6 +131,8 @@ public:
     QCoro::Task<IdTokenResult> idToken();
     // The name trimmed; "invalid-display-name" when displayNameProblem() finds one.
     QCoro::Task<User> updateDisplayName(QString displayName);
+    // Deletes the signed-in account with all its sessions and (through the deletion
+    // hook) its documents; "requires-recent-login" when the last sign-in is too old.
     QCoro::Task<> deleteCurrentUser();
     QCoro::Task<> signOut();
     // The refresh token of the current session; only for the program's own plumbing.
@@ -173,6 +182,7 @@ private:
     bool m_loaded = false;
     State m_state;
     QSet<QString> m_admins;
+    DeletionHook m_deletionHook;
 };
 
 } // namespace backend::accounts

@@ -143,6 +143,11 @@ QCoro::Task<QVariant> changePoemLikes(DocumentStore *store, QVariantMap data, Ca
 
 QCoro::Task<QVariant> updateLocale(DocumentStore *store, QVariantMap data, Caller caller)
 {
+    // The language is the caller's own: a payload naming somebody else is refused.
+    const QVariant named = data.value(QStringLiteral("userEmail"));
+    if (named.isValid() && !named.isNull()
+        && (named.typeId() != QMetaType::QString || named.toString().compare(caller.email, Qt::CaseInsensitive) != 0))
+        throw FunctionsError(QStringLiteral("permission-denied"), QStringLiteral("Users change only their own language."));
     const QVariant locale = data.value(QStringLiteral("locale"));
     if (locale.typeId() != QMetaType::QString || locale.toString().isEmpty() || locale.toString().size() > 16)
         throw invalid(QStringLiteral("\"locale\" must be a language code."));
@@ -250,6 +255,21 @@ QCoro::Task<> prepareDataDirectory(DocumentStore *store)
     }
 }
 
+// What an account's deletion takes with it: the user's document and everything under it
+// (the favourites). What the user wrote for others (posts, comments, poems) stays.
+QCoro::Task<> removeUserDocuments(DocumentStore *store, accounts::User user)
+{
+    if (user.email.isEmpty())
+        co_return;
+    try {
+        documents::validateSegment(user.email);
+    } catch (const DocumentError &) {
+        co_return; // no document can have this address as its id
+    }
+    QCoro::Task<int> removal = store->removeTree(QStringLiteral("users/") + user.email);
+    co_await std::move(removal);
+}
+
 } // namespace
 
 FunctionsService &installBackEnd()
@@ -265,6 +285,7 @@ FunctionsService &installBackEnd()
         // Listeners read as the session of each moment: a change of session checks them again.
         QObject::connect(accountsService, &accounts::AccountService::authStateChanged, &DocumentStore::shared(),
                          [] { DocumentStore::shared().sessionChanged(); });
+        accountsService->setDeletionHook([](accounts::User user) { return removeUserDocuments(&DocumentStore::shared(), std::move(user)); });
         auto *functions = new FunctionsService(&DocumentStore::shared(), accountsService);
         // The triggers count every write from here on. A new data directory of the program
         // gets the sample community documents, which carry their counters and are not

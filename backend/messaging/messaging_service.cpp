@@ -126,6 +126,8 @@ QCoro::Task<> MessagingService::ensureLoaded()
     m_loaded = true;
     m_permission = stored.permission;
     m_topics = QSet<QString>(stored.topics.begin(), stored.topics.end());
+    for (const auto &[topic, subscribe] : std::exchange(m_pendingTopicChanges, {}))
+        applyTopicChange(topic, subscribe);
 }
 
 QCoro::Task<> MessagingService::persist()
@@ -160,22 +162,39 @@ QCoro::Task<QString> MessagingService::requestPermission()
 
 QCoro::Task<> MessagingService::subscribeToTopic(QString topic)
 {
-    if (!isValidTopic(topic))
-        throw MessagingError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid topic name \"%1\".").arg(topic));
-    co_await ensureLoaded();
-    if (!m_topics.contains(topic)) {
-        m_topics.insert(topic);
-        co_await persist();
-    }
+    QCoro::Task<> change = changeTopic(std::move(topic), true);
+    co_await std::move(change);
 }
 
 QCoro::Task<> MessagingService::unsubscribeFromTopic(QString topic)
 {
+    QCoro::Task<> change = changeTopic(std::move(topic), false);
+    co_await std::move(change);
+}
+
+// Subscriptions and unsubscriptions take effect in the order they were asked for, so
+// the last one of a topic wins: before the stored state is loaded they wait in a line
+// that the load applies in order, before any later call.
+QCoro::Task<> MessagingService::changeTopic(QString topic, bool subscribe)
+{
     if (!isValidTopic(topic))
         throw MessagingError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid topic name \"%1\".").arg(topic));
-    co_await ensureLoaded();
-    if (m_topics.remove(topic))
-        co_await persist();
+    if (!m_loaded) {
+        m_pendingTopicChanges.append({topic, subscribe});
+        co_await ensureLoaded();
+    } else {
+        applyTopicChange(topic, subscribe);
+    }
+    co_await persist();
+}
+
+void MessagingService::applyTopicChange(const QString &topic, bool subscribe)
+{
+    if (subscribe)
+        m_topics.insert(topic);
+    else
+        m_topics.remove(topic);
+    emit topicChanged(topic, subscribe);
 }
 
 QCoro::Task<QStringList> MessagingService::topics()

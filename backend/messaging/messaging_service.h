@@ -8,6 +8,7 @@
 
 #include "backend/worker.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -82,10 +84,14 @@ public:
 
 signals:
     void messageOpened(const QVariantMap &message);
+    // Each subscription (true) or unsubscription (false) as it takes effect, in order.
+    void topicChanged(const QString &topic, bool subscribed);
 
 private:
     QCoro::Task<> ensureLoaded();
     QCoro::Task<> persist();
+    QCoro::Task<> changeTopic(QString topic, bool subscribe);
+    void applyTopicChange(const QString &topic, bool subscribe);
     void onConnection();
 
     QString m_directory;
@@ -93,6 +99,7 @@ private:
     bool m_loaded = false;
     QString m_permission = QStringLiteral("notDetermined");
     QSet<QString> m_topics;
+    QList<std::pair<QString, bool>> m_pendingTopicChanges; // asked for before the state was loaded
     backend::Worker m_worker;
     QLocalServer *m_server = nullptr;
     Presenter m_presenter;
