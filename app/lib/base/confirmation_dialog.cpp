@@ -22,11 +22,11 @@ ConfirmationDialog ConfirmationDialog::yesNo(QString objectName, QString title, 
     return dialog;
 }
 
-QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
+router::Route *openConfirmationDialog(ConfirmationDialog spec)
 {
     router::RootNavigator *navigator = Globals::navKey().currentState();
     if (!navigator)
-        co_return false;
+        return nullptr;
 
     auto *dialog = new QFrame;
     dialog->setObjectName(spec.objectName);
@@ -52,7 +52,7 @@ QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
     layout->addLayout(actions);
 
     // The buttons are in place before the dialog is shown, so that it is measured with them.
-    QList<std::pair<QPushButton *, bool>> buttons;
+    QList<std::pair<QPushButton *, const ConfirmationDialog::Button *>> buttons;
     for (const ConfirmationDialog::Button &b : spec.buttons) {
         auto *button = new QPushButton(b.text, dialog);
         button->setObjectName(b.objectName);
@@ -60,16 +60,28 @@ QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(b.colour.name()));
         actions->addWidget(button);
-        buttons.append({button, b.answer});
+        buttons.append({button, &b});
     }
     QPointer<router::Route> route = navigator->showDialog(dialog, spec.objectName);
     QPointer<router::RootNavigator> nav = navigator;
-    for (const auto &[button, answer] : buttons) {
-        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer = answer] {
-            if (nav && route)
+    for (const auto &[button, b] : buttons) {
+        const bool answer = b->answer;
+        auto action = b->action;
+        QObject::connect(button, &QPushButton::clicked, dialog, [nav, route, answer, action] {
+            if (action)
+                action(route);
+            else if (nav && route)
                 nav->popRoute(route, answer);
         });
     }
+    return route;
+}
+
+QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
+{
+    QPointer<router::Route> route = openConfirmationDialog(std::move(spec));
+    if (!route)
+        co_return false;
     const QVariant answer = co_await router::Route::popped(route);
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }

@@ -7,7 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include <QPointer>
+
+#include <functional>
+
 #include <qcoro/qcorotask.h>
+
+namespace router { class Route; }
 
 struct ConfirmationDialog {
     struct Button {
@@ -15,6 +21,9 @@ struct ConfirmationDialog {
         QString objectName;
         QColor colour;
         bool answer = false;
+        // When set, a click runs this with the dialog's route instead of answering; the
+        // dialog stays open until the action closes it (work awaited with it open).
+        std::function<void(QPointer<router::Route>)> action = {};
     };
     QString objectName;
     QString title;
@@ -27,6 +36,8 @@ struct ConfirmationDialog {
 
 // Shows the dialog on the root navigator and waits for its answer.
 QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog dialog);
+// Shows the dialog without waiting; its route, or null without a navigator.
+router::Route *openConfirmationDialog(ConfirmationDialog dialog);
 
 inline const QColor kConfirmRed{Qt::red};
 inline const QColor kConfirmGrey{0x80, 0x80, 0x80};

@@ -14,9 +14,10 @@ AppSettings AppSettings::fromFile(const QString &path)
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
     AppSettings s{o.value(QStringLiteral("contactEmail")).toString(), o.value(QStringLiteral("websiteUrl")).toString(),
                   o.value(QStringLiteral("tvBannerUrl")).toString(), o.value(QStringLiteral("toyWebsiteUrl")).toString(),
-                  o.value(QStringLiteral("toyMarketplaceUrl")).toString()};
-    if (s.contactEmail.isEmpty() || s.websiteUrl.isEmpty())
-        throw AppSettingsException("assets/settings.json needs \"contactEmail\" and \"websiteUrl\"");
+                  o.value(QStringLiteral("toyMarketplaceUrl")).toString(), o.value(QStringLiteral("followUrl")).toString(),
+                  o.value(QStringLiteral("ratingUrl")).toString()};
+    if (s.contactEmail.isEmpty() || s.websiteUrl.isEmpty() || s.followUrl.isEmpty() || s.ratingUrl.isEmpty())
+        throw AppSettingsException("assets/settings.json needs \"contactEmail\", \"websiteUrl\", \"followUrl\" and \"ratingUrl\"");
     return s;
 }
 

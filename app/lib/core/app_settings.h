@@ -1,5 +1,5 @@
 // Settings of the deliverable read from "assets/settings.json": the maker's contact
-// address and web site.
+// address, web site, social-media page and rating page.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,8 @@ struct AppSettings {
     QString tvBannerUrl;
     QString toyWebsiteUrl;
     QString toyMarketplaceUrl;
+    QString followUrl; // the maker's social-media page
+    QString ratingUrl; // the maker's app-store redirect page
 
     // Read once from the assets; throws AppSettingsException when the file or a
     // setting is missing.

@@ -12,6 +12,8 @@
 #include "lib/home/screens/homepage.h"
 #include "lib/object_scanner/screens/scan_page.h"
 #include "lib/routes/route_pages.h"
+#include "lib/settings/about.h"
+#include "lib/settings/setting_screen.h"
 #include "lib/text_translator/text_translator_screen.h"
 
 using router::GoRoute;
@@ -91,7 +93,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
     // one line with the screen when it exists.
     std::vector<GoRoute> routes{
         plainRoute(QStringLiteral("/home"), [](const RouterState &) -> QWidget * { return new HomePage; }),
-        plainRoute(QStringLiteral("/settings"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("SettingScreen"), QStringLiteral("Settings")); }),
+        plainRoute(QStringLiteral("/settings"), [](const RouterState &) -> QWidget * { return new SettingScreen; }),
         plainRoute(QStringLiteral("/tab"), [](const RouterState &) { return new TabScreen; }),
         plainRoute(QStringLiteral("/"), [rootPage](const RouterState &) { return new RootPage(rootPage); }),
         slideLeftRoute(QStringLiteral("/proverbs"), [](const RouterState &) -> QWidget * { return new ProverbPage; }),
@@ -104,7 +106,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) -> QWidget * { return new Cleaning; }),
         adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
         adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
-        plainRoute(QStringLiteral("/about"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("About"), QStringLiteral("About")); }),
+        plainRoute(QStringLiteral("/about"), [](const RouterState &) -> QWidget * { return new About; }),
         plainRoute(QStringLiteral("/texttranslator"), [](const RouterState &) -> QWidget * { return new TextTranslator; }),
         // The scanner page comes with its own ScanBloc, made for this page and closed with it.
         keyedPlainRoute(QStringLiteral("/scan"), [](const RouterState &) { return ScanPage::route(); }),

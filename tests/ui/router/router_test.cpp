@@ -109,7 +109,7 @@ struct RouteCase {
 
 const RouteCase kRouteCases[] = {
     {"/home", "HomePage", PageTransition::Platform, false, "/home", nullptr, nullptr, nullptr},
-    {"/settings", "SettingScreen", PageTransition::Platform, false, "/settings", nullptr, nullptr, "Settings"},
+    {"/settings", "SettingScreen", PageTransition::Platform, false, "/settings", nullptr, nullptr, nullptr},
     {"/tab", "TabScreen", PageTransition::Platform, false, "/tab", nullptr, nullptr, nullptr},
     {"/", "RootPage", PageTransition::Platform, false, "/", nullptr, nullptr, nullptr},
     {"/proverbs", "ProverbPage", PageTransition::SlideLeftToRight, true, "/proverbs", nullptr, nullptr, nullptr},
@@ -125,7 +125,7 @@ const RouteCase kRouteCases[] = {
     {"/expressions", "OrlevantPage", PageTransition::SlideLeftToRight, true, "/expressions", nullptr, nullptr, nullptr},
     {"/poems", "Poems", PageTransition::Platform, false, "/poems", nullptr, nullptr, "Poems"},
     {"/cleanings", "Cleaning", PageTransition::Platform, false, "/cleanings", nullptr, nullptr, nullptr},
-    {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, "About"},
+    {"/about", "About", PageTransition::Platform, false, "/about", nullptr, nullptr, nullptr},
     {"/texttranslator", "TextTranslator", PageTransition::Platform, false, "/texttranslator", nullptr, nullptr, nullptr},
     {"/scan", "ScanPage", PageTransition::Platform, true, "/scan", nullptr, nullptr, nullptr},
 };

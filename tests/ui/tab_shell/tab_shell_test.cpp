@@ -8,6 +8,9 @@
 #include "lib/core/utils/globals.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/home/widgets/category_widget.h"
+#include "lib/settings/setting_screen.h"
+#include "lib/settings/widgets/elided_label.h"
+#include "lib/settings/widgets/user_profil_container.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 #include "tests/support/test_support.h"
@@ -39,7 +42,7 @@ const Destination kDestinations[] = {
     {0, "railHome", "HomePage", "Home", "Дошам"},
     {1, "railForum", "ForumScreen", "Forum", "Forum"},
     {2, "railFavourites", "Favourites", "Favourites", "Favourites"},
-    {3, "railSettings", "SettingScreen", "Settings", "Settings"},
+    {3, "railSettings", "SettingScreen", "Settings", "User"},
 };
 
 class TabShell : public ::testing::Test {
@@ -83,6 +86,9 @@ protected:
     {
         if (auto *home = qobject_cast<HomePage *>(shell()->currentPage()))
             return home->categories().isEmpty() || !home->categories().front()->isVisible() ? QString() : home->categories().front()->title();
+        // The settings page opens on the profile card's name ("User" with nobody signed in).
+        if (auto *settings = qobject_cast<SettingScreen *>(shell()->currentPage()))
+            return settings->profileCard()->nameLabel()->isVisible() ? settings->profileCard()->nameLabel()->fullText() : QString();
         QLabel *title = shell()->currentPage()->findChild<QLabel *>(QStringLiteral("tabPageTitle"));
         return title && title->isVisible() ? title->text() : QString();
     }
@@ -133,7 +139,9 @@ TEST_F(TabShell, ClickingADestinationShowsItsPage)
         for (const Destination &other : kDestinations)
             EXPECT_EQ(destination(other.index)->isSelected(), other.index == index) << other.railName;
         // Only the current page is left in the page area.
-        EXPECT_EQ(shell()->findChildren<QLabel *>(QStringLiteral("tabPageTitle")).size() + shell()->findChildren<HomePage *>().size(), 1);
+        EXPECT_EQ(shell()->findChildren<QLabel *>(QStringLiteral("tabPageTitle")).size() + shell()->findChildren<HomePage *>().size()
+                      + shell()->findChildren<SettingScreen *>().size(),
+                  1);
     }
 }
 

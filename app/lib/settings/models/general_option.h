@@ -1,0 +1,26 @@
+// The entries of the settings' general options card, built once per run.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum class GeneralOptionType { adminPanel, followUs, rateUs, inviteFriends };
+
+struct GeneralOption {
+    QString icon; // asset path
+    QString title;
+    GeneralOptionType type;
+    std::optional<QString> subtitle;
+    bool operator==(const GeneralOption &) const = default;
+};
+
+// The entries for an administrator or not, in the current interface language.
+QList<GeneralOption> buildGeneralOptions(bool isAdmin);
+
+// The process-wide list: built on first use from Globals::isAdmin and the language of
+// that moment, then kept for the run.
+const QList<GeneralOption> &generalOptions();
+// Forgets the list, as a new run would (tests).
+void resetGeneralOptions();

@@ -1,0 +1,2 @@
+list(APPEND APP_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp)
