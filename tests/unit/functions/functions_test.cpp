@@ -162,9 +162,13 @@ TEST_F(Functions, FunctionsAnswerByNameAndRegion)
     EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller), QStringLiteral("not-found"));
     EXPECT_EQ(callError(QStringLiteral("analyzeImageCallable"), {}, caller, QStringLiteral("europe-west1")), QStringLiteral("invalid-argument"));
 
-    call(QStringLiteral("updateUserLocale"), {{QStringLiteral("userEmail"), QStringLiteral("other@example.org")}, {QStringLiteral("locale"), QStringLiteral("fr")}}, caller);
-    EXPECT_EQ(get(QStringLiteral("users/iman@example.org")).data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
+    // The language is the caller's own: a payload naming somebody else is refused.
+    EXPECT_EQ(callError(QStringLiteral("updateUserLocale"), {{QStringLiteral("userEmail"), QStringLiteral("other@example.org")}, {QStringLiteral("locale"), QStringLiteral("fr")}}, caller),
+              QStringLiteral("permission-denied"));
     EXPECT_FALSE(get(QStringLiteral("users/other@example.org")).exists);
+    EXPECT_NE(get(QStringLiteral("users/iman@example.org")).data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
+    call(QStringLiteral("updateUserLocale"), {{QStringLiteral("userEmail"), QStringLiteral("iman@example.org")}, {QStringLiteral("locale"), QStringLiteral("fr")}}, caller);
+    EXPECT_EQ(get(QStringLiteral("users/iman@example.org")).data.value(QStringLiteral("locale")).toString(), QStringLiteral("fr"));
 
     // Only the caller's own refresh token can be revoked.
     const QString token = run(m_accounts.currentRefreshToken());
