@@ -104,7 +104,13 @@ protected:
     }
     void waitForRows(WordTabList *list, int count)
     {
-        ASSERT_TRUE(waitUntil([&] { return list->shows() == WordTabList::Shows::List && list->listView()->cardCount() == count; }))
+        // The rows are there and the list has placed their cards.
+        ASSERT_TRUE(waitUntil([&] {
+            if (list->shows() != WordTabList::Shows::List || list->listView()->cardCount() != count)
+                return false;
+            const QWidget *first = list->listView()->widgetAt(list->listView()->rowAtOffset(list->listView()->offset()));
+            return first && first->isVisible() && !first->rect().isEmpty();
+        }))
             << "rows: " << (list->listView() ? list->listView()->cardCount() : -1);
     }
 
@@ -401,6 +407,7 @@ TEST_F(WordLists, ACardOfTheListOpensOnClick)
     waitForRows(tarkunList, 60);
     auto *card = qobject_cast<WordCardFrame *>(tarkunList->listView()->cardAt(1));
     ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return card->header()->isVisible() && !card->header()->rect().isEmpty(); })) << "the card is on screen";
     QTest::mouseClick(card->header(), Qt::LeftButton, {}, card->header()->rect().center());
     ASSERT_TRUE(card->isExpanded());
     const auto shown = cards_test::shownBy(card->body());

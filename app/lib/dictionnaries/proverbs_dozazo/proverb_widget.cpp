@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -58,16 +59,12 @@ ProverbWidget::ProverbWidget(std::shared_ptr<Proverb> proverb, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
     layout->setSpacing(0);
-    m_kic = entry_parts::plainLabel(m_proverb->kic(), this);
+    m_kic = new entry_parts::CardText(m_proverb->kic(), {.size = 15, .weight = 600, .lineHeight = 1.4}, this);
     m_kic->setObjectName(QStringLiteral("proverbText"));
-    m_kic->setWordWrap(true);
-    m_kic->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_kic);
     layout->addSpacing(8);
-    m_translation = entry_parts::plainLabel(QString(), this);
+    m_translation = new entry_parts::CardText(QString(), {.size = 13, .weight = 400, .lineHeight = 1.3, .opacity = 0.5}, this);
     m_translation->setObjectName(QStringLiteral("proverbTranslation"));
-    m_translation->setWordWrap(true);
-    m_translation->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_translation);
     layout->addSpacing(10);
     auto *actions = new QHBoxLayout;
@@ -91,16 +88,11 @@ ProverbWidget::ProverbWidget(std::shared_ptr<Proverb> proverb, QWidget *parent)
 void ProverbWidget::build()
 {
     m_proverb->setIsSaved(Proverb::isInFavourites(QString::number(m_proverb->id())));
-    const QColor text = entry_parts::textColor(this);
-    m_builtColor = text;
-    setStyleSheet(QStringLiteral("#proverbCard { background-color: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(entry_parts::rgba(text, 0.04), entry_parts::rgba(text, 0.08)));
-    entry_parts::styleLabel(m_kic, 15, 600, text);
+    m_builtColor = entry_parts::textColor(this);
     const std::optional<QString> translation = translationOf(*m_proverb);
     const bool shown = translation && !translation->isEmpty();
     m_translation->setVisible(shown);
     m_translation->setText(shown ? *translation : QString());
-    entry_parts::styleLabel(m_translation, 13, 400, text, 0.5);
     const bool saved = m_proverb->isSaved();
     m_save->setColor(entry_parts::primaryColor(this));
     m_share->setColor(entry_parts::primaryColor(this));
@@ -111,9 +103,15 @@ void ProverbWidget::build()
 void ProverbWidget::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    // A new theme: the colours drawn from the old one are redone.
+    // A new theme: the chips drawn in the old primary colour are redone.
     if (event->type() == QEvent::PaletteChange && m_save && entry_parts::textColor(this) != m_builtColor)
         build();
+}
+
+void ProverbWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    entry_parts::paintEntryFrame(p, this, 14);
 }
 
 void ProverbWidget::onSaveTapped()

@@ -1,6 +1,7 @@
 #include "lib/dictionnaries/widgets/line_height_label.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -23,7 +24,10 @@ LineHeightLabel::LineHeightLabel(const QString &text, double lineHeight, QWidget
 int LineHeightLabel::lineSpacing() const
 {
     ensurePolished(); // the font may come from a style sheet
-    const int size = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+    const QFont f = textFont();
+    if (m_lineHeight <= 0)
+        return std::max(1, QFontMetrics(f).lineSpacing());
+    const int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
     return std::max(1, int(std::lround(size * m_lineHeight)));
 }
 
@@ -33,7 +37,7 @@ int LineHeightLabel::layOut(QTextLayout &layout, int width) const
     QString text = this->text();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(text);
-    layout.setFont(font());
+    layout.setFont(textFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -52,8 +56,17 @@ int LineHeightLabel::layOut(QTextLayout &layout, int width) const
 
 int LineHeightLabel::lineCount(int width) const
 {
-    QTextLayout layout;
-    return layOut(layout, width);
+    ensurePolished();
+    const QString text = this->text();
+    const QFont font = textFont();
+    if (width != m_countedWidth || text != m_countedText || font != m_countedFont) {
+        QTextLayout layout;
+        m_countedLines = layOut(layout, width);
+        m_countedWidth = width;
+        m_countedText = text;
+        m_countedFont = font;
+    }
+    return m_countedLines;
 }
 
 int LineHeightLabel::heightForWidth(int width) const
@@ -66,7 +79,7 @@ QSize LineHeightLabel::sizeHint() const
 {
     // The widest line as written, at most a comfortable reading width.
     ensurePolished();
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(textFont());
     double widest = 0;
     for (const QString &line : text().split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -87,7 +100,7 @@ void LineHeightLabel::paintEvent(QPaintEvent *)
     QTextLayout layout;
     layOut(layout, area.width());
     QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(textColour());
     painter.setClipRect(area);
     layout.draw(&painter, area.topLeft());
 }

@@ -8,7 +8,9 @@
 #include "packages/localization/localization.h"
 #include "plugins/channel_names.h"
 
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +48,48 @@ void styleLabel(QLabel *label, int size, int weight, const QColor &color, double
                              .arg(size)
                              .arg(weight)
                              .arg(rgba(color, opacity), italic ? QStringLiteral(" font-style: italic;") : QString()));
+}
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(qBound(0.0, color.alphaF() * opacity, 1.0)));
+    return color;
+}
+
+QFont lookFont(const QFont &base, int size, int weight, bool italic)
+{
+    QFont f = base;
+    f.setPixelSize(size);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(italic);
+    return f;
+}
+
+CardText::CardText(const QString &text, Look look, QWidget *parent)
+    : LineHeightLabel(text, look.lineHeight, parent)
+    , m_look(look)
+{
+}
+
+QFont CardText::textFont() const
+{
+    return lookFont(font(), m_look.size, m_look.weight);
+}
+
+QColor CardText::textColour() const
+{
+    return faded(textColor(this), m_look.opacity);
+}
+
+void paintEntryFrame(QPainter &painter, const QWidget *card, int radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor text = textColor(card);
+    painter.setPen(QPen(faded(text, 0.08), 1));
+    painter.setBrush(faded(text, 0.04));
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -103,6 +147,12 @@ QPainterPath glyphPath(Glyph glyph, double s)
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
 {
+    // Every card asks for the same few icons: each is drawn once.
+    static QHash<QString, QIcon> drawn;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(size);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
+
     const qreal ratio = 2.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -136,7 +186,11 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         break;
     }
     p.end();
-    return QIcon(pixmap);
+    const QIcon icon(pixmap);
+    if (drawn.size() > 256)
+        drawn.clear();
+    drawn.insert(key, icon);
+    return icon;
 }
 
 ActionChip::ActionChip(Glyph glyph, const QString &label, const QColor &color, Look look, std::function<void()> action,
@@ -150,22 +204,40 @@ ActionChip::ActionChip(Glyph glyph, const QString &label, const QColor &color, L
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(look.iconSize, look.iconSize));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    applyLook();
+    setIcon(glyphIcon(m_glyph, m_color, m_look.iconSize));
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-void ActionChip::applyLook()
+QFont ActionChip::labelFont() const
 {
-    setIcon(glyphIcon(m_glyph, m_color, m_look.iconSize));
+    return lookFont(font(), m_look.labelSize, 600);
+}
+
+QSize ActionChip::sizeHint() const
+{
+    const QFontMetrics metrics(labelFont());
+    int width = 2 * m_look.paddingX + m_look.iconSize;
+    if (!text().isEmpty())
+        width += m_look.spacing + metrics.horizontalAdvance(text());
+    return {width, 2 * m_look.paddingY + qMax(m_look.iconSize, metrics.height())};
+}
+
+void ActionChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     // The ripple of a touch: the chip darkens while pressed.
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 10px;"
-                                 " min-height: 0px; padding: %3px %4px; font-size: %5px; font-weight: 600; text-align: left; }"
-                                 "QPushButton:pressed { background-color: %6; }")
-                      .arg(rgba(m_color, 0.10), rgba(m_color))
-                      .arg(m_look.paddingY)
-                      .arg(m_look.paddingX)
-                      .arg(m_look.labelSize)
-                      .arg(rgba(m_color, 0.22)));
+    p.setPen(hasFocus() ? QPen(faded(m_color, 0.5), 1) : Qt::NoPen);
+    p.setBrush(faded(m_color, isDown() ? 0.22 : 0.10));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const int iconTop = (height() - m_look.iconSize) / 2;
+    icon().paint(&p, QRect(m_look.paddingX, iconTop, m_look.iconSize, m_look.iconSize));
+    if (!text().isEmpty()) {
+        p.setFont(labelFont());
+        p.setPen(m_color);
+        const int left = m_look.paddingX + m_look.iconSize + m_look.spacing;
+        p.drawText(QRect(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
 }
 
 void ActionChip::setGlyph(Glyph glyph)
@@ -179,7 +251,8 @@ void ActionChip::setColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    applyLook();
+    setIcon(glyphIcon(m_glyph, m_color, m_look.iconSize));
+    update();
 }
 
 QWidget *loadingRow(QWidget *parent)

@@ -3,6 +3,8 @@
 // and the share call.
 #pragma once
 
+#include "lib/dictionnaries/widgets/line_height_label.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QWidget>
+
+class QPainter;
 
 #include <qcoro/qcorotask.h>
 
@@ -26,14 +30,47 @@ QColor primaryColor(const QWidget *widget);
 QColor textColor(const QWidget *widget);
 inline const QColor kRedAccent{0xFF, 0x52, 0x52};
 
-// Plain text in the given size, weight and colour (opacity applied to the colour).
+// The colour with its alpha scaled by opacity.
+QColor faded(QColor color, double opacity);
+// The base font (its family) at a pixel size and weight.
+QFont lookFont(const QFont &base, int size, int weight, bool italic = false);
+
+// A card's plain text, wrapped, in its own size and weight whatever size the window's
+// style sheet gives widgets, in the palette's text colour at an opacity; its lines a
+// multiple of the size apart (0: the font's own spacing). Nothing is polished per card.
+class CardText : public LineHeightLabel {
+    Q_OBJECT
+public:
+    struct Look {
+        int size;
+        int weight;
+        double lineHeight = 0;
+        double opacity = 1.0;
+    };
+    CardText(const QString &text, Look look, QWidget *parent = nullptr);
+
+protected:
+    QFont textFont() const override;
+    QColor textColour() const override;
+
+private:
+    Look m_look;
+};
+
+// The frame of the expression and proverb cards, painted: the text colour at 4 % with a
+// border at 8 %, corners rounded by the radius.
+void paintEntryFrame(QPainter &painter, const QWidget *card, int radius);
+
+// Plain text in the given size, weight and colour (opacity applied to the colour), by a
+// style sheet of its own: for screens and sheets, never for cards of a list.
 void styleLabel(QLabel *label, int size, int weight, const QColor &color, double opacity = 1.0, bool italic = false);
 QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
 
 enum class Glyph { BookmarkOutline, Bookmark, Share, Info, BackArrow, ForwardArrow };
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size);
 
-// A rounded chip of an icon and a label in one colour; a click runs the action.
+// A rounded chip of an icon and a label in one colour, painted (the colour at 10 %,
+// 22 % while pressed); a click runs the action.
 class ActionChip : public QPushButton {
     Q_OBJECT
 public:
@@ -51,9 +88,16 @@ public:
     Glyph glyph() const { return m_glyph; }
     // Draws the chip in another colour (after a theme change).
     void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyLook();
+    QFont labelFont() const;
 
     Glyph m_glyph;
     QColor m_color;

@@ -32,20 +32,39 @@ QString noMarkers(QString text, const QString &with)
     return text.replace(QStringLiteral("/n"), with);
 }
 
-// One line of text cut with an ellipsis where it does not fit; text() keeps it whole.
+// One line of a card's text cut with an ellipsis where it does not fit, in its own size
+// and the palette's text colour at an opacity; text() keeps it whole.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    ElidedLabel(entry_parts::CardText::Look look, QWidget *parent)
+        : QLabel(parent)
+        , m_look(look)
+    {
+        setTextFormat(Qt::PlainText);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
+        const QFont f = textFont();
+        p.setFont(f);
+        p.setPen(entry_parts::faded(entry_parts::textColor(this), m_look.opacity));
         const QRect r = contentsRect();
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width()));
     }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(textFont());
+        const QMargins m = contentsMargins();
+        return {metrics.horizontalAdvance(text()) + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+private:
+    QFont textFont() const { return entry_parts::lookFont(font(), m_look.size, m_look.weight); }
+
+    entry_parts::CardText::Look m_look;
 };
 
 // A synonym or the antonym on a tinted rounded box.
@@ -134,16 +153,14 @@ ExpressionWidget::ExpressionWidget(std::shared_ptr<Expression> expression, QWidg
     layout->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    m_word = entry_parts::plainLabel(m_expression->word(), this);
+    m_word = new entry_parts::CardText(m_expression->word(), {.size = 15, .weight = 600}, this);
     m_word->setObjectName(QStringLiteral("expressionWord"));
-    m_word->setWordWrap(true);
     auto *arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("expressionArrow"));
     row->addWidget(m_word, 1);
     row->addWidget(arrow, 0, Qt::AlignVCenter);
     layout->addLayout(row);
-    m_translation = new ElidedLabel(this);
-    m_translation->setTextFormat(Qt::PlainText);
+    m_translation = new ElidedLabel({.size = 13, .weight = 400, .opacity = 0.5}, this);
     m_translation->setObjectName(QStringLiteral("expressionTranslation"));
     layout->addWidget(m_translation);
     connect(localization::Localization::instance(), &localization::Localization::localeChanged, this, [this] { build(); });
@@ -155,26 +172,13 @@ void ExpressionWidget::build()
     m_expression->setIsSaved(Expression::isInFavourites(QString::number(m_expression->id())));
     const QColor text = entry_parts::textColor(this);
     m_builtColor = text;
-    setStyleSheet(QStringLiteral("#expressionCard { background-color: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(entry_parts::rgba(text, 0.04), entry_parts::rgba(text, 0.08)));
-    entry_parts::styleLabel(m_word, 15, 600, text);
-    if (auto *arrow = findChild<QLabel *>(QStringLiteral("expressionArrow"))) {
-        QColor faint = text;
-        faint.setAlphaF(0.4f);
-        arrow->setPixmap(entry_parts::glyphIcon(Glyph::ForwardArrow, faint, 14).pixmap(14, 14));
-    }
+    if (auto *arrow = findChild<QLabel *>(QStringLiteral("expressionArrow")))
+        arrow->setPixmap(entry_parts::glyphIcon(Glyph::ForwardArrow, entry_parts::faded(text, 0.4), 14).pixmap(14, 14));
     const Expression::Fields &f = m_expression->fields();
     const bool hasTranslation = f.translation && !f.translation->isEmpty();
     m_translation->setVisible(hasTranslation);
-    if (hasTranslation) {
+    if (hasTranslation)
         m_translation->setText(noMarkers(Globals::getLocaleLanguageTranslation(f), QStringLiteral(" ")));
-        entry_parts::styleLabel(m_translation, 13, 400, text, 0.5);
-        QPalette p = m_translation->palette();
-        QColor half = text;
-        half.setAlphaF(0.5f);
-        p.setColor(QPalette::WindowText, half);
-        m_translation->setPalette(p);
-    }
 }
 
 void ExpressionWidget::changeEvent(QEvent *event)
@@ -183,6 +187,12 @@ void ExpressionWidget::changeEvent(QEvent *event)
     // A new theme: the colours drawn from the old one are redone.
     if (event->type() == QEvent::PaletteChange && m_translation && entry_parts::textColor(this) != m_builtColor)
         build();
+}
+
+void ExpressionWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    entry_parts::paintEntryFrame(p, this, 12);
 }
 
 void ExpressionWidget::mouseReleaseEvent(QMouseEvent *event)
