@@ -8,6 +8,7 @@
 #include "packages/localization/localization.h"
 #include "plugins/channel_names.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -220,6 +221,16 @@ QSize ActionChip::sizeHint() const
     if (!text().isEmpty())
         width += m_look.spacing + metrics.horizontalAdvance(text());
     return {width, 2 * m_look.paddingY + qMax(m_look.iconSize, metrics.height())};
+}
+
+bool ActionChip::event(QEvent *event)
+{
+    const bool handled = QPushButton::event(event);
+    // The window's style sheet gives raised buttons a minimum height when it polishes
+    // them; the chip is as high as its own content.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setMinimumSize(0, 0);
+    return handled;
 }
 
 void ActionChip::paintEvent(QPaintEvent *)
