@@ -16,7 +16,9 @@
 // A document that cannot be read as a poem: a required field missing or of another type.
 using PoemFormatException = models::EntryFormatException;
 
-class Poem : public ChangeNotifier {
+// Held by shared pointers (fromMap makes them so): a page given the record by reference
+// shares the same one.
+class Poem : public ChangeNotifier, public std::enable_shared_from_this<Poem> {
     Q_OBJECT
 public:
     Poem(QString title, QString author, std::optional<QString> mediaLink, QString content, std::optional<QString> socialLink,

@@ -1,0 +1,364 @@
+#include "lib/poems/poems_fullscreen/poem_details.h"
+
+#include "engine/task_helpers.h"
+#include "lib/core/repositories/cloud_functions_repository.h"
+#include "lib/core/utils/globals.h"
+#include "lib/core/utils/utils.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/poems/model/poem.h"
+#include "lib/poems/poems_fullscreen/social_link.h"
+#include "lib/poems/poems_fullscreen/widgets/like_button.h"
+#include "lib/poems/poems_fullscreen/widgets/report_button.h"
+#include "lib/poems/widgets/icon_button.h"
+#include "lib/text_translator/bottom_sheet.h"
+#include "packages/router/root_navigator.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace poems {
+
+namespace {
+
+constexpr int kTitleSize = 30;
+constexpr int kAuthorSize = 20;
+constexpr int kAuthorSpacing = 25;
+constexpr int kTextSize = 16;
+constexpr int kLinkSize = 10;
+constexpr int kActionSize = 30;
+constexpr int kDividerHeight = 24;
+
+const QChar kSmallPalochka(0x04CF);
+const QChar kCapitalPalochka(0x04C0);
+const QChar kCyrillicCapitalI(0x0406);
+
+QString withLineBreaks(const QString &stored)
+{
+    QString text = stored;
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString forSharing(const QString &stored)
+{
+    QString text = withLineBreaks(stored);
+    for (QChar &c : text)
+        if (c == kSmallPalochka || c == kCapitalPalochka || c == kCyrillicCapitalI || c == u'|' || c == u'1')
+            c = QLatin1Char('l');
+    return text;
+}
+
+QFont sized(const QWidget *widget, int pixels, bool bold)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// A grey line between two actions.
+class ActionDivider : public QWidget {
+public:
+    explicit ActionDivider(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(1, kDividerHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x9e, 0x9e, 0x9e));
+    }
+};
+
+// The publisher's link: small centred text, a click opens it.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString &text, std::function<void()> open, QWidget *parent = nullptr)
+        : QLabel(text, parent)
+        , m_open(std::move(open))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_open();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+std::shared_ptr<Poem> sharedRecord(const Poem &poem)
+{
+    // The screens hold their records by shared pointers; one held otherwise stays its
+    // owner's, and the page only points at it.
+    try {
+        return std::const_pointer_cast<Poem>(poem.shared_from_this());
+    } catch (const std::bad_weak_ptr &) {
+        return std::shared_ptr<Poem>(const_cast<Poem *>(&poem), [](Poem *) {});
+    }
+}
+
+} // namespace
+
+_PoemText::_PoemText(const QString &text, QWidget *parent)
+    : QTextEdit(parent)
+{
+    setObjectName(QStringLiteral("poemText"));
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFont(sized(this, kTextSize, false));
+    setMaximumWidth(kMaxWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document()->setDefaultTextOption(option);
+    setPlainText(text);
+    fitHeight();
+}
+
+QString _PoemText::selectedText() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QMenu *_PoemText::selectionMenu(const QPoint &position)
+{
+    QMenu *menu = createStandardContextMenu(position);
+    menu->setObjectName(QStringLiteral("poemTextMenu"));
+    const QString selection = selectedText().trimmed();
+    if (!selection.isEmpty()) {
+        auto *lookUp = new QAction(kLookUpLabel, menu);
+        lookUp->setObjectName(QStringLiteral("lookUpSelection"));
+        const QList<QAction *> actions = menu->actions();
+        menu->insertAction(actions.isEmpty() ? nullptr : actions.first(), lookUp);
+        const QPointer<_PoemText> self(this);
+        connect(lookUp, &QAction::triggered, this, [self, selection] {
+            if (!self)
+                return;
+            // Any menu still open goes first.
+            if (self->m_menu)
+                self->m_menu->close();
+            emit self->lookUpRequested(selection);
+        });
+    }
+    return menu;
+}
+
+void _PoemText::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_menu)
+        m_menu->close();
+    QMenu *menu = selectionMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+QSize _PoemText::sizeHint() const
+{
+    return {kMaxWidth, height()};
+}
+
+void _PoemText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitHeight();
+}
+
+void _PoemText::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitHeight();
+}
+
+void _PoemText::fitHeight()
+{
+    // As tall as the text at this width, up to the box's height; longer texts scroll.
+    document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : kMaxWidth);
+    const int margins = contentsMargins().top() + contentsMargins().bottom();
+    const int wanted = std::min(kMaxHeight, int(std::ceil(document()->size().height())) + margins);
+    if (wanted != height())
+        setFixedHeight(wanted);
+}
+
+PoemDetails::PoemDetails(const Poem &poem, QWidget *parent)
+    : PoemDetails(sharedRecord(poem), parent)
+{
+}
+
+PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
+    : QWidget(parent)
+    , m_poem(poem)
+{
+    setObjectName(QStringLiteral("poemDetails"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 24, 16, 24);
+    column->setSpacing(0);
+
+    m_title = new QLabel(Utils::placePalotchkInString(m_poem->title()), content);
+    m_title->setObjectName(QStringLiteral("poemTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setFont(sized(this, kTitleSize, true));
+    column->addWidget(m_title);
+
+    column->addSpacing(kAuthorSpacing);
+    m_author = new QLabel(Utils::placePalotchkInString(m_poem->author()), content);
+    m_author->setObjectName(QStringLiteral("poemAuthor"));
+    m_author->setTextFormat(Qt::PlainText);
+    m_author->setAlignment(Qt::AlignCenter);
+    m_author->setWordWrap(true);
+    m_author->setFont(sized(this, kAuthorSize, true));
+    column->addWidget(m_author);
+    column->addSpacing(kAuthorSpacing);
+
+    auto *actions = new QWidget(content);
+    actions->setObjectName(QStringLiteral("poemActions"));
+    actions->setFixedWidth(kActionRowWidth);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_like = new fullscreen::BuildLikeButton(m_poem, CloudFunctionsRepository::instance(), actions);
+    m_share = new RoundIconButton(
+        [](QPainter &p, const QColor &colour, const QRectF &square) {
+            entry_parts::glyphIcon(entry_parts::Glyph::Share, colour, int(square.width())).paint(&p, square.toRect());
+        },
+        24, kActionSize, actions);
+    m_share->setObjectName(QStringLiteral("poemShareButton"));
+    m_share->setIconColour(QColor(Qt::gray));
+    m_report = new fullscreen::ReportButton(actions);
+    row->addStretch(1);
+    row->addWidget(m_like);
+    row->addStretch(1);
+    row->addWidget(new ActionDivider(actions));
+    row->addStretch(1);
+    row->addWidget(m_share);
+    row->addStretch(1);
+    row->addWidget(new ActionDivider(actions));
+    row->addStretch(1);
+    row->addWidget(m_report);
+    row->addStretch(1);
+    column->addWidget(actions, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+
+    m_text = new _PoemText(pageText(m_poem->content()), content);
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
+    connect(m_text, &_PoemText::lookUpRequested, this, &PoemDetails::lookUp);
+
+    if (m_poem->socialLink()) {
+        column->addSpacing(12);
+        const std::optional<QString> link = m_poem->socialLink();
+        m_socialLink = new LinkLabel(Utils::removeHttps(*link), [link] { openSocialLink(link); }, content);
+        m_socialLink->setObjectName(QStringLiteral("poemSocialLink"));
+        m_socialLink->setTextFormat(Qt::PlainText);
+        m_socialLink->setAlignment(Qt::AlignCenter);
+        m_socialLink->setWordWrap(true);
+        m_socialLink->setFont(sized(this, kLinkSize, false));
+        column->addWidget(m_socialLink);
+    }
+
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    connect(m_share, &QAbstractButton::clicked, this, &PoemDetails::share);
+    applyColours();
+}
+
+QString PoemDetails::pageText(const QString &content)
+{
+    QString text = withLineBreaks(content);
+    for (QChar &c : text)
+        if (c == kCapitalPalochka || c == kCyrillicCapitalI || c == u'|' || c == u'1')
+            c = kSmallPalochka;
+    return text;
+}
+
+QString PoemDetails::shareText(const QString &title, const QString &content, const QString &websiteLink)
+{
+    return forSharing(title) + QLatin1Char(' ') + forSharing(content) + QStringLiteral("\nDownload the app: ") + websiteLink;
+}
+
+void PoemDetails::share()
+{
+    const QString text = shareText(m_poem->title(), m_poem->content(), entry_parts::websiteLink());
+    engine::startDetached(entry_parts::shareText(text), QStringLiteral("sharing a poem"));
+}
+
+void PoemDetails::lookUp(const QString &selection)
+{
+    if (selection.trimmed().isEmpty())
+        return;
+    const QPointer<PoemDetails> self(this);
+    // The search ends when the sheet closes, however it closes.
+    openWordSheet(selection, [self] {
+        if (self)
+            self->onBottomSheetClosed();
+        else
+            cancelWordSearch(Globals::navKey().currentState());
+    });
+}
+
+void PoemDetails::onBottomSheetClosed()
+{
+    cancelWordSearch(this);
+}
+
+void PoemDetails::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+void PoemDetails::applyColours()
+{
+    // The link in the text colour, a little faded; the rest follows the palette.
+    if (m_socialLink) {
+        QPalette palette = m_socialLink->palette();
+        QColor colour = this->palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.7);
+        palette.setColor(QPalette::WindowText, colour);
+        m_socialLink->setPalette(palette);
+    }
+}
+
+} // namespace poems

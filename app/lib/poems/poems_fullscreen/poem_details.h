@@ -1,0 +1,114 @@
+// PoemDetails: the page of one poem in the full-screen sequence. Title, author, the
+// like, share and report actions, the poem's text (selectable, its menu opening the
+// word sheet for the selection with "Гочдан"), the publisher's link and, when the poem
+// has a recording, its player.
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class Poem;
+class PlayerWidget;
+class RoundIconButton;
+
+namespace poems {
+
+namespace fullscreen {
+class BuildLikeButton;
+class ReportButton;
+} // namespace fullscreen
+
+// The poem's text: read-only, selectable with mouse and keyboard, lines centred; its
+// menu starts with the look-up of the selection.
+class _PoemText : public QTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 350;
+    static constexpr int kMaxHeight = 450;
+    static inline const QString kLookUpLabel = QStringLiteral("Гочдан");
+
+    explicit _PoemText(const QString &text, QWidget *parent = nullptr);
+
+    // The selected part of the text as the reader sees it (line breaks kept).
+    QString selectedText() const;
+    // The menu for the selection: the look-up first (when something is selected), then
+    // the standard items.
+    QMenu *selectionMenu(const QPoint &position);
+    // The menu shown now; null when none is open.
+    QMenu *openMenu() const { return m_menu; }
+    QSize sizeHint() const override;
+
+signals:
+    void lookUpRequested(const QString &selection);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitHeight();
+
+    QPointer<QMenu> m_menu;
+};
+
+class PoemDetails : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kActionRowWidth = 200;
+
+    explicit PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent = nullptr);
+    // A page of its own copy of the record.
+    explicit PoemDetails(const Poem &poem, QWidget *parent = nullptr);
+
+    const std::shared_ptr<Poem> &poem() const { return m_poem; }
+
+    // The content as the page shows it: stored "\n" pairs as line breaks, then the
+    // capital palochka, the Cyrillic І, "|" and "1" as the small palochka.
+    static QString pageText(const QString &content);
+    // What the share button hands the share sheet: "<title> <content>\nDownload the
+    // app: <link>", title and content with the palochka forms, "|" and "1" as "l".
+    static QString shareText(const QString &title, const QString &content, const QString &websiteLink);
+
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *authorLabel() const { return m_author; }
+    fullscreen::BuildLikeButton *likeButton() const { return m_like; }
+    RoundIconButton *shareButton() const { return m_share; }
+    fullscreen::ReportButton *reportButton() const { return m_report; }
+    _PoemText *text() const { return m_text; }
+    // Null when the poem has no social link.
+    QLabel *socialLink() const { return m_socialLink; }
+    // Null when the poem has no recording.
+    PlayerWidget *player() const { return m_player; }
+
+    // Opens the word sheet for the selected text (the menu's first item).
+    void lookUp(const QString &selection);
+    // The word sheet closed: ends its search.
+    void onBottomSheetClosed();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void share();
+    void applyColours();
+
+    std::shared_ptr<Poem> m_poem;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_author = nullptr;
+    fullscreen::BuildLikeButton *m_like = nullptr;
+    RoundIconButton *m_share = nullptr;
+    fullscreen::ReportButton *m_report = nullptr;
+    _PoemText *m_text = nullptr;
+    QLabel *m_socialLink = nullptr;
+    PlayerWidget *m_player = nullptr;
+};
+
+} // namespace poems
