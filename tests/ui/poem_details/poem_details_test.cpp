@@ -3,6 +3,9 @@
 // the record shared with the poems' cards, the shared text, the report's confirmation,
 // and a selected word looked up in the word sheet whose closing ends the search.
 #include "backend/functions/functions_service.h"
+#include "lib/core/repositories/cloud_functions_repository.h"
+#include "lib/core/utils/painted_text.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_fullscreen/social_link.h"
@@ -33,7 +36,7 @@ public:
         engine::MethodChannel(channels::kCloudFunctions).setMethodCallHandler([this](engine::MethodCall call) -> QCoro::Task<QVariant> {
             const QVariantMap data = call.argument(QStringLiteral("data")).toMap();
             calls << call.argument(QStringLiteral("name")).toString() + QLatin1Char(':') +
-                         data.value(QStringLiteral("poemId"), data.value(QStringLiteral("favouriteId"))).toString();
+                         data.value(QStringLiteral("poemId"), data.value(QStringLiteral("id"))).toString();
             try {
                 QCoro::Task<QVariant> task = backend::functions::installBackEnd().call(
                     call.argument(QStringLiteral("region")).toString(), call.argument(QStringLiteral("name")).toString(),
@@ -93,8 +96,8 @@ protected:
         data.insert(QStringLiteral("isApproved"), true);
         const QString id = QStringLiteral("poem%1").arg(++m_poems);
         run(DocumentStore::shared().set(QStringLiteral("poems/") + id, data, Caller::server()));
-        const auto snapshot = run(DocumentStore::shared().get(QStringLiteral("poems/") + id, Caller::server()));
-        return Poem::fromMap(snapshot.data, cloud_firestore::FirebaseFirestore::instance().collection(QStringLiteral("poems")).doc(id));
+        const cloud_firestore::DocumentSnapshot snapshot = run(cloud_firestore::FirebaseFirestore::instance().doc(QStringLiteral("poems/") + id).get());
+        return Poem::fromMap(snapshot.data(), snapshot.reference());
     }
     qint64 storedLikes(const Poem &poem)
     {
@@ -184,7 +187,9 @@ TEST_F(Details, ShowsThePoemAsStoredWithItsPalochkaRules)
     const QString capital(kCapitalPalochka);
     EXPECT_EQ(page->titleLabel()->text(), capital + QStringLiteral("ам") + capital + QStringLiteral("а"));
     EXPECT_EQ(page->authorLabel()->text(), capital + capital + QStringLiteral("а"));
-    EXPECT_EQ(page->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page->titleLabel()->textFont().pixelSize(), 30);
+    EXPECT_EQ(page->authorLabel()->textFont().pixelSize(), 20);
+    EXPECT_EQ(QTextCursor(page->text()->document()).charFormat().font().pixelSize(), 16);
     EXPECT_EQ(page->text()->toPlainText(), QString(kSmallPalochka) + QStringLiteral("944 шо\nI") + QString(kSmallPalochka));
     EXPECT_TRUE(page->text()->isReadOnly());
     ASSERT_NE(page->socialLink(), nullptr);
@@ -210,7 +215,7 @@ TEST_F(Details, WithoutLinkShowsNoLinkAndAnEmptyLinkOpensNothing)
     // An empty link is shown (as an empty line) and its tap does nothing.
     QStringList launched;
     engine::MethodChannel(QString(channels::kUrlLauncher)).setMethodCallHandler([&](engine::MethodCall call) -> QCoro::Task<QVariant> {
-        launched << call.method() + QLatin1Char(' ') + call.argument(QStringLiteral("url")).toString();
+        launched << call.method + QLatin1Char(' ') + call.argument(QStringLiteral("url")).toString();
         co_return true;
     });
     page = open(storedPoem({{"socialLink", QString()}}));
@@ -243,9 +248,10 @@ TEST_F(Details, ThreeQuickTapsCallInOrderAndEndLiked)
 
     ASSERT_TRUE(waitUntil([&] { return functions.calls.size() == 6 && engine::runningDetachedTasks() == 0; }));
     const QString id = poem->id();
-    EXPECT_EQ(functions.calls, (QStringList{QStringLiteral("onIncrementPoemLikes:") + id, QStringLiteral("saveUserFavouriteData:") + id,
-                                            QStringLiteral("onDecrementPoemLikes:") + id, QStringLiteral("unSaveUserFavouriteData:") + id,
-                                            QStringLiteral("onIncrementPoemLikes:") + id, QStringLiteral("saveUserFavouriteData:") + id}));
+    const QStringList expected{QStringLiteral("onIncrementPoemLikes:") + id, QStringLiteral("saveUserFavourite:") + id,
+                                            QStringLiteral("onDecrementPoemLikes:") + id, QStringLiteral("unSaveUserFavourite:") + id,
+                                            QStringLiteral("onIncrementPoemLikes:") + id, QStringLiteral("saveUserFavourite:") + id};
+    EXPECT_EQ(functions.calls.join(' ').toStdString(), expected.join(' ').toStdString());
     // The back end ends where the page does: one like, the poem among the favourites.
     EXPECT_EQ(storedLikes(*poem), 1);
     EXPECT_EQ(storedFavourites(QStringLiteral("poems")), QStringList{id});
@@ -269,7 +275,7 @@ TEST_F(Details, ALikeMadeOnTheCardShowsOnThePage)
     // The card's button flips the same record while the page is open.
     poems::tapPoemLike(*poem, true, CloudFunctionsRepository::instance());
     EXPECT_FALSE(page->likeButton()->isLiked());
-    EXPECT_EQ(poem->likes(), -1 + 0 + 0) << "the stored count was 0; the record follows the taps";
+    EXPECT_EQ(poem->likes(), -1) << "the record follows the tap, whatever the back end holds";
     ASSERT_TRUE(waitUntil([] { return engine::runningDetachedTasks() == 0; }));
 }
 
@@ -331,7 +337,7 @@ TEST_F(Details, ASelectedWordIsLookedUpAndClosingTheSheetEndsTheSearch)
     EXPECT_EQ(page->text()->selectedText(), QStringLiteral("дитт"));
     // The menu as the reader opens it: the look-up first, then the standard items.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), page->text()->mapToGlobal(QPoint(10, 10)));
-    QCoreApplication::sendEvent(page->text(), &event);
+    QCoreApplication::sendEvent(page->text()->viewport(), &event);
     menu = page->text()->openMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_GE(menu->actions().size(), 2);

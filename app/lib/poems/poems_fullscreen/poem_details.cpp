@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/painted_text.h"
 #include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/poems/model/poem.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace poems {
@@ -56,14 +58,6 @@ QString forSharing(const QString &stored)
     return text;
 }
 
-QFont sized(const QWidget *widget, int pixels, bool bold)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // A grey line between two actions.
 class ActionDivider : public QWidget {
 public:
@@ -82,22 +76,26 @@ protected:
 };
 
 // The publisher's link: small centred text, a click opens it.
-class LinkLabel : public QLabel {
+class LinkText : public PaintedText {
 public:
-    LinkLabel(const QString &text, std::function<void()> open, QWidget *parent = nullptr)
-        : QLabel(text, parent)
+    LinkText(const QString &text, std::function<void()> open, QWidget *parent = nullptr)
+        : PaintedText(text, PaintedText::style(kLinkSize, 400, 0.7), parent)
         , m_open(std::move(open))
     {
         setCursor(Qt::PointingHandCursor);
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // An empty link still has its line to tap.
+        setMinimumHeight(QFontMetrics(textFont()).height());
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_open();
-        QLabel::mouseReleaseEvent(event);
+        event->accept();
     }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
     std::function<void()> m_open;
@@ -128,7 +126,6 @@ _PoemText::_PoemText(const QString &text, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setFont(sized(this, kTextSize, false));
     setMaximumWidth(kMaxWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QTextOption option = document()->defaultTextOption();
@@ -136,6 +133,12 @@ _PoemText::_PoemText(const QString &text, QWidget *parent)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDefaultTextOption(option);
     setPlainText(text);
+    // The size lives in the text itself: the theme's style sheet sets every widget's font.
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontPixelSize, kTextSize);
+    all.mergeCharFormat(format);
     fitHeight();
 }
 
@@ -234,21 +237,15 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
     column->setContentsMargins(16, 24, 16, 24);
     column->setSpacing(0);
 
-    m_title = new QLabel(Utils::placePalotchkInString(m_poem->title()), content);
+    m_title = new PaintedText(Utils::placePalotchkInString(m_poem->title()), PaintedText::style(kTitleSize, 700), content);
     m_title->setObjectName(QStringLiteral("poemTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
-    m_title->setFont(sized(this, kTitleSize, true));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_title);
 
     column->addSpacing(kAuthorSpacing);
-    m_author = new QLabel(Utils::placePalotchkInString(m_poem->author()), content);
+    m_author = new PaintedText(Utils::placePalotchkInString(m_poem->author()), PaintedText::style(kAuthorSize, 700), content);
     m_author->setObjectName(QStringLiteral("poemAuthor"));
-    m_author->setTextFormat(Qt::PlainText);
-    m_author->setAlignment(Qt::AlignCenter);
-    m_author->setWordWrap(true);
-    m_author->setFont(sized(this, kAuthorSize, true));
+    m_author->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_author);
     column->addSpacing(kAuthorSpacing);
 
@@ -288,19 +285,14 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
     if (m_poem->socialLink()) {
         column->addSpacing(12);
         const std::optional<QString> link = m_poem->socialLink();
-        m_socialLink = new LinkLabel(Utils::removeHttps(*link), [link] { openSocialLink(link); }, content);
+        m_socialLink = new LinkText(Utils::removeHttps(*link), [link] { openSocialLink(link); }, content);
         m_socialLink->setObjectName(QStringLiteral("poemSocialLink"));
-        m_socialLink->setTextFormat(Qt::PlainText);
-        m_socialLink->setAlignment(Qt::AlignCenter);
-        m_socialLink->setWordWrap(true);
-        m_socialLink->setFont(sized(this, kLinkSize, false));
         column->addWidget(m_socialLink);
     }
 
     column->addStretch(1);
     m_scroll->setWidget(content);
     connect(m_share, &QAbstractButton::clicked, this, &PoemDetails::share);
-    applyColours();
 }
 
 QString PoemDetails::pageText(const QString &content)
@@ -340,25 +332,6 @@ void PoemDetails::lookUp(const QString &selection)
 void PoemDetails::onBottomSheetClosed()
 {
     cancelWordSearch(this);
-}
-
-void PoemDetails::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyColours();
-}
-
-void PoemDetails::applyColours()
-{
-    // The link in the text colour, a little faded; the rest follows the palette.
-    if (m_socialLink) {
-        QPalette palette = m_socialLink->palette();
-        QColor colour = this->palette().color(QPalette::WindowText);
-        colour.setAlphaF(0.7);
-        palette.setColor(QPalette::WindowText, colour);
-        m_socialLink->setPalette(palette);
-    }
 }
 
 } // namespace poems

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-class QLabel;
 class QMenu;
+class PaintedText;
 class Poem;
 class PlayerWidget;
 class RoundIconButton;
@@ -76,14 +76,14 @@ public:
     // app: <link>", title and content with the palochka forms, "|" and "1" as "l".
     static QString shareText(const QString &title, const QString &content, const QString &websiteLink);
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *authorLabel() const { return m_author; }
+    PaintedText *titleLabel() const { return m_title; }
+    PaintedText *authorLabel() const { return m_author; }
     fullscreen::BuildLikeButton *likeButton() const { return m_like; }
     RoundIconButton *shareButton() const { return m_share; }
     fullscreen::ReportButton *reportButton() const { return m_report; }
     _PoemText *text() const { return m_text; }
     // Null when the poem has no social link.
-    QLabel *socialLink() const { return m_socialLink; }
+    PaintedText *socialLink() const { return m_socialLink; }
     // Null when the poem has no recording.
     PlayerWidget *player() const { return m_player; }
 
@@ -92,22 +92,18 @@ public:
     // The word sheet closed: ends its search.
     void onBottomSheetClosed();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void share();
-    void applyColours();
 
     std::shared_ptr<Poem> m_poem;
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_author = nullptr;
+    PaintedText *m_title = nullptr;
+    PaintedText *m_author = nullptr;
     fullscreen::BuildLikeButton *m_like = nullptr;
     RoundIconButton *m_share = nullptr;
     fullscreen::ReportButton *m_report = nullptr;
     _PoemText *m_text = nullptr;
-    QLabel *m_socialLink = nullptr;
+    PaintedText *m_socialLink = nullptr;
     PlayerWidget *m_player = nullptr;
 };
 
