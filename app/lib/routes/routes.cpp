@@ -11,6 +11,7 @@
 #include "lib/forum/screens/forum_screen.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/object_scanner/screens/scan_page.h"
+#include "lib/poems/poems_cards_screen/poems_screen.h"
 #include "lib/routes/route_pages.h"
 #include "lib/settings/about.h"
 #include "lib/settings/setting_screen.h"
@@ -102,7 +103,7 @@ std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootP
         slideLeftRoute(QStringLiteral("/forum/:postId"), [](const RouterState &s) { return forumPostPage(s); }),
         slideLeftRoute(QStringLiteral("/forum"), [](const RouterState &) -> QWidget * { return new ForumScreen; }),
         slideLeftRoute(QStringLiteral("/expressions"), [](const RouterState &) -> QWidget * { return new OrlevantPage; }),
-        plainRoute(QStringLiteral("/poems"), [](const RouterState &) { return routePlaceholderPage(QStringLiteral("Poems"), QStringLiteral("Poems")); }),
+        plainRoute(QStringLiteral("/poems"), [](const RouterState &) -> QWidget * { return new Poems; }),
         plainRoute(QStringLiteral("/cleanings"), [](const RouterState &) -> QWidget * { return new Cleaning; }),
         adminRoute(QStringLiteral("/adminpanel"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),
         adminRoute(QStringLiteral("/poemfullscreen"), [](const RouterState &) -> QWidget * { return new AdminPanel; }),

@@ -1,0 +1,404 @@
+// The poems' hot paths: a page of 14 approved poems from 10,000 in the embedded store in
+// each order (from the holder's event to its new state, through the channel), a page
+// arriving in the list and the list scrolled, the full-screen sequence swiped page by
+// page, and one long poem's page shown and scrolled. The screens' figures are the
+// longest event the UI thread handled (processor and wall time): the budget is 4 ms.
+#include "backend/documents/document_store.h"
+#include "backend/documents/document_value.h"
+#include "engine/messenger.h"
+#include "engine/plugin_registry.h"
+#include "engine/task_helpers.h"
+#include "lib/core/utils/globals.h"
+#include "lib/core/widgets/lazy_list_view.h"
+#include "lib/poems/bloc/poem_bloc.h"
+#include "lib/poems/model/poem.h"
+#include "lib/poems/poems_cards_screen/poems_screen.h"
+#include "lib/poems/poems_cards_screen/widgets/swiper.h"
+#include "lib/poems/poems_fullscreen/poems_fullscreen_list.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+using backend::documents::Caller;
+using backend::documents::DocumentStore;
+using backend::documents::timestampValue;
+
+namespace {
+
+constexpr int kPoems = 10000;
+constexpr qint64 kStart = 1'700'000'000'000'000;
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times each event the UI thread takes from its loop (with what it sends in turn), in
+// processor time (on a shared machine wall time is mostly others holding the core) and
+// in wall time.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ == 0) {
+            m_wall.start();
+            m_cpu = threadCpuMilliseconds();
+        }
+        const bool handled = QApplication::notify(receiver, event);
+        if (--m_depth == 0) {
+            m_longestCpu = std::max(m_longestCpu, threadCpuMilliseconds() - m_cpu);
+            m_longestWall = std::max(m_longestWall, double(m_wall.nsecsElapsed()) / 1e6);
+        }
+        return handled;
+    }
+    void reset() { m_longestCpu = m_longestWall = 0; }
+    double longestCpu() const { return m_longestCpu; }
+    double longestWall() const { return m_longestWall; }
+
+private:
+    int m_depth = 0;
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+    double m_longestCpu = 0;
+    double m_longestWall = 0;
+};
+
+TimingApplication *timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+bool spinUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(30000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+// Lets every pending event and layout run (with deferred deletes).
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString poemText(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("Са дог ду хьоьга хьоьжуш, ламанан бердаш тӀехь мог %1\\n").arg(i);
+    return text;
+}
+
+// 10,000 approved poems (and 500 waiting) in a store of their own behind a messenger of
+// their own: likes in 40 values and dates in 2,000, so every order cuts through runs of
+// equal values and pages on the document id as well.
+struct Store {
+    QTemporaryDir dir;
+    DocumentStore store{dir.filePath(QStringLiteral("documents.sqlite"))};
+    engine::BinaryMessenger messenger;
+    engine::BasicPluginRegistry registry{&messenger, nullptr};
+    cloud_firestore::FirebaseFirestore firestore{&messenger};
+
+    Store()
+    {
+        plugins::FirestorePlugin::registerWithStore(registry.registrarForPlugin(QStringLiteral("FirestorePlugin")), &store);
+        QRandomGenerator random(7);
+        QList<std::pair<QString, QVariantMap>> docs;
+        for (int i = 0; i < kPoems + 500; ++i) {
+            QVariantMap poem{{QStringLiteral("title"), QStringLiteral("Байт %1").arg(i)},
+                             {QStringLiteral("author"), QStringLiteral("Автор %1").arg(i % 97)},
+                             {QStringLiteral("poemContent"), poemText(12)},
+                             {QStringLiteral("isApproved"), i < kPoems},
+                             {QStringLiteral("likes"), QVariant::fromValue<qint64>(random.bounded(40))},
+                             {QStringLiteral("publisherName"), QStringLiteral("Зарема")},
+                             {QStringLiteral("authorEmail"), QStringLiteral("zarema@x.org")},
+                             {QStringLiteral("date"), timestampValue(kStart + qint64(random.bounded(2000)) * 60'000'000)}};
+            docs.append({QStringLiteral("poems/") + DocumentStore::newId(), poem});
+        }
+        engine::waitFor(store.bulkInsert(std::move(docs)));
+        DocumentStore::setCallerProvider([] { return std::optional<Caller>(Caller("u1", "ana@x.org", "Ana")); });
+    }
+    static Store &get()
+    {
+        static Store s;
+        return s;
+    }
+};
+
+const poems::PoemSuccess *success(const PoemBloc &holder)
+{
+    return std::get_if<poems::PoemSuccess>(&holder.state());
+}
+
+// Page after page of one holder, from the event to the new state: each iteration is the
+// next page (first pages and pages 700 deep alike).
+void pageOf14(benchmark::State &state, poems::PoemEvent event)
+{
+    Store &s = Store::get();
+    auto holder = std::make_unique<PoemBloc>(s.firestore);
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        const std::size_t before = success(*holder) ? success(*holder)->poems.size() : 0;
+        if (success(*holder) && !success(*holder)->hasMore) {
+            state.PauseTiming();
+            holder = std::make_unique<PoemBloc>(s.firestore);
+            state.ResumeTiming();
+        }
+        holder->add(event);
+        if (!spinUntil([&] { return holder->runningHandlers() == 0 && success(*holder) && (success(*holder)->poems.size() > before || !success(*holder)->hasMore); }))
+            state.SkipWithError("no page came");
+        ++pages;
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["poems_gathered"] = success(*holder) ? double(success(*holder)->poems.size()) : 0;
+}
+
+void BM_PageOf14From10k_NewestFirst(benchmark::State &state)
+{
+    pageOf14(state, poems::PoemFetch{});
+}
+void BM_PageOf14From10k_OldestFirst(benchmark::State &state)
+{
+    pageOf14(state, poems::PoemFetchByAscendingDate{});
+}
+void BM_PageOf14From10k_MostLiked(benchmark::State &state)
+{
+    pageOf14(state, poems::PoemFetchByLikes{});
+}
+BENCHMARK(BM_PageOf14From10k_NewestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
+BENCHMARK(BM_PageOf14From10k_OldestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
+BENCHMARK(BM_PageOf14From10k_MostLiked)->Unit(benchmark::kMillisecond)->Iterations(700);
+
+// In-memory poems for the screens (no back end): `lines` lines of text each.
+poems::PoemList makePoems(int n, int lines, int from = 0)
+{
+    cloud_firestore::CollectionReference collection = Store::get().firestore.collection(QStringLiteral("poems"));
+    poems::PoemList list;
+    list.reserve(std::size_t(n));
+    for (int i = from; i < from + n; ++i) {
+        cloud_firestore::DocumentReference ref = collection.doc(QStringLiteral("p%1").arg(i));
+        auto poem = std::make_shared<Poem>(QStringLiteral("Байт %1 — ламанан бердаш").arg(i), QStringLiteral("Автор %1").arg(i % 97),
+                                           i % 3 == 0 ? std::optional<QString>(QStringLiteral("https://x.org/%1.mp3").arg(i)) : std::nullopt,
+                                           poemText(lines), std::optional<QString>(QStringLiteral("https://x.org/u%1").arg(i)),
+                                           cloud_firestore::Timestamp::fromMicrosecondsSinceEpoch(kStart + i), ref, i % 40);
+        poem->setHaveILikedThisPoem(i % 5 == 0);
+        list.push_back(std::move(poem));
+    }
+    return list;
+}
+
+// A holder the benchmark feeds with states of its own.
+class FedPoemBloc : public PoemBloc {
+public:
+    using PoemBloc::PoemBloc;
+    void show(poems::PoemList list, bool hasMore) { emitState(poems::PoemSuccess{std::move(list), std::nullopt, hasMore}); }
+};
+
+// A page of 14 arriving at the end of a list of N rows (scrolled to its end, as when a
+// page is asked for): the appended rows' measure and layout, the rows above untouched.
+void BM_ListPageArrives(benchmark::State &state)
+{
+    Store &s = Store::get();
+    FedPoemBloc holder(s.firestore);
+    const int rows = int(state.range(0));
+    poems::PoemList list = makePoems(rows, 12);
+    PoemListView view(&holder, list, true, PoemFilter::DateDescending);
+    view.resize(800, 1000);
+    view.show();
+    settle();
+    QScrollBar *bar = view.list()->verticalScrollBar();
+    int next = rows;
+    double longestCpu = 0, longestWall = 0;
+    int builtBefore = view.list()->buildCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(bar->maximum());
+        settle();
+        poems::PoemList more = list;
+        poems::PoemList page = makePoems(14, 12, next);
+        more.insert(more.end(), page.begin(), page.end());
+        next += 14;
+        timing()->reset();
+        state.ResumeTiming();
+        view.setPoems(more, true);
+        settle();
+        state.PauseTiming();
+        longestCpu = std::max(longestCpu, timing()->longestCpu());
+        longestWall = std::max(longestWall, timing()->longestWall());
+        list = std::move(more);
+        state.ResumeTiming();
+    }
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["rows_at_end"] = view.list()->rowCount();
+    state.counters["rows_built_per_page"] = double(view.list()->buildCount() - builtBefore) / double(state.iterations());
+}
+BENCHMARK(BM_ListPageArrives)->Arg(14)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Scrolling a list of 5,000 poems from top to bottom in steps of 120 (a wheel notch or
+// a drag): the longest event per step, and how many rows exist at once.
+void BM_ListScroll5000(benchmark::State &state)
+{
+    Store &s = Store::get();
+    FedPoemBloc holder(s.firestore);
+    PoemListView view(&holder, makePoems(5000, 12), false, PoemFilter::DateDescending);
+    view.resize(800, 1000);
+    view.show();
+    settle();
+    QScrollBar *bar = view.list()->verticalScrollBar();
+    double longestCpu = 0, longestWall = 0;
+    int mostBuilt = 0;
+    int steps = 0;
+    const double before = residentMegabytes();
+    for (auto _ : state) {
+        bar->setValue(0);
+        settle();
+        timing()->reset();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 120);
+            QCoreApplication::processEvents();
+            ++steps;
+            mostBuilt = std::max(mostBuilt, view.list()->builtCount());
+        }
+        longestCpu = std::max(longestCpu, timing()->longestCpu());
+        longestWall = std::max(longestWall, timing()->longestWall());
+    }
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["steps"] = steps;
+    state.counters["most_rows_built"] = mostBuilt;
+    state.counters["resident_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_ListScroll5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The full-screen sequence over 500 poems of `lines` lines each, swiped page after page
+// with each slide run to its end: the time of one change and its longest event, and the
+// pages that exist at once.
+void BM_FullScreenSwipe(benchmark::State &state)
+{
+    Store &s = Store::get();
+    FedPoemBloc holder(s.firestore);
+    holder.show(makePoems(500, int(state.range(0))), false);
+    PoemsFullScreenList pages(&holder, 0, PoemFilter::DateDescending);
+    pages.resize(1600, 1000);
+    pages.show();
+    settle();
+    Swiper *swiper = pages.swiper();
+    double longestCpu = 0, longestWall = 0;
+    std::size_t mostBuilt = 0;
+    const double before = residentMegabytes();
+    for (auto _ : state) {
+        if (swiper->currentIndex() + 1 >= swiper->count()) {
+            state.PauseTiming();
+            swiper->setCurrentIndex(0, false);
+            settle();
+            state.ResumeTiming();
+        }
+        timing()->reset();
+        const int target = swiper->currentIndex() + 1;
+        swiper->next();
+        if (!spinUntil([&] { return !swiper->isMoving() && swiper->currentIndex() == target; }))
+            state.SkipWithError("the page did not change");
+        settle();
+        longestCpu = std::max(longestCpu, timing()->longestCpu());
+        longestWall = std::max(longestWall, timing()->longestWall());
+        mostBuilt = std::max(mostBuilt, swiper->builtIndexes().size());
+    }
+    state.counters["longest_event_cpu_ms"] = longestCpu;
+    state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["most_pages_built"] = double(mostBuilt);
+    state.counters["resident_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FullScreenSwipe)->Arg(12)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// One long poem (2,000 lines, some 18,000 words) opened in the sequence: from the page
+// being made to its first paint, then scrolled through in steps of 120.
+void BM_LongPoemPage(benchmark::State &state)
+{
+    Store &s = Store::get();
+    FedPoemBloc holder(s.firestore);
+    holder.show(makePoems(1, 2000), false);
+    double firstPaint = 0, longestCpu = 0, longestWall = 0;
+    const double before = residentMegabytes();
+    double most = before;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *pages = new PoemsFullScreenList(&holder, 0, PoemFilter::DateDescending);
+        pages->resize(1600, 1000);
+        pages->show();
+        QWidget *page = pages->swiper()->pageAt(0);
+        if (!page) {
+            state.SkipWithError("no page");
+            break;
+        }
+        page->repaint();
+        firstPaint = std::max(firstPaint, double(clock.nsecsElapsed()) / 1e6);
+        settle();
+        auto *scroll = page->findChild<QScrollBar *>();
+        if (!scroll) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(page))
+                scroll = area->verticalScrollBar();
+        }
+        if (scroll) {
+            timing()->reset();
+            for (int i = 0; i < 200 && scroll->value() < scroll->maximum(); ++i) {
+                scroll->setValue(scroll->value() + 120);
+                QCoreApplication::processEvents();
+            }
+            longestCpu = std::max(longestCpu, timing()->longestCpu());
+            longestWall = std::max(longestWall, timing()->longestWall());
+        }
+        most = std::max(most, residentMegabytes());
+        delete pages;
+        settle();
+    }
+    state.counters["first_paint_ms"] = firstPaint;
+    state.counters["scroll_longest_event_cpu_ms"] = longestCpu;
+    state.counters["scroll_longest_event_wall_ms"] = longestWall;
+    state.counters["resident_growth_mb"] = most - before;
+}
+BENCHMARK(BM_LongPoemPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    TimingApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
