@@ -20,6 +20,7 @@
 #include "lib/poems/poems_cards_screen/social_link.h"
 #include "lib/poems/poems_cards_screen/widgets/like_button.h"
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
+#include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_fullscreen/poems_fullscreen_list.h"
 #include "plugins/channel_names.h"
 #include "plugins/cloud_functions/cloud_functions_plugin.h"
@@ -492,10 +493,10 @@ TEST_F(PoemsScreen, TheFullScreenSequenceStartsAtTheTappedPoemAndPagesAtItsEnd)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->geometry(), pages->swiper()->rect());
-    bool titleShown = false;
-    for (TextBlock *text : shown->findChildren<TextBlock *>())
-        titleShown = titleShown || text->text() == gathered()[20]->title();
-    EXPECT_TRUE(titleShown);
+    // The page is the poem's details page, showing that poem.
+    const QList<poems::PoemDetails *> details = shown->findChildren<poems::PoemDetails *>();
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details.first()->titleLabel()->text(), gathered()[20]->title());
     EXPECT_LE(pages->swiper()->builtIndexes().size(), 3u);
     saveScreenshot(screen->root.get(), QStringLiteral("poems_fullscreen"));
 

@@ -6,6 +6,7 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/forum/widgets/text_block.h"
 #include "lib/poems/model/poem.h"
+#include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
 #include "lib/poems/widgets/icon_button.h"
 #include "packages/localization/localization.h"
@@ -20,37 +21,16 @@
 
 namespace {
 
-// The page of one poem: its title, author and text.
-QWidget *poemPage(const Poem &poem)
+// The page of one poem: its details under the transparent bar (the text scrolls itself).
+QWidget *poemPage(const std::shared_ptr<Poem> &poem)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("poemPage"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("poemPage"));
+    auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 64, 24, 40);
     column->setSpacing(0);
-    auto *title = new TextBlock(Utils::placePalotchkInString(poem.title()), 30, 700, inner);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    auto *author = new TextBlock(Utils::placePalotchkInString(poem.author()), 20, 700, inner);
-    author->setAlignment(Qt::AlignHCenter);
-    column->addSpacing(25);
-    column->addWidget(author);
-    column->addSpacing(25);
-    QString text = poem.content();
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    auto *content = new TextBlock(text, 16, 400, inner);
-    content->setAlignment(Qt::AlignHCenter);
-    content->setMaximumWidth(350);
-    column->addWidget(content, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    scroll->setWidget(inner);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    return scroll;
+    column->addWidget(new poems::PoemDetails(poem, page), 1);
+    return page;
 }
 
 } // namespace
@@ -74,7 +54,7 @@ PoemsFullScreenList::PoemsFullScreenList(PoemBloc *bloc, int startIndex, PoemFil
     m_swiper = new Swiper(Swiper::Look::Pages, this);
     m_swiper->setObjectName(QStringLiteral("poemsPageSwiper"));
     m_swiper->setKeyOf([this](int index) { return m_poems.at(std::size_t(index))->id(); });
-    m_swiper->setBuilder([this](int index) -> QWidget * { return poemPage(*m_poems.at(std::size_t(index))); });
+    m_swiper->setBuilder([this](int index) -> QWidget * { return poemPage(m_poems.at(std::size_t(index))); });
     m_stack->addWidget(m_swiper);
     connect(m_swiper, &Swiper::indexChanged, this, &PoemsFullScreenList::pageChanged);
 
