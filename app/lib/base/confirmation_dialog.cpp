@@ -22,29 +22,29 @@ ConfirmationDialog ConfirmationDialog::yesNo(QString objectName, QString title, 
     return dialog;
 }
 
-router::Route *openConfirmationDialog(ConfirmationDialog spec)
+router::Route *openConfirmationDialog(ConfirmationDialog question)
 {
     router::RootNavigator *navigator = Globals::navKey().currentState();
     if (!navigator)
         return nullptr;
 
     auto *dialog = new QFrame;
-    dialog->setObjectName(spec.objectName);
+    dialog->setObjectName(question.objectName);
     dialog->setProperty("themeRole", QStringLiteral("dialog"));
     dialog->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 12);
     layout->setSpacing(16);
-    auto *title = new QLabel(spec.title, dialog);
+    auto *title = new QLabel(question.title, dialog);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setProperty("textStyle", QStringLiteral("headlineSmall"));
     title->setWordWrap(true);
-    auto *content = new QLabel(spec.content, dialog);
+    auto *content = new QLabel(question.content, dialog);
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
-    content->setVisible(!spec.content.isEmpty()); // a question may be its title alone
+    content->setVisible(!question.content.isEmpty()); // a question may be its title alone
     layout->addWidget(title);
     layout->addWidget(content);
     auto *actions = new QHBoxLayout;
@@ -53,7 +53,7 @@ router::Route *openConfirmationDialog(ConfirmationDialog spec)
 
     // The buttons are in place before the dialog is shown, so that it is measured with them.
     QList<std::pair<QPushButton *, const ConfirmationDialog::Button *>> buttons;
-    for (const ConfirmationDialog::Button &b : spec.buttons) {
+    for (const ConfirmationDialog::Button &b : question.buttons) {
         auto *button = new QPushButton(b.text, dialog);
         button->setObjectName(b.objectName);
         button->setFlat(true);
@@ -62,7 +62,7 @@ router::Route *openConfirmationDialog(ConfirmationDialog spec)
         actions->addWidget(button);
         buttons.append({button, &b});
     }
-    QPointer<router::Route> route = navigator->showDialog(dialog, spec.objectName);
+    QPointer<router::Route> route = navigator->showDialog(dialog, question.objectName);
     QPointer<router::RootNavigator> nav = navigator;
     for (const auto &[button, b] : buttons) {
         const bool answer = b->answer;
@@ -77,9 +77,9 @@ router::Route *openConfirmationDialog(ConfirmationDialog spec)
     return route;
 }
 
-QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog spec)
+QCoro::Task<bool> showConfirmationDialog(ConfirmationDialog question)
 {
-    QPointer<router::Route> route = openConfirmationDialog(std::move(spec));
+    QPointer<router::Route> route = openConfirmationDialog(std::move(question));
     if (!route)
         co_return false;
     const QVariant answer = co_await router::Route::popped(route);
