@@ -7,6 +7,7 @@
 #include "lib/core/utils/painted_text.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/poems/model/poem.h"
+#include "lib/poems/player_widget.h"
 #include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_fullscreen/social_link.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
@@ -229,6 +230,22 @@ TEST_F(Details, WithoutLinkShowsNoLinkAndAnEmptyLinkOpensNothing)
     ASSERT_TRUE(waitUntil([&] { return launched.size() == 2; }));
     EXPECT_EQ(launched, (QStringList{QStringLiteral("canLaunch https://example.org/ahmad"), QStringLiteral("launch https://example.org/ahmad")}));
     engine::MethodChannel(QString(channels::kUrlLauncher)).setMethodCallHandler({});
+}
+
+TEST_F(Details, APoemWithARecordingHasItsPlayerAndOneWithoutHasNone)
+{
+    const QString link = QStringLiteral("https://example.org/poems/malkh.wav");
+    PoemDetails *page = open(storedPoem({{"mediaLink", link}}));
+    ASSERT_NE(page->player(), nullptr);
+    EXPECT_EQ(page->player()->url(), link);
+    EXPECT_EQ(page->player()->fileName(), page->poem()->title());
+    EXPECT_TRUE(page->player()->isVisibleTo(page));
+    EXPECT_EQ(page->findChildren<PlayerWidget *>().size(), 1);
+
+    // No recording: no player and no room kept for one.
+    PoemDetails *without = open(storedPoem({{"mediaLink", QVariant()}}));
+    EXPECT_EQ(without->player(), nullptr);
+    EXPECT_TRUE(without->findChildren<PlayerWidget *>().isEmpty());
 }
 
 TEST_F(Details, ThreeQuickTapsCallInOrderAndEndLiked)

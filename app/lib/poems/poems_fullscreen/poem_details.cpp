@@ -7,6 +7,7 @@
 #include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/poems/model/poem.h"
+#include "lib/poems/player_widget.h"
 #include "lib/poems/poems_fullscreen/social_link.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
@@ -288,6 +289,13 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
         m_socialLink = new LinkText(Utils::removeHttps(*link), [link] { openSocialLink(link); }, content);
         m_socialLink->setObjectName(QStringLiteral("poemSocialLink"));
         column->addWidget(m_socialLink);
+    }
+
+    // A poem without a recording has no player and no room kept for one.
+    if (m_poem->mediaLink()) {
+        column->addSpacing(12);
+        m_player = new PlayerWidget(*m_poem->mediaLink(), m_poem->title(), audioplayers::PlayerMode::mediaPlayer, content);
+        column->addWidget(m_player, 0, Qt::AlignHCenter);
     }
 
     column->addStretch(1);

@@ -1,0 +1,1 @@
+list(APPEND APP_LOGIC_SOURCES ${CMAKE_CURRENT_LIST_DIR}/connectivity.cpp)
