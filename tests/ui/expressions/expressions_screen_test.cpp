@@ -107,6 +107,8 @@ protected:
     static void waitForCards(const OrlevantPage *page, int count)
     {
         ASSERT_TRUE(waitUntil([&] { return page->list()->entryCount() == count; })) << "shown: " << page->list()->entryCount();
+        // The rows around the view are built over the next events.
+        ASSERT_TRUE(waitUntil([&] { return !page->list()->scrollArea()->hasPendingRows(); }));
         EXPECT_FALSE(page->list()->cards().empty());
         EXPECT_LE(int(page->list()->cards().size()), 40) << "cards are made near the view only";
     }

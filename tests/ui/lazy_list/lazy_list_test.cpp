@@ -202,6 +202,133 @@ TEST_F(LazyList, ScrollingToAFarRowLandsOnIt)
     EXPECT_EQ(list->offset(), offset);
 }
 
+// Rows built one after the other must lie one right under the other.
+void expectRowsContiguous(const LazyListView &list)
+{
+    const std::vector<int> built = list.builtRows();
+    for (std::size_t i = 1; i < built.size(); ++i) {
+        const int row = built[i];
+        if (built[i - 1] != row - 1 || list.pinnedRow() == row - 1)
+            continue;
+        EXPECT_EQ(list.widgetAt(row)->y(), list.widgetAt(row - 1)->geometry().bottom() + 1) << "row " << row;
+        EXPECT_EQ(list.widgetAt(row)->height(), list.rowHeight(row)) << "row " << row;
+    }
+}
+
+TEST_F(LazyList, AFarJumpBuildsTheViewAtOnceAndTheRowsAroundItOverLaterEvents)
+{
+    std::vector<int> order;
+    list->setBuilder([&](int row, QWidget *) -> QWidget * {
+        ++builds[row];
+        order.push_back(row);
+        return new TestRow(row, heights.at(std::size_t(row)));
+    });
+    // Every row counted 20 high until measured; each later step builds one row only.
+    list->setEstimator([](int, int) { return 20; });
+    list->setStepBudget(std::chrono::microseconds(0));
+    showRows(10000);
+    while (list->hasPendingRows())
+        QCoreApplication::processEvents();
+    builds.clear();
+    order.clear();
+
+    constexpr int kTarget = 6000;
+    list->scrollToRow(kTarget);
+    // At once: the row and what else is in view, measured and in place.
+    ASSERT_NE(rowWidget(kTarget), nullptr);
+    EXPECT_TRUE(list->isMeasured(kTarget));
+    EXPECT_EQ(rowWidget(kTarget)->y(), 0);
+    EXPECT_EQ(list->offset(), list->rowTop(kTarget));
+    for (const auto &[row, count] : builds) {
+        EXPECT_GE(row, kTarget) << "nothing above the view is built at once";
+        EXPECT_LT(list->rowTop(row), list->offset() + kViewHeight) << "nothing below the view is built at once";
+        EXPECT_TRUE(list->isMeasured(row)) << row;
+    }
+    const int lastInView = list->rowAtOffset(list->offset() + kViewHeight - 1);
+    for (int row = kTarget; row <= lastInView; ++row)
+        EXPECT_NE(list->widgetAt(row), nullptr) << "row " << row << " in view";
+    expectRowsContiguous(*list);
+    const std::size_t atOnce = order.size();
+
+    // Then a row per step: each lands right under (or over) its neighbour, the rows in
+    // view stay where they are, and no step builds a screen.
+    int steps = 0;
+    while (list->hasPendingRows() && steps < 1000) {
+        const int before = list->buildCount();
+        QCoreApplication::processEvents();
+        ASSERT_LE(list->buildCount() - before, 2) << "step " << steps;
+        ++steps;
+        expectRowsContiguous(*list);
+        ASSERT_EQ(rowWidget(kTarget)->y(), 0) << "step " << steps;
+    }
+    EXPECT_FALSE(list->hasPendingRows());
+    EXPECT_GT(steps, 10) << "the rows around the view came over several events";
+    EXPECT_EQ(list->offset(), list->rowTop(kTarget));
+
+    // A screen below and above is built and measured, each row once, the rows below
+    // (where the view went) first.
+    const int from = list->rowAtOffset(list->offset() - kViewHeight);
+    const int to = list->rowAtOffset(list->offset() + 2 * kViewHeight - 1);
+    for (int row = from; row <= to; ++row) {
+        ASSERT_NE(list->widgetAt(row), nullptr) << row;
+        EXPECT_TRUE(list->isMeasured(row)) << row;
+        EXPECT_EQ(list->widgetAt(row)->height(), heights[std::size_t(row)]) << row;
+    }
+    for (const auto &[row, count] : builds)
+        ASSERT_EQ(count, 1) << "row " << row;
+    bool above = false;
+    for (std::size_t i = atOnce; i < order.size(); ++i) {
+        if (order[i] < kTarget)
+            above = true;
+        else
+            ASSERT_FALSE(above) << "row " << order[i] << " below the view came after rows above it";
+    }
+    EXPECT_TRUE(above);
+
+    // Scrolling back up, the rows above come first.
+    order.clear();
+    list->verticalScrollBar()->setValue(list->rowTop(kTarget - 200));
+    const std::size_t shown = order.size();
+    while (list->hasPendingRows())
+        QCoreApplication::processEvents();
+    ASSERT_GT(order.size(), shown);
+    EXPECT_LT(order[shown], kTarget - 200) << "the first row built later is above the view";
+}
+
+TEST_F(LazyList, AHiddenListBuildsItsRowsOverLaterEvents)
+{
+    for (int i = 0; i < 100; ++i)
+        heights.push_back(heightOf(i));
+    list->reset(100);
+    EXPECT_EQ(list->builtCount(), 0) << "a hidden list builds nothing at once";
+    EXPECT_TRUE(list->hasPendingRows());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !list->hasPendingRows(); }));
+    EXPECT_NE(list->widgetAt(0), nullptr);
+    EXPECT_TRUE(list->isMeasured(0));
+    list->show();
+    settle();
+    expectRowsContiguous(*list);
+    for (const auto &[row, count] : builds)
+        EXPECT_EQ(count, 1) << "row " << row;
+}
+
+TEST_F(LazyList, ARowWithoutAWidgetIsNotAskedForAgainAndAgain)
+{
+    list->setBuilder([this](int row, QWidget *) -> QWidget * {
+        ++builds[row];
+        return row == 2 ? nullptr : new TestRow(row, heights.at(std::size_t(row)));
+    });
+    showRows(40);
+    settle();
+    EXPECT_FALSE(list->hasPendingRows());
+    EXPECT_EQ(list->widgetAt(2), nullptr);
+    EXPECT_EQ(builds[2], 1);
+    // Its data changed: asked once more.
+    list->invalidateRow(2);
+    settle();
+    EXPECT_EQ(builds[2], 2);
+}
+
 TEST_F(LazyList, ARowsHeightChangeMovesTheRowsBelowIt)
 {
     showRows(50);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -76,6 +78,10 @@ LazyListView::LazyListView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kScrollStep);
     m_heights.rebuild(m_rows);
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] { layoutPass(true); });
 }
 
 LazyListView::~LazyListView()
@@ -87,6 +93,8 @@ LazyListView::~LazyListView()
 void LazyListView::setBuilder(Builder builder)
 {
     m_builder = std::move(builder);
+    for (Row &r : m_rows)
+        r.empty = false;
 }
 
 void LazyListView::setEstimator(Estimator estimator)
@@ -186,8 +194,14 @@ void LazyListView::invalidateRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     Row &r = m_rows[std::size_t(row)];
-    if (!r.widget)
+    if (!r.widget) {
+        // A row that had nothing to show may have now.
+        if (r.empty) {
+            r.empty = false;
+            layoutRows();
+        }
         return;
+    }
     // Not pooled: the widget showed the old data and the builder gets a fresh start.
     QWidget *old = r.widget;
     r.widget = nullptr;
@@ -375,9 +389,11 @@ QWidget *LazyListView::build(int row)
     ++m_buildCount;
     if (reuse && w != reuse)
         reuse->deleteLater();
-    if (!w)
-        return nullptr;
     Row &r = m_rows[std::size_t(row)];
+    if (!w) {
+        r.empty = true;
+        return nullptr;
+    }
     r.widget = w;
     r.kind = kind;
     r.measuredWidth = -1; // a new widget is measured again
@@ -463,6 +479,66 @@ void LazyListView::updateScrollBar()
 
 void LazyListView::layoutRows()
 {
+    layoutPass(false);
+}
+
+bool LazyListView::needsWork(int row) const
+{
+    const Row &r = m_rows[std::size_t(row)];
+    if (!m_builder || r.empty)
+        return false;
+    return !r.widget || r.measuredWidth != m_width;
+}
+
+bool LazyListView::ensureMeasured(int row, bool &changed)
+{
+    Row &r = m_rows[std::size_t(row)];
+    if (r.empty || (!r.widget && !build(row)))
+        return false;
+    if (r.measuredWidth != m_width) {
+        const int before = r.height;
+        setRowHeight(row, measure(r.widget), true);
+        changed = changed || before != r.height;
+    }
+    return true;
+}
+
+int LazyListView::nextPendingRow(int off, int viewHeight, bool inView) const
+{
+    const int n = rowCount();
+    if (n == 0 || viewHeight <= 0 || m_width <= 0)
+        return -1;
+    int first = rowAtOffset(std::max(0, off));
+    if (first < 0)
+        first = off >= m_heights.total() ? n : 0;
+    const int viewEnd = off + viewHeight;
+    if (inView)
+        for (int row = first; row < n && rowTop(row) < viewEnd; ++row)
+            if (needsWork(row))
+                return row;
+    const auto below = [&] {
+        for (int row = first; row < n && rowTop(row) < viewEnd + kBuildScreens * viewHeight; ++row)
+            if (needsWork(row))
+                return row;
+        return -1;
+    };
+    const auto above = [&] {
+        for (int row = std::min(first, n) - 1; row >= 0 && rowTop(row) + rowHeight(row) > off - kBuildScreens * viewHeight; --row)
+            if (needsWork(row))
+                return row;
+        return -1;
+    };
+    const int ahead = m_direction >= 0 ? below() : above();
+    return ahead >= 0 ? ahead : (m_direction >= 0 ? above() : below());
+}
+
+bool LazyListView::hasPendingRows() const
+{
+    return m_stepTimer->isActive();
+}
+
+void LazyListView::layoutPass(bool deferredStep)
+{
     if (m_inLayout) {
         scheduleLayout();
         return;
@@ -497,34 +573,35 @@ void LazyListView::layoutRows()
     };
 
     if (width > 0 && viewHeight > 0 && n > 0) {
-        for (int pass = 0; pass < 4; ++pass) {
-            bool changed = false;
-            const int from = std::max(0, off - kBuildScreens * viewHeight);
-            const int to = off + viewHeight + kBuildScreens * viewHeight;
-            int row = std::max(0, rowAtOffset(from));
-            if (from >= m_heights.total())
-                row = n;
-            for (; row < n && rowTop(row) < to; ++row) {
-                Row &r = m_rows[std::size_t(row)];
-                if (!r.widget && !build(row))
-                    continue;
-                if (r.measuredWidth != m_width) {
-                    const int before = r.height;
-                    setRowHeight(row, measure(r.widget), true);
-                    changed = changed || before != r.height;
-                }
+        // The rows in view, now (measuring them may bring more into view).
+        if (isVisible()) {
+            for (int pass = 0; pass < 4; ++pass) {
+                bool changed = false;
+                int row = std::max(0, rowAtOffset(off));
+                if (off >= m_heights.total())
+                    row = n;
+                for (; row < n && rowTop(row) < off + viewHeight; ++row)
+                    ensureMeasured(row, changed);
+                settle();
+                if (!changed)
+                    break;
+            }
+        }
+        // The rows around the view, as many as the step's budget allows.
+        if (deferredStep) {
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 budget = qint64(m_stepBudget.count()) * 1000;
+            for (int row = nextPendingRow(off, viewHeight, true); row >= 0; row = nextPendingRow(off, viewHeight, true)) {
+                bool changed = false;
+                ensureMeasured(row, changed);
+                if (changed)
+                    settle();
+                if (clock.nsecsElapsed() >= budget)
+                    break;
             }
             settle();
-            if (!changed)
-                break;
         }
-        // Rows built earlier and measured at another width.
-        for (int row = 0; row < n; ++row) {
-            Row &r = m_rows[std::size_t(row)];
-            if (r.widget && r.measuredWidth != m_width)
-                setRowHeight(row, measure(r.widget), true);
-        }
-        settle();
     } else {
         updateScrollBar();
         off = offset();
@@ -583,6 +660,10 @@ void LazyListView::layoutRows()
 
     m_stickToEnd = verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
     m_inLayout = false;
+
+    // What is left around the view waits for the next step, after the events queued now.
+    if (nextPendingRow(off, viewHeight, true) >= 0)
+        m_stepTimer->start();
 
     if (n > 0 && m_rows[std::size_t(n - 1)].widget && m_lastBuiltSignalled != n) {
         m_lastBuiltSignalled = n;
@@ -652,9 +733,11 @@ void LazyListView::showEvent(QShowEvent *event)
     layoutRows();
 }
 
-void LazyListView::scrollContentsBy(int, int)
+void LazyListView::scrollContentsBy(int, int dy)
 {
     if (!m_inLayout) {
+        if (dy != 0)
+            m_direction = dy < 0 ? 1 : -1;
         const QScrollBar *bar = verticalScrollBar();
         m_stickToEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
     }
@@ -669,9 +752,11 @@ bool LazyListView::viewportEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::LayoutRequest:
-        // A row's size hint changed (a card opened, a text changed).
+        // A row's size hint changed (a card opened, a text changed), or a row was
+        // shown or hidden: the rows in view are measured again now, the others in
+        // later steps.
         measureBuilt();
-        scheduleLayout();
+        layoutRows();
         break;
     case QEvent::Wheel: {
         const QScrollBar *bar = verticalScrollBar();

@@ -11,6 +11,10 @@
 //   list->setTrailingWidget(loadingRow);  // e.g. the loading row, after the last row
 //   list->setPinnedRows(isHeader);        // section headers that stay at the top
 //   connect(list, &LazyListView::reachedEnd, ...)  // paging at the end
+// The rows in view are built and measured at once; the rows within a screen above and
+// below are built a few at a time over the following events (each step within a small
+// time budget, nearest the view first, in the direction of scrolling), so no single
+// event makes screens of cards. A hidden list builds all its rows that way.
 // Heights are measured from the widget (heightForWidth, else sizeHint) and cached per
 // row and width; rows not yet seen count with an estimate, corrected when measured,
 // and the first visible row stays in place when rows above it change height. A row
@@ -23,9 +27,13 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include <chrono>
+
 #include <functional>
 #include <unordered_map>
 #include <vector>
+
+class QTimer;
 
 class LazyListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -77,6 +85,12 @@ public:
     // benchmarks: a change of one entry builds one).
     int buildCount() const { return m_buildCount; }
 
+    // The time one later step may spend building the rows around the view (at least
+    // one row is built per step).
+    void setStepBudget(std::chrono::microseconds budget) { m_stepBudget = budget; }
+    // Rows near the view wait to be built or measured in a later step.
+    bool hasPendingRows() const;
+
     // The row's top in content coordinates (measured or estimated) and height.
     int rowTop(int row) const;
     int rowHeight(int row) const;
@@ -114,6 +128,7 @@ private:
         int measuredWidth = -1; // the width it was measured at; -1: to measure
         bool counted = false;   // its height is in the mean of measured heights
         int kind = 0;           // the kind its widget was built as
+        bool empty = false;     // the builder made no widget for it
         QPointer<QWidget> widget;
     };
 
@@ -141,6 +156,14 @@ private:
     void structureChanged();
     void scheduleLayout();
     void layoutRows();
+    // One layout; `deferredStep` also builds rows around the view within the budget.
+    void layoutPass(bool deferredStep);
+    // Builds (when needed) and measures the row; false when it has no widget.
+    bool ensureMeasured(int row, bool &changed);
+    bool needsWork(int row) const;
+    // The next row around the view to build or measure, nearest the view first, the
+    // side the view moves to first; -1 when all are done.
+    int nextPendingRow(int off, int viewHeight, bool inView) const;
     void updateScrollBar();
     void measureBuilt();
     int focusRow() const;
@@ -164,6 +187,11 @@ private:
     int m_lastBuiltSignalled = -1;
     bool m_inLayout = false;
     bool m_layoutPending = false;
+    // Rows around the view wait for the next step.
+    QTimer *m_stepTimer = nullptr;
+    std::chrono::microseconds m_stepBudget{3000};
+    // 1 when the view last moved down, -1 up.
+    int m_direction = 1;
     // The view is at its end and stays there while rows there are measured.
     bool m_stickToEnd = false;
 };
