@@ -17,6 +17,8 @@
 #include "tests/ui/text_translator/word_sheet_support.h"
 
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 
 using namespace screen_test;
@@ -246,6 +248,40 @@ TEST_F(Details, APoemWithARecordingHasItsPlayerAndOneWithoutHasNone)
     PoemDetails *without = open(storedPoem({{"mediaLink", QVariant()}}));
     EXPECT_EQ(without->player(), nullptr);
     EXPECT_TRUE(without->findChildren<PlayerWidget *>().isEmpty());
+}
+
+TEST_F(Details, TheScrollBarShowsOnlyWhenThePageIsTallerThanItsRoom)
+{
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("мог %1").arg(i);
+    const struct {
+        const char *name;
+        QString content;
+        bool scrolls;
+    } cases[] = {
+        {"short", QStringLiteral("малх кхета\\nдитт долу"), false},
+        {"long", lines.join(QStringLiteral("\\n")), true},
+    };
+    for (const auto &c : cases) {
+        PoemDetails *page = open(storedPoem({{"poemContent", c.content}, {"mediaLink", QStringLiteral("https://example.org/a.wav")}}));
+        screen->navigator->finishTransition();
+        QCoreApplication::processEvents();
+        auto *area = page->findChild<QScrollArea *>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls) << c.name;
+        EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+        // Made smaller and back: the bar follows the room.
+        const QSize full = page->size();
+        page->resize(full.width(), 200);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << c.name;
+        page->resize(full);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls) << c.name;
+        screen->navigator->pop();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Details, ThreeQuickTapsCallInOrderAndEndLiked)

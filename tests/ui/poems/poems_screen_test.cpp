@@ -498,6 +498,10 @@ TEST_F(PoemsScreen, TheFullScreenSequenceStartsAtTheTappedPoemAndPagesAtItsEnd)
     ASSERT_EQ(details.size(), 1);
     EXPECT_EQ(details.first()->titleLabel()->text(), gathered()[20]->title());
     EXPECT_LE(pages->swiper()->builtIndexes().size(), 3u);
+    // A short poem needs no scrolling: no scroll bar shows beside it.
+    for (QScrollArea *area : details.first()->findChildren<QScrollArea *>()) {
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << area->objectName().toStdString();
+    }
     saveScreenshot(screen->root.get(), QStringLiteral("poems_fullscreen"));
 
     // Sideways to the last poem: each change is kept; the last one asks for more.

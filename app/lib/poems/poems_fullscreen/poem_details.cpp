@@ -229,6 +229,7 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
@@ -300,7 +301,33 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
 
     column->addStretch(1);
     m_scroll->setWidget(content);
+    m_content = content;
+    content->installEventFilter(this);
     connect(m_share, &QAbstractButton::clicked, this, &PoemDetails::share);
+}
+
+bool PoemDetails::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        placeScrollBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PoemDetails::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeScrollBar();
+}
+
+void PoemDetails::placeScrollBar()
+{
+    // Decided here rather than left to the scroll area: as it shows its bar the content
+    // narrows and is laid out again, and a page first laid out short of room kept a bar
+    // with nothing to scroll once it had its full size.
+    const bool needed = m_content->minimumSizeHint().height() > m_scroll->height();
+    const Qt::ScrollBarPolicy policy = needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (m_scroll->verticalScrollBarPolicy() != policy)
+        m_scroll->setVerticalScrollBarPolicy(policy);
 }
 
 QString PoemDetails::pageText(const QString &content)

@@ -92,11 +92,18 @@ public:
     // The word sheet closed: ends its search.
     void onBottomSheetClosed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void share();
+    // Shows the page's scroll bar only while the content is taller than the page.
+    void placeScrollBar();
 
     std::shared_ptr<Poem> m_poem;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     PaintedText *m_title = nullptr;
     PaintedText *m_author = nullptr;
     fullscreen::BuildLikeButton *m_like = nullptr;
