@@ -9,6 +9,7 @@
 // longest event and how resident memory moved. Deferred deletions are processed in
 // each iteration, as the event loop would.
 #include "bench/dictionary/installed_dictionary.h"
+#include "bench/event_timing.h"
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -40,73 +40,13 @@
 #include <algorithm>
 #include <random>
 
-#include <time.h>
-#include <unistd.h>
 
 namespace {
 
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Times every event the UI thread handles from the event loop (nested sends count
-// with the event that made them), in the thread's processor time: on a loaded
-// machine the wall time of one event is mostly the time others held the core.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ == 0) {
-            m_clock.start();
-            m_cpuStart = threadCpuMilliseconds();
-        }
-        const bool handled = QApplication::notify(receiver, event);
-        if (--m_depth == 0) {
-            m_longest = std::max(m_longest, threadCpuMilliseconds() - m_cpuStart);
-            m_longestWall = std::max(m_longestWall, double(m_clock.nsecsElapsed()) / 1e6);
-        }
-        return handled;
-    }
-    // The longest event since the last call, in milliseconds of processor time.
-    double takeLongest()
-    {
-        const double longest = m_longest;
-        m_longest = 0;
-        return longest;
-    }
-    // The same in wall time.
-    double takeLongestWall()
-    {
-        const double longest = m_longestWall;
-        m_longestWall = 0;
-        return longest;
-    }
-
-private:
-    int m_depth = 0;
-    QElapsedTimer m_clock;
-    double m_cpuStart = 0;
-    double m_longest = 0;
-    double m_longestWall = 0;
-};
-
-TimingApplication *timing()
-{
-    return static_cast<TimingApplication *>(QCoreApplication::instance());
-}
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
+using bench_support::residentMegabytes;
+using bench_support::threadCpuMilliseconds;
+using bench_support::TimingApplication;
+using bench_support::timing;
 
 void dropDeferredDeletes()
 {

@@ -5,6 +5,7 @@
 // longest event the UI thread handled (processor and wall time): the budget is 4 ms.
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
+#include "bench/event_timing.h"
 #include "engine/messenger.h"
 #include "engine/plugin_registry.h"
 #include "engine/task_helpers.h"
@@ -18,18 +19,14 @@
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-#include <unistd.h>
 
 using backend::documents::Caller;
 using backend::documents::DocumentStore;
@@ -40,57 +37,9 @@ namespace {
 constexpr int kPoems = 10000;
 constexpr qint64 kStart = 1'700'000'000'000'000;
 
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Times each event the UI thread takes from its loop (with what it sends in turn), in
-// processor time (on a shared machine wall time is mostly others holding the core) and
-// in wall time.
-class TimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ == 0) {
-            m_wall.start();
-            m_cpu = threadCpuMilliseconds();
-        }
-        const bool handled = QApplication::notify(receiver, event);
-        if (--m_depth == 0) {
-            m_longestCpu = std::max(m_longestCpu, threadCpuMilliseconds() - m_cpu);
-            m_longestWall = std::max(m_longestWall, double(m_wall.nsecsElapsed()) / 1e6);
-        }
-        return handled;
-    }
-    void reset() { m_longestCpu = m_longestWall = 0; }
-    double longestCpu() const { return m_longestCpu; }
-    double longestWall() const { return m_longestWall; }
-
-private:
-    int m_depth = 0;
-    QElapsedTimer m_wall;
-    double m_cpu = 0;
-    double m_longestCpu = 0;
-    double m_longestWall = 0;
-};
-
-TimingApplication *timing()
-{
-    return static_cast<TimingApplication *>(QCoreApplication::instance());
-}
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
+using bench_support::residentMegabytes;
+using bench_support::TimingApplication;
+using bench_support::timing;
 
 bool spinUntil(const std::function<bool()> &condition)
 {

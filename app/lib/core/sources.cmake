@@ -14,4 +14,5 @@ list(APPEND APP_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/utils/painted_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/rounded_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/scaffold_messenger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utils/wrapped_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/responsive.cpp)

@@ -9,7 +9,8 @@
 #include "lib/poems/model/poem.h"
 #include "lib/poems/player_widget.h"
 #include "lib/poems/poems_fullscreen/poem_details.h"
-#include "lib/poems/poems_fullscreen/social_link.h"
+#include "lib/poems/poems_cards_screen/social_link.h"
+#include "lib/poems/poems_cards_screen/like_toggle.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
 #include "lib/poems/widgets/icon_button.h"
@@ -178,7 +179,7 @@ TEST(PoemDetailsTexts, OnlyHttpLinksAreOpened)
         {"lumivar-storage://b/o/x", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(poems::isOpenableSocialLink(QString::fromUtf8(c.link)), c.opened) << c.link;
+        EXPECT_EQ(poems::isOpenableLink(QString::fromUtf8(c.link)), c.opened) << c.link;
 }
 
 TEST_F(Details, ShowsThePoemAsStoredWithItsPalochkaRules)
@@ -326,7 +327,7 @@ TEST_F(Details, ALikeMadeOnTheCardShowsOnThePage)
     PoemDetails *page = open(poem);
     EXPECT_TRUE(page->likeButton()->isLiked()) << "liked before the page opened";
     // The card's button flips the same record while the page is open.
-    poems::tapPoemLike(*poem, true, CloudFunctionsRepository::instance());
+    poems::onLikeButtonTapped(*poem, true, CloudFunctionsRepository::instance());
     EXPECT_FALSE(page->likeButton()->isLiked());
     EXPECT_EQ(poem->likes(), -1) << "the record follows the tap, whatever the back end holds";
     ASSERT_TRUE(waitUntil([] { return engine::runningDetachedTasks() == 0; }));

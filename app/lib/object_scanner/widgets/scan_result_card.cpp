@@ -1,13 +1,14 @@
 #include "lib/object_scanner/widgets/scan_result_card.h"
 
 #include "lib/core/utils/utils.h"
+#include "lib/core/utils/wrapped_lines.h"
 #include "lib/object_scanner/widgets/scan_icons.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -17,34 +18,6 @@ QColor withAlpha(QColor color, double opacity)
 {
     color.setAlphaF(float(opacity));
     return color;
-}
-
-// The text cut into lines of the width, at most maxLines, the last one ending in an
-// ellipsis when text is left over.
-QStringList wrap(const QString &text, const QFont &font, int width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 } // namespace
@@ -87,7 +60,7 @@ QFont ScanResultCard::fontOf(int pixelSize, bool bold) const
 
 QStringList ScanResultCard::russianLines(int width) const
 {
-    return wrap(m_ru, fontOf(14, false), width - 2 * kPadding, 2);
+    return wrappedLines(m_ru, fontOf(14, false), width - 2 * kPadding, 2);
 }
 
 int ScanResultCard::labelRowHeight() const

@@ -5,21 +5,18 @@
 #include "lib/core/utils/globals.h"
 #include "lib/poems/model/poem.h"
 
-#include <algorithm>
-
 namespace poems {
 
-bool onLikeButtonTapped(Poem &poem, bool isLiked)
+bool onLikeButtonTapped(Poem &poem, bool isLiked, CloudFunctionsRepository &functions)
 {
     const QString id = poem.id();
     const QString email = Globals::signedInUser ? Globals::signedInUser->email : QString();
-    CloudFunctionsRepository &functions = CloudFunctionsRepository::instance();
     if (isLiked) {
         engine::startDetached(functions.decrementLikesOfPoem(id), QStringLiteral("Unliking a poem"));
         engine::startDetached(functions.unSaveUserFavouriteData(email, UserFavourites::Poems, id), QStringLiteral("Removing a poem from the favourites"));
         Globals::userFavourites().removeFavourite(UserFavourites::Poems, id);
         poem.setHaveILikedThisPoem(false);
-        poem.setLikes(std::max<qint64>(0, poem.likes() - 1));
+        poem.setLikes(poem.likes() - 1);
     } else {
         engine::startDetached(functions.incrementLikesOfPoem(id), QStringLiteral("Liking a poem"));
         engine::startDetached(functions.saveUserFavouriteData(email, UserFavourites::Poems, id), QStringLiteral("Saving a poem to the favourites"));

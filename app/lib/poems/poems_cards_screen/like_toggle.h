@@ -3,11 +3,12 @@
 // order without waiting, and the shared record changed in place at once.
 #pragma once
 
+class CloudFunctionsRepository;
 class Poem;
 
 namespace poems {
 
 // Given the button's liked flag; answers the new one (its opposite).
-bool onLikeButtonTapped(Poem &poem, bool isLiked);
+bool onLikeButtonTapped(Poem &poem, bool isLiked, CloudFunctionsRepository &functions);
 
 } // namespace poems

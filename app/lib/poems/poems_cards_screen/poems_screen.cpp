@@ -6,6 +6,7 @@
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/utils/wrapped_lines.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
@@ -30,7 +31,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTextLayout>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -73,36 +74,6 @@ const QFont &metaFont()
 {
     static const QFont font = rowFont(12, 500);
     return font;
-}
-
-// The text broken into at most maxLines lines of the width, the last one cut with an
-// ellipsis when more would follow.
-QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const int start = line.textStart();
-        const bool last = lines.size() + 1 == maxLines;
-        if (last && start + line.textLength() < text.size()) {
-            // What is left does not fit on the line (else the line would hold it).
-            lines << QFontMetrics(font).elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(start, line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 // The round buttons of the bar: an icon in the text colour.
@@ -192,9 +163,9 @@ const PoemListRow::Laid &PoemListRow::laidOut(int width) const
     Laid laid;
     laid.width = width;
     const int textWidth = std::max(10, width - 2 * kSideMargin - 2 * kRowPadding - kArrowRoom);
-    laid.title = wrapLines(m_title, titleFont(), textWidth, 2);
+    laid.title = wrappedLines(m_title, titleFont(), textWidth, 2);
     laid.author = QFontMetrics(authorFont()).elidedText(m_author, Qt::ElideRight, textWidth);
-    laid.excerpt = wrapLines(m_excerpt, excerptFont(), textWidth, 2);
+    laid.excerpt = wrappedLines(m_excerpt, excerptFont(), textWidth, 2);
     const int title = int(laid.title.size()) * QFontMetrics(titleFont()).lineSpacing();
     const int author = m_author.isEmpty() ? 0 : QFontMetrics(authorFont()).lineSpacing() + 2;
     const int excerpt = int(laid.excerpt.size()) * QFontMetrics(excerptFont()).lineSpacing();

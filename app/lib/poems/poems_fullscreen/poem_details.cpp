@@ -7,8 +7,8 @@
 #include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/poems/model/poem.h"
+#include "lib/poems/poems_cards_screen/social_link.h"
 #include "lib/poems/player_widget.h"
-#include "lib/poems/poems_fullscreen/social_link.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
 #include "lib/poems/widgets/icon_button.h"
@@ -287,7 +287,7 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
     if (m_poem->socialLink()) {
         column->addSpacing(12);
         const std::optional<QString> link = m_poem->socialLink();
-        m_socialLink = new LinkText(Utils::removeHttps(*link), [link] { openSocialLink(link); }, content);
+        m_socialLink = new LinkText(Utils::removeHttps(*link), [link] { engine::startDetached(openSocialLink(link.value_or(QString())), QStringLiteral("opening a poem's link")); }, content);
         m_socialLink->setObjectName(QStringLiteral("poemSocialLink"));
         column->addWidget(m_socialLink);
     }

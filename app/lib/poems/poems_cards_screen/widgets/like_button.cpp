@@ -1,5 +1,6 @@
 #include "lib/poems/poems_cards_screen/widgets/like_button.h"
 
+#include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/app_theme.h"
 #include "lib/forum/widgets/forum_icons.h"
 #include "lib/poems/model/poem.h"
@@ -55,7 +56,7 @@ qint64 BuildLikeButton::shownCount() const
 
 void BuildLikeButton::onLikeButtonTapped()
 {
-    const bool liked = poems::onLikeButtonTapped(*m_poem, isLiked());
+    const bool liked = poems::onLikeButtonTapped(*m_poem, isLiked(), CloudFunctionsRepository::instance());
     if (liked) {
         m_burst.stop();
         m_burst.start();

@@ -1,10 +1,8 @@
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 
-#include "engine/task_helpers.h"
-#include "lib/core/repositories/cloud_functions_repository.h"
-#include "lib/core/utils/globals.h"
 #include "lib/forum/widgets/forum_icons.h"
 #include "lib/poems/model/poem.h"
+#include "lib/poems/poems_cards_screen/like_toggle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,26 +11,6 @@
 #include <cmath>
 
 namespace poems {
-
-bool tapPoemLike(Poem &poem, bool isLiked, CloudFunctionsRepository &functions)
-{
-    const QString id = poem.id();
-    const QString email = Globals::signedInUser ? Globals::signedInUser->email : QString();
-    if (isLiked) {
-        engine::startDetached(functions.decrementLikesOfPoem(id), QStringLiteral("unliking a poem"));
-        engine::startDetached(functions.unSaveUserFavouriteData(email, UserFavourites::Poems, id), QStringLiteral("unsaving a liked poem"));
-        Globals::userFavourites().removeFavourite(UserFavourites::Poems, id);
-        poem.setHaveILikedThisPoem(false);
-        poem.setLikes(poem.likes() - 1);
-    } else {
-        engine::startDetached(functions.incrementLikesOfPoem(id), QStringLiteral("liking a poem"));
-        engine::startDetached(functions.saveUserFavouriteData(email, UserFavourites::Poems, id), QStringLiteral("saving a liked poem"));
-        Globals::userFavourites().addFavourite(UserFavourites::Poems, id);
-        poem.setHaveILikedThisPoem(true);
-        poem.setLikes(poem.likes() + 1);
-    }
-    return !isLiked;
-}
 
 namespace fullscreen {
 
@@ -62,7 +40,7 @@ BuildLikeButton::BuildLikeButton(std::shared_ptr<Poem> poem, CloudFunctionsRepos
 
 bool BuildLikeButton::onLikeButtonTapped(bool isLiked)
 {
-    return tapPoemLike(*m_poem, isLiked, m_functions);
+    return poems::onLikeButtonTapped(*m_poem, isLiked, m_functions);
 }
 
 void BuildLikeButton::tap()

@@ -1,5 +1,4 @@
-// The like of a poem: the heart of the poem page (without a count) and the tap both
-// poem like buttons share.
+// The like of a poem on its page: the heart without a count.
 #pragma once
 
 #include <QPointer>
@@ -12,11 +11,6 @@ class CloudFunctionsRepository;
 class Poem;
 
 namespace poems {
-
-// Flips the signed-in user's like of the poem from `isLiked`: starts the like function
-// and the favourites call, in that order and without waiting, changes the favourites
-// held in memory and the record (mark and count) in place; answers the new flag.
-bool tapPoemLike(Poem &poem, bool isLiked, CloudFunctionsRepository &functions);
 
 namespace fullscreen {
 
