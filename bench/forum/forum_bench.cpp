@@ -78,6 +78,8 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const double took = double(clock.nsecsElapsed()) / 1e6;
+        if (took > 4.0)
+            ++over4ms;
         if (took > longest) {
             longest = took;
             // What held it, for the report (the receiver may be gone by now).
@@ -87,6 +89,8 @@ public:
     }
     double longest = 0;
     QString longestBy;
+    // Events that held the UI thread longer than 4 ms.
+    int over4ms = 0;
 
 private:
     int m_depth = 0;
@@ -433,8 +437,10 @@ void BM_ScrollThePosts(benchmark::State &state)
     World &w = world();
     LanguageQuestions *q = listAtItsTop();
     double hold = 0;
+    int over = 0;
     for (auto _ : state) {
         timing()->longest = 0;
+        timing()->over4ms = 0;
         QWidget *viewport = q->list()->viewport();
         const QPoint centre = viewport->rect().center();
         for (int step = 0; step < 120; ++step) {
@@ -445,9 +451,12 @@ void BM_ScrollThePosts(benchmark::State &state)
             w.root->repaint();
         }
         hold = std::max(hold, timing()->longest);
+        over += timing()->over4ms;
         state.counters["rows"] = q->list()->rowCount();
         state.counters["cards_alive"] = q->list()->builtCount();
     }
+    // Of the 120 wheel steps per pass (each handled and painted).
+    state.counters["holds_over_4ms"] = over;
     state.counters["longest_ui_hold_ms"] = hold;
     state.SetLabel(timing()->longestBy.toStdString());
 }

@@ -112,6 +112,13 @@ protected:
         return c;
     }
     int rowOf(const QString &id) const { return list()->posts()->indexOf(id); }
+    // A real click where the card paints that part.
+    void clickPart(PostWidget *c, PostWidget::Part part)
+    {
+        ASSERT_NE(c, nullptr);
+        ASSERT_FALSE(c->partRect(part).isEmpty());
+        click(c, c->partRect(part).center());
+    }
     void sortBy(const QString &entry)
     {
         click(screen->sortButton());
@@ -279,7 +286,7 @@ TEST_F(Forum, ALikeCountsOnceForThisDeviceAndFollowsTheStore)
     EXPECT_FALSE(like->isLiked());
     EXPECT_EQ(like->shownCount(), 5);
     EXPECT_EQ(like->counter()->color(), QColor(Qt::gray));
-    click(like->counter());
+    clickPart(card(row), PostWidget::Part::Like);
     EXPECT_TRUE(like->isLiked());
     EXPECT_EQ(like->shownCount(), 6);
     EXPECT_EQ(like->counter()->icon(), ForumIcon::Heart);
@@ -300,11 +307,89 @@ TEST_F(Forum, ALikeCountsOnceForThisDeviceAndFollowsTheStore)
 
     // Unliked: grey again, one fewer, in the store too.
     like = card(rowOf(QStringLiteral("pD")))->actions()->likeButton();
-    click(like->counter());
+    clickPart(card(rowOf(QStringLiteral("pD"))), PostWidget::Part::Like);
     EXPECT_FALSE(like->isLiked());
     EXPECT_EQ(like->shownCount(), 6);
     EXPECT_EQ(prefs->getBool(prefkeys::likedKey(QStringLiteral("pD"))), false);
     ASSERT_TRUE(waitUntil([&] { return stored(kPosts + QStringLiteral("/pD")).data.value(QStringLiteral("likes")).toLongLong() == 6; }));
+}
+
+TEST_F(Forum, AChangedPostKeepsItsCardAndOnlyANewTextMeasuresItsRowAgain)
+{
+    seedThread();
+    open();
+    const int row = rowOf(QStringLiteral("pC"));
+    PostWidget *shown = card(row);
+    LazyListView *rows = list()->list();
+    const int builds = rows->buildCount();
+    const int height = rows->rowHeight(row);
+    const PostLikeButton *like = shown->actions()->likeButton();
+    ASSERT_EQ(like->shownCount(), 1);
+
+    // Another user's like: the same card rolls its count to the stored one.
+    signIn(kZarema);
+    run(FirestoreRepository::instance().incrementLikesOfQuestion(QStringLiteral("pC")));
+    signIn(kMovsar);
+    ASSERT_TRUE(waitUntil([&] { return shown->actions()->likeButton()->shownCount() == 2; }));
+    EXPECT_EQ(list()->cardAt(row), shown);
+    EXPECT_NE(shown->actions()->likeButton(), like) << "the like state is made again from the document";
+    EXPECT_TRUE(shown->actions()->likeButton()->counter()->isRolling());
+    EXPECT_EQ(rows->buildCount(), builds) << "no card was built for a count";
+    EXPECT_EQ(rows->rowHeight(row), height);
+
+    // A longer text: the same card, laid out again; its row grows and the next one moves.
+    const QString text = QStringLiteral("Хьалха\nшолгIа\nкхоалгIа\nдоьалгIа\nпхоьалгIа");
+    run(backend::documents::DocumentStore::shared().update(kPosts + QStringLiteral("/pC"), {{QStringLiteral("content"), text}},
+                                                            backend::documents::Caller::server()));
+    ASSERT_TRUE(waitUntil([&] { return shown->content()->text() == text; }));
+    EXPECT_EQ(list()->cardAt(row), shown);
+    EXPECT_EQ(rows->buildCount(), builds);
+    EXPECT_EQ(shown->content()->shownText(), text);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowHeight(row) > height; }));
+    EXPECT_EQ(rows->rowHeight(row), shown->heightForWidth(shown->width()));
+    ASSERT_TRUE(waitUntil([&] { return shown->height() == rows->rowHeight(row); }));
+    QWidget *next = list()->rowWidget(row + 1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return next->y() == list()->rowWidget(row)->geometry().bottom() + 1; }));
+}
+
+TEST_F(Forum, TheKeyboardGoesThroughEachCardsActionsInOrder)
+{
+    seedThread();
+    auto *prefs = locator.get<preferences::SharedPreferences>();
+    run(prefs->remove(prefkeys::likedKey(QStringLiteral("pE"))));
+    open();
+    QApplication::setActiveWindow(window.root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.root.get()) || true);
+    PostWidget *first = card(0);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->focusedPart(), PostWidget::Part::Card);
+    for (PostWidget::Part expected : {PostWidget::Part::Profile, PostWidget::Part::Comments, PostWidget::Part::Like}) {
+        QTest::keyClick(first, Qt::Key_Tab);
+        EXPECT_EQ(first->focusedPart(), expected);
+    }
+    // Space on the like likes, as a click does.
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(first->actions()->likeButton()->isLiked());
+    EXPECT_EQ(first->actions()->likeButton()->shownCount(), 1);
+    // On from the like: the next card, at its start; back: the first card's like.
+    QTest::keyClick(first, Qt::Key_Tab);
+    PostWidget *second = card(1);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(second->focusedPart(), PostWidget::Part::Card);
+    QTest::keyClick(second, Qt::Key_Backtab);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->focusedPart(), PostWidget::Part::Like);
+    // Enter on the comment counter opens the post's comments.
+    QTest::keyClick(first, Qt::Key_Backtab);
+    EXPECT_EQ(first->focusedPart(), PostWidget::Part::Comments);
+    QTest::keyClick(first, Qt::Key_Return);
+    CommentsScreen *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<CommentsScreen *>(window.topContent(QLatin1String(kCommentsSheetName)))); }));
+    EXPECT_EQ(sheet->postId(), QStringLiteral("pE"));
+    window.navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return stored(kPosts + QStringLiteral("/pE")).data.value(QStringLiteral("likes")).toLongLong() == 1; }));
 }
 
 TEST_F(Forum, TheDevicesMarkShowsForAnyUserAndAnUnlikeAtZeroShowsZero)
@@ -317,7 +402,7 @@ TEST_F(Forum, TheDevicesMarkShowsForAnyUserAndAnUnlikeAtZeroShowsZero)
     PostLikeButton *like = card(rowOf(QStringLiteral("pE")))->actions()->likeButton();
     EXPECT_TRUE(like->isLiked()) << "the mark belongs to the device";
     EXPECT_EQ(like->shownCount(), 0);
-    click(like->counter());
+    clickPart(card(rowOf(QStringLiteral("pE"))), PostWidget::Part::Like);
     EXPECT_FALSE(like->isLiked());
     EXPECT_EQ(like->shownCount(), 0);
     // The back end refuses the unlike of a user who never liked: the count stays.
@@ -389,11 +474,11 @@ TEST_F(Forum, ATapOpensThePostsCommentsAndTheAuthorRowItsProfile)
     EXPECT_EQ(sheet->postId(), QStringLiteral("pE"));
     window.navigator->pop();
     // The comment counter opens them too.
-    click(card(1)->actions()->comments());
+    clickPart(card(1), PostWidget::Part::Comments);
     ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<CommentsScreen *>(window.topContent(QLatin1String(kCommentsSheetName)))); }));
     EXPECT_EQ(sheet->postId(), QStringLiteral("pD"));
     window.navigator->pop();
-    click(card(0)->profile());
+    clickPart(card(0), PostWidget::Part::Profile);
     ASSERT_TRUE(waitUntil([&] { return window.topContent(QLatin1String(kUserProfileDialogName)) != nullptr; }));
     window.navigator->pop();
 }

@@ -174,19 +174,41 @@ void MyContextMenu::paintEvent(QPaintEvent *)
 
 // ---- ContextMenuRegion ----------------------------------------------------------------
 
-ContextMenuRegion::ContextMenuRegion(MenuBuilder builder, QWidget *child, ContextMenuController *controller, QWidget *parent)
+SingleChildHolder::SingleChildHolder(QWidget *child, QWidget *parent)
     : QWidget(parent)
-    , m_builder(std::move(builder))
     , m_child(child)
+{
+    child->setParent(this);
+    setSizePolicy(child->sizePolicy());
+}
+
+bool SingleChildHolder::hasHeightForWidth() const
+{
+    return m_child->hasHeightForWidth();
+}
+
+int SingleChildHolder::heightForWidth(int width) const
+{
+    return m_child->heightForWidth(width);
+}
+
+QSize SingleChildHolder::sizeHint() const
+{
+    return m_child->sizeHint();
+}
+
+void SingleChildHolder::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_child->setGeometry(rect());
+}
+
+ContextMenuRegion::ContextMenuRegion(MenuBuilder builder, QWidget *child, ContextMenuController *controller, QWidget *parent)
+    : SingleChildHolder(child, parent)
+    , m_builder(std::move(builder))
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("contextMenuRegion"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    child->setParent(this);
-    layout->addWidget(child);
-    QSizePolicy policy = child->sizePolicy();
-    setSizePolicy(policy);
 }
 
 ContextMenuRegion::~ContextMenuRegion()

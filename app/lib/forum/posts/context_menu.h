@@ -54,17 +54,33 @@ private:
     QStringList m_entries;
 };
 
+// Holds one child that fills it, and measures as the child does (no layout: a list of
+// cards makes one of these per shown row).
+class SingleChildHolder : public QWidget {
+    Q_OBJECT
+public:
+    explicit SingleChildHolder(QWidget *child, QWidget *parent = nullptr);
+    QWidget *child() const { return m_child; }
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    QWidget *m_child;
+};
+
 // Around a post card outside the selection mode: a right click (on release) shows the
 // card's menu, a tap removes the list's menu and opens the post's comments.
-class ContextMenuRegion : public QWidget {
+class ContextMenuRegion : public SingleChildHolder {
     Q_OBJECT
 public:
     using MenuBuilder = std::function<QWidget *(QWidget *context, QPoint position)>;
 
     ContextMenuRegion(MenuBuilder builder, QWidget *child, ContextMenuController *controller, QWidget *parent = nullptr);
     ~ContextMenuRegion() override;
-
-    QWidget *child() const { return m_child; }
 
     void _show(QPoint globalPosition);
     void _hide();
@@ -82,7 +98,6 @@ private:
     void _onSecondaryTapUp(QPoint globalPosition);
 
     MenuBuilder m_builder;
-    QWidget *m_child;
     QPointer<ContextMenuController> m_controller;
     QPointer<QWidget> m_mine;
 };

@@ -12,10 +12,10 @@
 #include "lib/forum/widgets/text_block.h"
 #include "packages/cloud_firestore/live_query_list.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -27,13 +27,14 @@ class SelectablePost::Mark : public QWidget {
 public:
     using QWidget::QWidget;
     bool selected = false;
+    bool focused = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
         if (selected) {
             p.setBrush(Qt::red);
             p.setPen(QPen(Qt::red, 2));
@@ -48,44 +49,44 @@ protected:
             p.setPen(QPen(border, 2));
             p.drawEllipse(circle);
         }
+        if (focused) {
+            // The keyboard is on this post: a ring in the theme's highlight.
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
     }
 };
 
 SelectablePost::SelectablePost(PostWidget *card, PostSelection *selection, QWidget *parent)
-    : QWidget(parent)
+    : SingleChildHolder(card, parent)
     , m_card(card)
     , m_selection(selection)
     , m_mark(new Mark(this))
 {
     setObjectName(QStringLiteral("selectablePost"));
     setCursor(Qt::PointingHandCursor);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    card->setParent(this);
+    setFocusPolicy(Qt::TabFocus);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(card);
-    setSizePolicy(card->sizePolicy());
-    auto *effect = new QGraphicsOpacityEffect(card);
-    effect->setOpacity(1.0);
-    card->setGraphicsEffect(effect);
-    m_mark->resize(24, 24);
+    card->setFocusPolicy(Qt::NoFocus);
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_mark->resize(28, 28);
     m_mark->raise();
     if (selection) {
         follow(selection->value());
-        effect->setOpacity(m_selected ? 0.7 : 1.0);
+        card->setOpacity(m_selected ? 0.7 : 1.0);
         connect(selection, &PostSelection::changed, this, &SelectablePost::follow);
     }
 }
 
 double SelectablePost::cardOpacity() const
 {
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_card->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    return m_card->opacity();
 }
 
 QRect SelectablePost::markRect() const
 {
-    return m_mark->geometry();
+    return m_mark->geometry().adjusted(2, 2, -2, -2);
 }
 
 void SelectablePost::follow(const QStringList &ids)
@@ -96,19 +97,24 @@ void SelectablePost::follow(const QStringList &ids)
     m_selected = selected;
     m_mark->selected = selected;
     m_mark->update();
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_card->graphicsEffect())) {
-        auto *fade = new QPropertyAnimation(effect, "opacity", this);
-        fade->setDuration(150);
-        fade->setEndValue(selected ? 0.7 : 1.0);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // The card fades to its new opacity over 150 ms, painting itself dimmed (no
+    // off-screen effect).
+    if (!m_fade) {
+        m_fade = new QVariantAnimation(this);
+        m_fade->setDuration(150);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { m_card->setOpacity(value.toDouble()); });
     }
+    m_fade->stop();
+    m_fade->setStartValue(m_card->opacity());
+    m_fade->setEndValue(selected ? 0.7 : 1.0);
+    m_fade->start();
 }
 
 void SelectablePost::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    SingleChildHolder::resizeEvent(event);
     // Over the card's top right corner: 12 from the top, 20 from the right.
-    m_mark->move(width() - 20 - m_mark->width(), 12);
+    m_mark->move(width() - 20 - m_mark->width() + 2, 12 - 2);
 }
 
 void SelectablePost::paintEvent(QPaintEvent *)
@@ -125,6 +131,30 @@ void SelectablePost::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit tapped();
+}
+
+void SelectablePost::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SelectablePost::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_mark->focused = true;
+    m_mark->update();
+}
+
+void SelectablePost::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_mark->focused = false;
+    m_mark->update();
 }
 
 // ---- LanguageQuestions ----------------------------------------------------------------
@@ -193,7 +223,7 @@ LanguageQuestions::LanguageQuestions(FilterType filter, bool selectionMode, Post
     });
     connect(m_posts, &LiveQueryList::rowsRemoved, m_list, &LazyListView::removeRows);
     connect(m_posts, &LiveQueryList::rowMoved, m_list, &LazyListView::moveRow);
-    connect(m_posts, &LiveQueryList::rowChanged, m_list, &LazyListView::invalidateRow);
+    connect(m_posts, &LiveQueryList::rowChanged, this, &LanguageQuestions::updateRow);
     connect(m_posts, &LiveQueryList::snapshotApplied, this, &LanguageQuestions::showPage);
     connect(m_posts, &LiveQueryList::hasMoreChanged, this, [this](bool more) {
         m_list->setTrailingWidget(more ? new FourRotatingDots(20) : nullptr);
@@ -273,9 +303,13 @@ QWidget *LanguageQuestions::buildRow(int row)
         rowWidget = selectable;
     } else {
         QPointer<ContextMenuController> controller = m_controller;
+        QPointer<PostWidget> shown = card;
+        // The menu is of the post the card shows when it opens (the card follows changes).
         auto *region = new ContextMenuRegion(
-            [post, controller](QWidget *, QPoint position) -> QWidget * { return new MyContextMenu(position, post, controller); }, card,
-            m_controller);
+            [shown, controller](QWidget *, QPoint position) -> QWidget * {
+                return shown ? new MyContextMenu(position, shown->post(), controller) : nullptr;
+            },
+            card, m_controller);
         connect(region, &ContextMenuRegion::tapped, this, [this, id] {
             engine::startDetached(CommentsBottomSheet::show(this, id), QStringLiteral("Comments sheet"));
         });
@@ -283,6 +317,22 @@ QWidget *LanguageQuestions::buildRow(int row)
     }
     m_posts->itemBuilt(row);
     return rowWidget;
+}
+
+void LanguageQuestions::updateRow(int row)
+{
+    PostWidget *card = cardAt(row);
+    if (!card || row >= m_posts->count()) {
+        m_list->invalidateRow(row);
+        return;
+    }
+    // The shown card takes the document in place: a new count repaints its corner only,
+    // a new text measures the row again.
+    const int width = card->width();
+    const int before = card->heightForWidth(width);
+    card->setPost(Post::fromSnapshot(m_posts->at(row)));
+    if (card->heightForWidth(width) != before)
+        m_list->updateRowHeight(row);
 }
 
 void LanguageQuestions::setSelectionMode(bool on)

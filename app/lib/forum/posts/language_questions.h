@@ -4,22 +4,23 @@
 #pragma once
 
 #include "lib/forum/models/filter_type.h"
+#include "lib/forum/posts/context_menu.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class ContextMenuController;
 class LazyListView;
 class PostSelection;
 class PostWidget;
 class QStackedWidget;
+class QVariantAnimation;
 
 namespace cloud_firestore { class LiveQueryList; }
 
 // A post card in the selection mode: dimmed when selected, with its round mark.
-class SelectablePost : public QWidget {
+class SelectablePost : public SingleChildHolder {
     Q_OBJECT
 public:
     SelectablePost(PostWidget *card, PostSelection *selection, QWidget *parent = nullptr);
@@ -38,6 +39,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void follow(const QStringList &ids);
@@ -47,6 +51,7 @@ private:
     bool m_selected = false;
     class Mark;
     Mark *m_mark;
+    QVariantAnimation *m_fade = nullptr;
 };
 
 class LanguageQuestions : public QWidget {
@@ -76,6 +81,7 @@ public:
 
 private:
     QWidget *buildRow(int row);
+    void updateRow(int row);
     void showPage();
 
     FilterType m_filter;
