@@ -38,13 +38,21 @@ public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
+        const char *receiverClass = nullptr;
+        const QEvent::Type type = event->type();
         if (m_depth++ == 0) {
             m_wall.start();
             m_cpu = threadCpuMilliseconds();
+            receiverClass = receiver->metaObject()->className();
         }
         const bool handled = QApplication::notify(receiver, event);
         if (--m_depth == 0) {
-            m_longestCpu = std::max(m_longestCpu, threadCpuMilliseconds() - m_cpu);
+            const double took = threadCpuMilliseconds() - m_cpu;
+            if (took > m_longestCpu) {
+                m_longestCpu = took;
+                // What held it, for the report (the receiver may be gone by now).
+                m_longestBy = QStringLiteral("%1/%2").arg(QLatin1String(receiverClass)).arg(int(type));
+            }
             m_longestWall = std::max(m_longestWall, double(m_wall.nsecsElapsed()) / 1e6);
         }
         return handled;
@@ -56,6 +64,9 @@ public:
     // The same, each starting afresh once read.
     double takeLongest() { return std::exchange(m_longestCpu, 0.0); }
     double takeLongestWall() { return std::exchange(m_longestWall, 0.0); }
+    // The receiver's class and event type of the longest event (in processor time)
+    // since it was last taken: "class/type".
+    QString takeLongestBy() { return std::exchange(m_longestBy, QString()); }
 
 private:
     int m_depth = 0;
@@ -63,6 +74,7 @@ private:
     double m_cpu = 0;
     double m_longestCpu = 0;
     double m_longestWall = 0;
+    QString m_longestBy;
 };
 
 inline TimingApplication *timing()

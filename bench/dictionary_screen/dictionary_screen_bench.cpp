@@ -136,6 +136,7 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     std::vector<double> toResults, backToList;
     std::vector<double> uiCpu;
     double longestEvent = 0, longestWall = 0;
+    QString longestBy;
     QElapsedTimer clock;
     for (auto _ : state) {
         const QString query = d.headwords.at(pick(random));
@@ -148,6 +149,7 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
 
         timing()->takeLongest();
         timing()->takeLongestWall();
+        timing()->takeLongestBy();
         const double cpuStart = threadCpuMilliseconds();
         clock.start();
         typeKey(page->searchField(), query.back());
@@ -161,7 +163,10 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         root.repaint();
         toResults.push_back(double(clock.nsecsElapsed()) / 1e6);
         uiCpu.push_back(threadCpuMilliseconds() - cpuStart);
-        longestEvent = std::max(longestEvent, timing()->takeLongest());
+        if (const double longest = timing()->takeLongest(); longest > longestEvent) {
+            longestEvent = longest;
+            longestBy = timing()->takeLongestBy();
+        }
         longestWall = std::max(longestWall, timing()->takeLongestWall());
 
         state.PauseTiming();
@@ -180,6 +185,7 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     state.counters["longest_event_cpu_ms"] = longestEvent;
     state.counters["longest_event_wall_ms"] = longestWall;
     state.counters["resident_mb"] = residentMegabytes();
+    state.SetLabel(longestBy.toStdString());
     Globals::navKey().attach(nullptr);
 }
 
@@ -218,6 +224,7 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         residentMost = residentBefore;
         timing()->takeLongest();
         timing()->takeLongestWall();
+        timing()->takeLongestBy();
         QScrollBar *bar = tab->scrollController()->view()->verticalScrollBar();
         while (tab->listView()->cardCount() < kRows || bar->value() < bar->maximum()) {
             const int rows = tab->listView()->cardCount();
@@ -248,6 +255,7 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     state.counters["resident_start_mb"] = residentBefore;
     state.counters["resident_end_mb"] = residentAfter;
     state.counters["resident_growth_mb"] = residentMost - residentBefore;
+    state.SetLabel(timing()->takeLongestBy().toStdString());
     Globals::navKey().attach(nullptr);
 }
 

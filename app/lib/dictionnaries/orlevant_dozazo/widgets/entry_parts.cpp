@@ -4,6 +4,7 @@
 #include "engine/method_channel.h"
 #include "lib/core/app_settings.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/card_frame.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "plugins/channel_names.h"
@@ -84,13 +85,8 @@ QColor CardText::textColour() const
 
 void paintEntryFrame(QPainter &painter, const QWidget *card, int radius)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor text = textColor(card);
-    painter.setPen(QPen(faded(text, 0.08), 1));
-    painter.setBrush(faded(text, 0.04));
-    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.restore();
+    card_frame::paint(painter, card->rect(), faded(text, 0.04), faded(text, 0.08), radius);
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)

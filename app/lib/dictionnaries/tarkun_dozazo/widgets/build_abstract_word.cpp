@@ -1,6 +1,7 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/card_frame.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_custom_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_dunhaver_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_tarkun_word.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,15 +56,10 @@ QFont badgeFont(const QFont &base, BadgeLook look)
 
 void paintCardFrame(QPainter &painter, const QWidget *card)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     QColor text = card->palette().color(QPalette::WindowText);
     if (!text.isValid())
         text = Qt::white;
-    painter.setPen(QPen(withAlpha(text, 0.06), 1));
-    painter.setBrush(withAlpha(text, 0.05));
-    painter.drawRoundedRect(QRectF(card->rect()).adjusted(kEdge + 0.5, kEdge + 0.5, -kEdge - 0.5, -kEdge - 0.5), 12, 12);
-    painter.restore();
+    card_frame::paint(painter, card->rect().adjusted(kEdge, kEdge, -kEdge, -kEdge), withAlpha(text, 0.05), withAlpha(text, 0.06), 12);
 }
 
 // The always-visible row of a card: badge over headword, and the arrow. Painted
@@ -96,11 +93,28 @@ public:
     int measureHeight(int width) const
     {
         const int textWidth = qMax(1, width - 2 * kTileX - kArrowBox - kArrowGap);
-        const QFontMetrics words(wordFont(font()));
-        int h = words.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_card->word()).height();
+        int h = wordHeight(textWidth);
         if (!m_card->badge().isEmpty())
             h += badgeSize().height() + kBadgeGap;
         return qMax(kMinTileHeight, h + 2 * kTileY);
+    }
+    // The headword's height at a text width, laid out once per width; a headword on one
+    // line is kept as a prepared text, drawn without being shaped again.
+    int wordHeight(int textWidth) const
+    {
+        if (textWidth == m_wordWidth)
+            return m_wordHeight;
+        m_wordWidth = textWidth;
+        const QFont words = wordFont(font());
+        const QFontMetrics wm(words);
+        m_wordHeight = wm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_card->word()).height();
+        m_oneLine = m_wordHeight <= wm.height() && wm.horizontalAdvance(m_card->word()) <= textWidth;
+        if (m_oneLine && m_prepared.text().isEmpty()) {
+            m_prepared.setTextFormat(Qt::PlainText);
+            m_prepared.setText(m_card->word());
+            m_prepared.prepare(QTransform(), words);
+        }
+        return m_wordHeight;
     }
     QSize sizeHint() const override { return {240, heightForWidth(240)}; }
     QSize minimumSizeHint() const override { return {2 * kTileX + kArrowBox, kMinTileHeight}; }
@@ -114,9 +128,8 @@ protected:
         const QRect inner = rect().adjusted(kTileX, kTileY, -kTileX, -kTileY);
         const int textWidth = qMax(1, inner.width() - kArrowBox - kArrowGap);
         const QFont words = wordFont(font());
-        const QFontMetrics wm(words);
-        const QRect wordBox = wm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m_card->word());
-        int blockHeight = wordBox.height();
+        const int wordBoxHeight = wordHeight(textWidth);
+        int blockHeight = wordBoxHeight;
         const QSize badge = badgeSize();
         const bool hasBadge = !m_card->badge().isEmpty();
         if (hasBadge)
@@ -141,7 +154,10 @@ protected:
         }
         p.setFont(words);
         p.setPen(pal.color(QPalette::WindowText));
-        p.drawText(QRect(inner.left(), y, textWidth, wordBox.height()), Qt::TextWordWrap | Qt::AlignLeft, m_card->word());
+        if (m_oneLine)
+            p.drawStaticText(inner.left(), y, m_prepared);
+        else
+            p.drawText(QRect(inner.left(), y, textWidth, wordBoxHeight), Qt::TextWordWrap | Qt::AlignLeft, m_card->word());
 
         // The arrow: downward, in the primary colour while the card is open.
         const QColor arrow = m_card->isExpanded() ? pal.color(QPalette::Highlight) : withAlpha(pal.color(QPalette::WindowText), 0.6);
@@ -172,8 +188,11 @@ protected:
 private:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_cachedWidth = -1;
+            m_wordWidth = -1;
+            m_prepared = QStaticText();
+        }
         QWidget::changeEvent(event);
     }
 
@@ -187,6 +206,10 @@ private:
     BadgeLook m_look;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
+    mutable int m_wordWidth = -1;
+    mutable int m_wordHeight = 0;
+    mutable bool m_oneLine = false;
+    mutable QStaticText m_prepared;
 };
 
 WordCardFrame::WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent)
