@@ -299,7 +299,7 @@ void BM_AnotherUsersPostToPaintedList(benchmark::State &state)
     LanguageQuestions *q = listAtItsTop();
     int n = 0;
     double hold = 0, fromCommit = 0;
-    std::vector<double> commitToPaint;
+    std::vector<double> commitToPaint, commitToList;
     for (auto _ : state) {
         const QString id = QStringLiteral("new%1").arg(++n);
         const int builtBefore = q->list()->buildCount();
@@ -314,6 +314,11 @@ void BM_AnotherUsersPostToPaintedList(benchmark::State &state)
         run(std::move(writing));
         QElapsedTimer sinceCommit;
         sinceCommit.start();
+        double reached = -1;
+        const QMetaObject::Connection arrival = QObject::connect(q->posts(), &LiveQueryList::rowsInserted, q, [&] {
+            if (reached < 0)
+                reached = ms(sinceCommit);
+        });
         if (!spinUntil([&] { return q->posts()->count() > 0 && q->posts()->at(0).id() == id && q->cardAt(0); })) {
             state.SkipWithError("the post did not come");
             break;
@@ -321,12 +326,18 @@ void BM_AnotherUsersPostToPaintedList(benchmark::State &state)
         w.root->repaint();
         state.SetIterationTime(ms(clock) / 1000);
         commitToPaint.push_back(ms(sinceCommit));
+        QObject::disconnect(arrival);
+        commitToList.push_back(reached);
         hold = std::max(hold, timing()->longest);
         state.counters["cards_built"] = q->list()->buildCount() - builtBefore;
     }
     std::sort(commitToPaint.begin(), commitToPaint.end());
     if (!commitToPaint.empty())
         fromCommit = commitToPaint[commitToPaint.size() / 2];
+    // Of that, the part until the list holds the post (the store, the channel, the diff).
+    std::sort(commitToList.begin(), commitToList.end());
+    if (!commitToList.empty())
+        state.counters["commit_to_list_median_ms"] = commitToList[commitToList.size() / 2];
     state.counters["commit_to_paint_median_ms"] = fromCommit;
     state.counters["longest_ui_hold_ms"] = hold;
     state.SetLabel(timing()->longestBy.toStdString());
