@@ -362,8 +362,13 @@ TEST_F(Forum, TheKeyboardGoesThroughEachCardsActionsInOrder)
     QApplication::setActiveWindow(window.root.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.root.get()) || true);
     PostWidget *first = card(0);
-    first->setFocus(Qt::TabFocusReason);
+    // Focus that lands by itself shows no ring; the keyboard's does.
+    first->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(first->showsFocus());
+    first->clearFocus();
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(first->showsFocus());
     EXPECT_EQ(first->focusedPart(), PostWidget::Part::Card);
     for (PostWidget::Part expected : {PostWidget::Part::Profile, PostWidget::Part::Comments, PostWidget::Part::Like}) {
         QTest::keyClick(first, Qt::Key_Tab);
@@ -377,6 +382,7 @@ TEST_F(Forum, TheKeyboardGoesThroughEachCardsActionsInOrder)
     QTest::keyClick(first, Qt::Key_Tab);
     PostWidget *second = card(1);
     EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(second->showsFocus());
     EXPECT_EQ(second->focusedPart(), PostWidget::Part::Card);
     QTest::keyClick(second, Qt::Key_Backtab);
     EXPECT_TRUE(first->hasFocus());
@@ -593,6 +599,30 @@ TEST_F(Forum, OnlyAdministratorsSelectAndDeleteSeveralPosts)
     click(screen->cancelButton());
     EXPECT_FALSE(screen->selectionMode());
     EXPECT_TRUE(screen->selection()->value().isEmpty());
+}
+
+TEST_F(Forum, InTheSelectionModeTheKeyboardSelectsPostByPost)
+{
+    seedThread();
+    signIn(kAdmin);
+    open();
+    QApplication::setActiveWindow(window.root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.root.get()) || true);
+    click(screen->selectButton());
+    QWidget *first = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (first = list()->rowWidget(0)) && qobject_cast<SelectablePost *>(first); }));
+    EXPECT_EQ(card(0)->focusPolicy(), Qt::NoFocus) << "the post, not its card, takes the focus";
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_EQ(screen->selection()->value(), QStringList{QStringLiteral("pE")});
+    QTest::keyClick(first, Qt::Key_Tab);
+    QWidget *second = list()->rowWidget(1);
+    ASSERT_TRUE(second && second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(screen->selection()->value(), (QStringList{QStringLiteral("pE"), QStringLiteral("pD")}));
+    EXPECT_EQ(window.topContent(QLatin1String(kCommentsSheetName)), nullptr);
+    click(screen->closeButton());
 }
 
 TEST_F(Forum, LooksInTheLightTheme)

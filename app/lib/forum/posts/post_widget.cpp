@@ -490,6 +490,9 @@ void PostWidget::keyPressEvent(QKeyEvent *event)
 
 void PostWidget::focusInEvent(QFocusEvent *event)
 {
+    // The ring shows where the keyboard brought the focus, not where it landed by itself
+    // (a closing sheet hands it on to the next card).
+    m_showFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (event->reason() == Qt::TabFocusReason)
         m_focused = Part::Card;
     else if (event->reason() == Qt::BacktabFocusReason)
@@ -514,6 +517,7 @@ bool PostWidget::focusNextPrevChild(bool next)
         const int to = next ? at + 1 : at - 1;
         if (to >= 0 && to < int(std::size(order))) {
             m_focused = order[to];
+            m_showFocus = true;
             update();
             return true;
         }
@@ -596,7 +600,7 @@ void PostWidget::paintEvent(QPaintEvent *event)
         paintCount(p, m_actions.m_like->m_counter);
     }
 
-    if (hasFocus()) {
+    if (hasFocus() && m_showFocus) {
         // Where the keyboard is, in the theme's highlight.
         const QRect focused = partRect(m_focused);
         p.setRenderHint(QPainter::Antialiasing);

@@ -178,6 +178,8 @@ public:
     Part partAt(QPoint position) const;
     // The part that has the keyboard focus (None when the card has no focus).
     Part focusedPart() const { return hasFocus() ? m_focused : Part::None; }
+    // Whether the focus ring shows: only once the keyboard moved the focus here.
+    bool showsFocus() const { return hasFocus() && m_showFocus; }
 
     // Painted at this opacity (the selection mode dims selected cards).
     void setOpacity(double opacity);
@@ -215,6 +217,7 @@ private:
     double m_opacity = 1.0;
     Part m_pressed = Part::None;
     Part m_focused = Part::Card;
+    bool m_showFocus = false;
 
     // The texts as laid out for one width.
     struct Laid {
