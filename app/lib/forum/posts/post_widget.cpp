@@ -4,6 +4,7 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/theme/theme_style.h"
+#include "lib/core/widgets/card_frame.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_profile_dialog.h"
@@ -79,8 +80,8 @@ QColor bodyText(const QWidget *w, double opacity)
 }
 
 // Paints once into a pixmap kept in the shared cache (by key, size and pixel ratio) and
-// from then on copies that: the card's frames, avatar and icons are drawn, antialiased,
-// once per look instead of at every paint.
+// from then on copies that: the card's avatar and icons are drawn, antialiased, once per
+// look instead of at every paint.
 template<typename Paint>
 void paintCached(QPainter &p, const QString &key, QPoint at, QSize size, Paint paint)
 {
@@ -98,18 +99,6 @@ void paintCached(QPainter &p, const QString &key, QPoint at, QSize size, Paint p
         QPixmapCache::insert(fullKey, pixmap);
     }
     p.drawPixmap(at, pixmap);
-}
-
-// A rounded box with a 1-wide border, drawn half a pixel in so the line is sharp.
-void paintRoundedBox(QPainter &p, const QRect &box, double radius, const QColor &fill, const QColor &border)
-{
-    const auto draw = [&](QPainter &q, const QRectF &r) {
-        q.setBrush(fill);
-        q.setPen(QPen(border, 1));
-        q.drawRoundedRect(r, radius, radius);
-    };
-    const QString key = QStringLiteral("lumivar-box:%1:%2:%3").arg(fill.rgba(), 0, 16).arg(border.rgba(), 0, 16).arg(radius);
-    paintCached(p, key, box.topLeft(), box.size(), [&](QPainter &q) { draw(q, QRectF(0.5, 0.5, box.width() - 1, box.height() - 1)); });
 }
 
 // An icon at a position that may fall between pixels: cached with that fraction.
@@ -555,20 +544,10 @@ void PostWidget::paintEvent(QPaintEvent *event)
         p.setOpacity(m_opacity);
     const QRect dirty = event->rect();
 
-    // Pressed, the box draws in by up to 2 on each side (drawn as it goes, not cached).
-    const double inset = m_press ? 2.0 * m_press->amount() : 0.0;
-    if (dirty.intersects(boxRect())) {
-        if (inset > 0) {
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(bodyText(this, 0.05));
-            p.setPen(QPen(bodyText(this, 0.06), 1));
-            p.drawRoundedRect(QRectF(boxRect()).adjusted(0.5 + inset, 0.5 + inset, -0.5 - inset, -0.5 - inset), kRadius, kRadius);
-            p.restore();
-        } else {
-            paintRoundedBox(p, boxRect(), kRadius, bodyText(this, 0.05), bodyText(this, 0.06));
-        }
-    }
+    // Pressed, the box draws in by up to 2 on each side.
+    const int inset = m_press ? int(std::lround(2.0 * m_press->amount())) : 0;
+    if (dirty.intersects(boxRect()))
+        card_frame::paint(p, boxRect().adjusted(inset, inset, -inset, -inset), bodyText(this, 0.05), bodyText(this, 0.06), kRadius);
 
     const QRect profile(kPadding, kPadding, width() - 2 * kPadding, m_laid.profileHeight);
     if (dirty.intersects(profile)) {
@@ -594,7 +573,7 @@ void PostWidget::paintEvent(QPaintEvent *event)
     }
 
     if (dirty.intersects(m_actions.m_rect)) {
-        paintRoundedBox(p, m_actions.m_rect, kActionsRadius, palette().color(QPalette::Window), bodyText(this, 0.08));
+        card_frame::paint(p, m_actions.m_rect, palette().color(QPalette::Window), bodyText(this, 0.08), kActionsRadius);
         p.setFont(fonts.count);
         paintCount(p, m_actions.m_comments);
         paintCount(p, m_actions.m_like->m_counter);
