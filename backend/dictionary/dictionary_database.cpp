@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -237,28 +239,25 @@ struct DictionaryDatabase::Statement {
 };
 
 // One read transaction around a whole request: its statements then share one lock
-// and one look at the write-ahead log instead of taking them each.
+// and one look at the write-ahead log instead of taking them each. Where the log is
+// watched, the transaction outlives the request as the held snapshot, and the next
+// request goes on in it while nothing was committed since.
 class DictionaryDatabase::ReadScope {
 public:
     explicit ReadScope(DictionaryDatabase &db)
         : m_db(db)
-        , m_own(sqlite3_get_autocommit(db.m_db))
+        , m_own(db.m_snapshot || sqlite3_get_autocommit(db.m_db))
     {
         if (m_own)
-            step(QStringLiteral("BEGIN"));
+            db.beginRead();
     }
     ~ReadScope()
     {
-        if (m_own && !sqlite3_get_autocommit(m_db.m_db))
-            step(QStringLiteral("COMMIT"));
+        if (m_own && !m_db.m_snapshot)
+            m_db.endRead();
     }
 
 private:
-    void step(const QString &sql)
-    {
-        Statement statement(m_db.prepare(sql));
-        sqlite3_step(statement.handle);
-    }
     DictionaryDatabase &m_db;
     bool m_own;
 };
@@ -273,7 +272,11 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
     }
     sqlite3_create_function(m_db, "lumivar_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &lowerFunction, nullptr, nullptr);
     try {
-        exec("PRAGMA journal_mode=WAL");
+        {
+            Statement mode(prepare(QStringLiteral("PRAGMA journal_mode=WAL")));
+            m_wal = sqlite3_step(mode.handle) == SQLITE_ROW
+                && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(mode.handle, 0))).toLower() == "wal";
+        }
         exec("PRAGMA synchronous=NORMAL");
         // Searches jump around the indexes: the hottest pages are read through a map. The
         // map is bounded, as every page of it that a search touched stays resident: a map
@@ -295,6 +298,7 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
 
 DictionaryDatabase::~DictionaryDatabase()
 {
+    releaseSnapshot();
     for (const CachedStatement &statement : std::as_const(m_statements))
         sqlite3_finalize(statement.handle);
     sqlite3_close(m_db);
@@ -354,64 +358,113 @@ sqlite3_stmt *DictionaryDatabase::prepare(const QString &sql)
     return statement;
 }
 
+bool DictionaryDatabase::readLogHead(LogHead &head)
+{
+    // The index of the write-ahead log begins with two copies of its header, which every
+    // commit rewrites (its change counter, last frame, salts and checksums). It is read
+    // through the connection's own mapping of the index; a head caught half written only
+    // differs, which costs one needless renewal.
+    if (!m_wal)
+        return false;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    const sqlite3_io_methods *methods = file->pMethods;
+    if (methods->iVersion < 2 || !methods->xShmMap)
+        return false;
+    volatile void *region = nullptr;
+    if (methods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region)
+        return false;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::memcpy(head.bytes, const_cast<const void *>(region), sizeof head.bytes);
+    return true;
+}
+
+void DictionaryDatabase::beginRead()
+{
+    if (m_snapshot) {
+        LogHead now;
+        if (!sqlite3_get_autocommit(m_db) && readLogHead(now) && std::memcmp(now.bytes, m_snapshotHead.bytes, sizeof now.bytes) == 0)
+            return; // nothing committed since it was taken
+        releaseSnapshot();
+    }
+    // The head is read before the snapshot is taken (at the first read after BEGIN): a
+    // commit in between makes them differ, so the next request takes a newer snapshot;
+    // an older one is never kept.
+    m_snapshot = readLogHead(m_snapshotHead);
+    Statement begin(prepare(QStringLiteral("BEGIN")));
+    if (sqlite3_step(begin.handle) != SQLITE_DONE) {
+        m_snapshot = false;
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+    ++m_readTransactions;
+}
+
+void DictionaryDatabase::endRead()
+{
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    Statement commit(prepare(QStringLiteral("COMMIT")));
+    sqlite3_step(commit.handle);
+}
+
+void DictionaryDatabase::releaseSnapshot()
+{
+    if (!m_snapshot)
+        return;
+    m_snapshot = false;
+    endRead();
+}
+
 int DictionaryDatabase::cachedStatementCount() const
 {
     return int(m_statements.size());
 }
 
-const DictionaryDatabase::Columns &DictionaryDatabase::statementColumns(sqlite3_stmt *statement)
+const QStringList &DictionaryDatabase::statementColumns(sqlite3_stmt *statement)
 {
     // Read once per statement (forgotten with the statement when the cache lets it go).
     auto it = m_columns.find(statement);
     if (it == m_columns.end()) {
-        Columns columns;
+        QStringList names;
         const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i)
-            columns.names << QString::fromUtf8(sqlite3_column_name(statement, i));
-        for (int i = 0; i < count; ++i)
-            columns.byName.push_back(i);
-        std::sort(columns.byName.begin(), columns.byName.end(), [&](int a, int b) { return columns.names[a] < columns.names[b]; });
-        it = m_columns.insert(statement, std::move(columns));
+            names << QString::fromUtf8(sqlite3_column_name(statement, i));
+        it = m_columns.insert(statement, std::move(names));
     }
     return *it;
 }
 
-QVariantMap DictionaryDatabase::readRow(sqlite3_stmt *statement, const Columns &columns, int first)
+void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int first)
 {
-    // Filled in key order at the end of the map: each insertion is then constant time.
-    QVariantMap row;
-    for (int i : columns.byName) {
-        if (i < first)
-            continue;
-        QVariant value;
+    const int count = sqlite3_column_count(statement);
+    for (int i = first; i < count; ++i) {
         switch (sqlite3_column_type(statement, i)) {
         case SQLITE_INTEGER:
-            value = qint64(sqlite3_column_int64(statement, i));
+            rows.appendValue(qint64(sqlite3_column_int64(statement, i)));
             break;
         case SQLITE_FLOAT:
-            value = sqlite3_column_double(statement, i);
+            rows.appendValue(sqlite3_column_double(statement, i));
             break;
         case SQLITE_TEXT:
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i));
+            rows.appendValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i)));
             break;
         case SQLITE_BLOB:
-            value = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i));
+            rows.appendValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i)));
             break;
         default:
+            rows.appendValue(QVariant());
             break;
         }
-        row.insert(row.cend(), columns.names[i], std::move(value));
     }
-    return row;
 }
 
-QVariantList DictionaryDatabase::collect(sqlite3_stmt *statement)
+RowSet DictionaryDatabase::collect(sqlite3_stmt *statement)
 {
-    QVariantList rows;
-    const Columns &columns = statementColumns(statement);
+    RowSet rows(statementColumns(statement));
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        rows.append(readRow(statement, columns, 0));
+        readRow(statement, rows, 0);
     if (rc != SQLITE_DONE)
         throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     return rows;
@@ -481,6 +534,7 @@ void DictionaryDatabase::createTables()
 
 void DictionaryDatabase::begin()
 {
+    releaseSnapshot();
     exec("BEGIN IMMEDIATE");
 }
 void DictionaryDatabase::commit()
@@ -489,12 +543,14 @@ void DictionaryDatabase::commit()
 }
 void DictionaryDatabase::rollback()
 {
+    m_snapshot = false;
     if (!sqlite3_get_autocommit(m_db))
         exec("ROLLBACK");
 }
 
 void DictionaryDatabase::insertRow(const QString &table, const QVariantMap &row)
 {
+    releaseSnapshot();
     const TableShape &shape = shapeOf(table);
     QStringList columns;
     QVariantList values;
@@ -539,6 +595,7 @@ void DictionaryDatabase::insertRow(const QString &table, const QVariantMap &row)
 
 void DictionaryDatabase::reindex()
 {
+    releaseSnapshot();
     const bool ownTransaction = sqlite3_get_autocommit(m_db);
     if (ownTransaction)
         begin();
@@ -715,11 +772,16 @@ qint64 DictionaryDatabase::rowCount(const QString &table)
 
 QVariantList DictionaryDatabase::select(const TableQuery &query)
 {
+    return selectRows(query).toMaps();
+}
+
+RowSet DictionaryDatabase::selectRows(const TableQuery &query)
+{
     const TableShape &shape = shapeOf(query.table);
     const QStringList columns = parseColumns(shape, query.columns);
     ReadScope scope(*this);
     if (query.range && (query.range->first < 0 || query.range->second < query.range->first))
-        return {};
+        return RowSet(columns);
 
     QStringList where;
     QVariantList binds;
@@ -797,6 +859,11 @@ QVariantList DictionaryDatabase::select(const TableQuery &query)
 
 QVariantList DictionaryDatabase::call(const QString &procedure, const QVariantMap &arguments)
 {
+    return callRows(procedure, arguments).toMaps();
+}
+
+RowSet DictionaryDatabase::callRows(const QString &procedure, const QVariantMap &arguments)
+{
     const QString argumentName = procedure == QLatin1String("search_by_russian_label") ? QStringLiteral("label") : QStringLiteral("search_term");
     auto argument = [&]() -> QString {
         const QVariant value = arguments.value(argumentName);
@@ -827,14 +894,14 @@ QVariantList DictionaryDatabase::call(const QString &procedure, const QVariantMa
     throw DictionaryError(QStringLiteral("Could not find the function public.%1").arg(procedure).toStdString());
 }
 
-QVariantList DictionaryDatabase::searchExact(const QString &table, const QString &rawTerm)
+RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawTerm)
 {
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
         return {};
     const TableShape &shape = shapeOf(table);
     const QString columns = columnList(shape, shape.columns, table);
-    QVariantList rows;
+    RowSet rows;
     {
         Statement equal(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(columns, table)));
         equal.bind(1, term);
@@ -846,13 +913,14 @@ QVariantList DictionaryDatabase::searchExact(const QString &table, const QString
         prefix.bind(1, term);
         prefix.bind(2, prefixEnd(term));
         prefix.bind(3, kExactCap - rows.size());
-        rows += collect(prefix.handle);
+        rows.append(collect(prefix.handle));
     }
     if (rows.size() < kExactCap && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate()) {
         // Keys holding the term past their start, found by their suffixes.
         QSet<qint64> seen;
-        for (const QVariant &row : std::as_const(rows))
-            seen.insert(row.toMap().value(QStringLiteral("id")).toLongLong());
+        const int idColumn = rows.columnIndex(u"id");
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            seen.insert(rows.value(r, idColumn).toLongLong());
         QList<qint64> inner;
         Statement suffixes(prepare(QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table)));
         suffixes.bind(1, term);
@@ -864,12 +932,12 @@ QVariantList DictionaryDatabase::searchExact(const QString &table, const QString
                 inner << id;
             }
         }
-        rows += rowsByIds(table, columns, inner);
+        rows.append(rowsByIds(table, columns, inner));
     }
     return rows;
 }
 
-QVariantList DictionaryDatabase::searchTranslations(const QString &table, const QString &rawTerm, int cap)
+RowSet DictionaryDatabase::searchTranslations(const QString &table, const QString &rawTerm, int cap)
 {
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
@@ -891,7 +959,7 @@ QVariantList DictionaryDatabase::searchTranslations(const QString &table, const 
     return collect(statement.handle);
 }
 
-QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QString &rawTerm)
+RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &rawTerm)
 {
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
@@ -959,28 +1027,27 @@ QVariantList DictionaryDatabase::searchSimilar(const QString &table, const QStri
     return rowsByIds(table, columnList(shapeOf(table), shapeOf(table).columns), ids);
 }
 
-QVariantList DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
+RowSet DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
 {
     // One statement stepped once per id: cheaper than an IN list, which SQLite first
     // sorts into a temporary index.
-    QVariantList rows;
-    rows.reserve(ids.size());
     Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columns, table)));
-    const Columns &names = statementColumns(statement.handle);
+    RowSet rows(statementColumns(statement.handle));
+    rows.reserve(ids.size());
     for (qint64 id : ids) {
         sqlite3_reset(statement.handle);
         if (sqlite3_bind_int64(statement.handle, 1, id) != SQLITE_OK)
             throw DictionaryError("could not bind a value");
         const int rc = sqlite3_step(statement.handle);
         if (rc == SQLITE_ROW)
-            rows.append(readRow(statement.handle, names, 0));
+            readRow(statement.handle, rows, 0);
         else if (rc != SQLITE_DONE)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
     return rows;
 }
 
-QVariantList DictionaryDatabase::searchVerses(const QString &rawTerm)
+RowSet DictionaryDatabase::searchVerses(const QString &rawTerm)
 {
     const QString term = searchTerm(rawTerm);
     const QStringList words = textWords(term);
@@ -1002,36 +1069,36 @@ QVariantList DictionaryDatabase::searchVerses(const QString &rawTerm)
     const QString longest = *std::max_element(words.cbegin(), words.cend(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
     Statement statement(prepare(QStringLiteral("SELECT v.search_text, v.text, v.reference FROM quran_verses_words w JOIN quran_verses v ON v.id = w.entry_id WHERE w.word = ?1 ORDER BY w.entry_id")));
     statement.bind(1, longest);
-    const Columns &columns = statementColumns(statement.handle);
-    QVariantList rows;
+    RowSet rows(statementColumns(statement.handle).mid(1));
     int rc = SQLITE_DONE;
     while (rows.size() < kVerseCap && (rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle, 0)), sqlite3_column_bytes(statement.handle, 0));
         if (holdsWord(text, term))
-            rows.append(readRow(statement.handle, columns, 1));
+            readRow(statement.handle, rows, 1);
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     return rows;
 }
 
-QVariantList DictionaryDatabase::searchByRussianLabel(const QString &label)
+RowSet DictionaryDatabase::searchByRussianLabel(const QString &label)
 {
     const QString term = searchTerm(label);
     if (term.isEmpty())
         return {};
-    const QVariantList found = searchTranslations(QStringLiteral("tarkun_dozazo"), term, kLabelCap * 10);
-    QVariantList whole, partial;
-    for (const QVariant &value : found) {
-        const QVariantMap row = value.toMap();
-        QVariantMap out;
-        out.insert(QStringLiteral("id"), row.value(QStringLiteral("id")));
-        out.insert(QStringLiteral("translation"), row.value(QStringLiteral("translate")));
-        out.insert(QStringLiteral("word"), row.value(QStringLiteral("word")));
-        (holdsWholeWord(translationText(row.value(QStringLiteral("translate")).toString()), term) ? whole : partial).append(out);
+    const RowSet found = searchTranslations(QStringLiteral("tarkun_dozazo"), term, kLabelCap * 10);
+    const int id = found.columnIndex(u"id"), translation = found.columnIndex(u"translate"), word = found.columnIndex(u"word");
+    std::vector<qsizetype> whole, partial;
+    for (qsizetype r = 0; r < found.size(); ++r)
+        (holdsWholeWord(translationText(found.value(r, translation).toString()), term) ? whole : partial).push_back(r);
+    whole.insert(whole.end(), partial.begin(), partial.end());
+    RowSet out(QStringList{QStringLiteral("id"), QStringLiteral("translation"), QStringLiteral("word")});
+    for (std::size_t i = 0; i < whole.size() && i < std::size_t(kLabelCap); ++i) {
+        out.appendValue(found.value(whole[i], id));
+        out.appendValue(found.value(whole[i], translation));
+        out.appendValue(found.value(whole[i], word));
     }
-    whole += partial;
-    return whole.mid(0, kLabelCap);
+    return out;
 }
 
 } // namespace backend::dictionary

@@ -3,6 +3,7 @@
 // one thread only (DictionaryService keeps it on its worker).
 #pragma once
 
+#include "backend/dictionary/row_set.h"
 #include "backend/dictionary/table_query.h"
 
 #include <QHash>
@@ -34,6 +35,9 @@ public:
     QVariantList select(const TableQuery &query);
     // One of the search procedures, by name, with its named arguments.
     QVariantList call(const QString &procedure, const QVariantMap &arguments);
+    // The same rows as one table (no map per row).
+    RowSet selectRows(const TableQuery &query);
+    RowSet callRows(const QString &procedure, const QVariantMap &arguments);
 
     // Writing, for the seed loader and the importer: rows go in inside one transaction;
     // reindex() rebuilds the search indexes and must follow before the next search.
@@ -50,18 +54,32 @@ public:
     // Prepared statements kept for reuse now (a bounded number).
     int cachedStatementCount() const;
 
+    // Reads share one snapshot of the database from call to call: it is taken anew
+    // when a commit (of this connection or any other) changed the file since, and let
+    // go before this connection writes. True while one is held between calls.
+    bool holdsSnapshot() const { return m_snapshot; }
+    // How many read transactions this connection began.
+    quint64 readTransactionCount() const { return m_readTransactions; }
+    // Lets the held snapshot go (a writer elsewhere then finds no reader holding the
+    // log back); the next read takes a new one.
+    void releaseSnapshot();
+
 private:
     struct Statement;
     class ReadScope;
-    struct Columns {
-        QStringList names;
-        std::vector<int> byName; // column indexes in the order of their names
+    // The head of the write-ahead log's index: a commit anywhere changes it.
+    struct LogHead {
+        unsigned char bytes[96];
     };
-    const Columns &statementColumns(sqlite3_stmt *statement);
-    QVariantMap readRow(sqlite3_stmt *statement, const Columns &columns, int first);
+    bool readLogHead(LogHead &head);
+    void beginRead();
+    void endRead();
+    const QStringList &statementColumns(sqlite3_stmt *statement);
+    // Appends the current row's values from column `first` on.
+    void readRow(sqlite3_stmt *statement, RowSet &rows, int first);
     void exec(const char *sql);
     sqlite3_stmt *prepare(const QString &sql);
-    QVariantList collect(sqlite3_stmt *statement);
+    RowSet collect(sqlite3_stmt *statement);
     void createSchema();
     void createTables();
     void reindexTable(const QString &table);
@@ -69,12 +87,12 @@ private:
     // The first `cap` ids, ascending, of the rows whose search text holds the piece.
     QList<qint64> shortPieceIds(const QString &table, quint32 key, int cap);
 
-    QVariantList searchExact(const QString &table, const QString &term);
-    QVariantList searchTranslations(const QString &table, const QString &term, int cap);
-    QVariantList searchSimilar(const QString &table, const QString &term);
-    QVariantList searchVerses(const QString &term);
-    QVariantList searchByRussianLabel(const QString &label);
-    QVariantList rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids);
+    RowSet searchExact(const QString &table, const QString &term);
+    RowSet searchTranslations(const QString &table, const QString &term, int cap);
+    RowSet searchSimilar(const QString &table, const QString &term);
+    RowSet searchVerses(const QString &term);
+    RowSet searchByRussianLabel(const QString &label);
+    RowSet rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids);
 
     struct CachedStatement {
         sqlite3_stmt *handle;
@@ -84,7 +102,11 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<QString, CachedStatement> m_statements;
     quint64 m_uses = 0;
-    QHash<sqlite3_stmt *, Columns> m_columns;
+    QHash<sqlite3_stmt *, QStringList> m_columns;
+    bool m_wal = false;
+    bool m_snapshot = false; // the open transaction is the held read snapshot
+    LogHead m_snapshotHead{};
+    quint64 m_readTransactions = 0;
 };
 
 } // namespace backend::dictionary

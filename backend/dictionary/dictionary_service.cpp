@@ -87,14 +87,26 @@ void DictionaryService::replaceDamaged()
 
 QCoro::Task<QVariantList> DictionaryService::select(TableQuery query)
 {
-    auto job = [query = std::move(query)](DictionaryDatabase &db) { return db.select(query); };
-    co_return co_await withDatabase(std::move(job));
+    QCoro::Task<RowSet> reading = selectRows(std::move(query));
+    co_return (co_await std::move(reading)).toMaps();
 }
 
 QCoro::Task<QVariantList> DictionaryService::call(QString procedure, QVariantMap arguments)
 {
+    QCoro::Task<RowSet> calling = callRows(std::move(procedure), std::move(arguments));
+    co_return (co_await std::move(calling)).toMaps();
+}
+
+QCoro::Task<RowSet> DictionaryService::selectRows(TableQuery query)
+{
+    auto job = [query = std::move(query)](DictionaryDatabase &db) { return db.selectRows(query); };
+    co_return co_await withDatabase(std::move(job));
+}
+
+QCoro::Task<RowSet> DictionaryService::callRows(QString procedure, QVariantMap arguments)
+{
     auto job = [procedure = std::move(procedure), arguments = std::move(arguments)](DictionaryDatabase &db) {
-        return db.call(procedure, arguments);
+        return db.callRows(procedure, arguments);
     };
     co_return co_await withDatabase(std::move(job));
 }

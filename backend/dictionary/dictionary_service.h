@@ -30,6 +30,9 @@ public:
 
     QCoro::Task<QVariantList> select(TableQuery query);
     QCoro::Task<QVariantList> call(QString procedure, QVariantMap arguments);
+    // The same rows as one table: no map per row is made on the worker or freed by the caller.
+    QCoro::Task<RowSet> selectRows(TableQuery query);
+    QCoro::Task<RowSet> callRows(QString procedure, QVariantMap arguments);
 
     // Runs the job on the worker with the open database (opened and filled on first use).
     // A database found damaged is set aside, made anew from the sample data or the last

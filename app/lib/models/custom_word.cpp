@@ -7,6 +7,11 @@
 
 std::shared_ptr<CustomWord> CustomWord::fromSupabase(const QVariantMap &row)
 {
+    return fromRow(row);
+}
+
+std::shared_ptr<CustomWord> CustomWord::fromRow(const models::RowView &row)
+{
     auto entry = std::make_shared<CustomWord>();
     entry->setId(models::rowId(row));
     entry->setWord(models::textOrEmpty(row, QStringLiteral("word")));

@@ -12,6 +12,11 @@ DunhaverWord::DunhaverWord(Fields fields)
 
 std::shared_ptr<DunhaverWord> DunhaverWord::fromSupabase(const QVariantMap &row)
 {
+    return fromRow(row);
+}
+
+std::shared_ptr<DunhaverWord> DunhaverWord::fromRow(const models::RowView &row)
+{
     const qint64 id = models::rowId(row);
     Fields f;
     f.id = id;

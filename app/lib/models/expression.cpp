@@ -25,6 +25,11 @@ Expression::Expression(Fields fields)
 
 std::shared_ptr<Expression> Expression::fromSupabase(const QVariantMap &row)
 {
+    return fromRow(row);
+}
+
+std::shared_ptr<Expression> Expression::fromRow(const models::RowView &row)
+{
     using models::optionalText;
     Fields f;
     f.id = models::rowId(row);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/models/change_notifier.h"
+#include "lib/models/row_values.h"
 #include "lib/models/dictionary_type.h"
 
 #include <QVariantMap>
@@ -24,6 +25,8 @@ public:
 
     // Throw models::EntryFormatException for a row or document that cannot be an entry.
     static std::shared_ptr<Expression> fromSupabase(const QVariantMap &row);
+    // The same from a row read in place.
+    static std::shared_ptr<Expression> fromRow(const models::RowView &row);
     static std::shared_ptr<Expression> fromJson(const QVariantMap &document);
 
     static bool isInFavourites(const QString &id);

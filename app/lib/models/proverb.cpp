@@ -15,6 +15,11 @@ Proverb::Proverb(qint64 id, QString kic, std::optional<QString> translationRu, N
 
 std::shared_ptr<Proverb> Proverb::fromSupabase(const QVariantMap &row)
 {
+    return fromRow(row);
+}
+
+std::shared_ptr<Proverb> Proverb::fromRow(const models::RowView &row)
+{
     using models::optionalText;
     const qint64 id = models::rowId(row);
     Named named;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/models/change_notifier.h"
+#include "lib/models/row_values.h"
 
 #include <QVariantMap>
 
@@ -23,6 +24,8 @@ public:
 
     // Throw models::EntryFormatException for a row or document that cannot be an entry.
     static std::shared_ptr<Proverb> fromSupabase(const QVariantMap &row);
+    // The same from a row read in place.
+    static std::shared_ptr<Proverb> fromRow(const models::RowView &row);
     static std::shared_ptr<Proverb> fromJson(const QVariantMap &document);
 
     static bool isInFavourites(const QString &id);

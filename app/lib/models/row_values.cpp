@@ -10,7 +10,7 @@ bool isWholeNumberType(int type)
 }
 } // namespace
 
-qint64 rowId(const QVariantMap &row, const QString &key)
+qint64 rowId(const RowView &row, const QString &key)
 {
     const QVariant value = row.value(key);
     const int type = value.typeId();
@@ -29,22 +29,22 @@ qint64 rowId(const QVariantMap &row, const QString &key)
     return id;
 }
 
-std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
+std::optional<QString> optionalText(const RowView &row, const QString &key)
 {
-    const auto it = row.constFind(key);
-    if (it == row.constEnd() || it->isNull())
+    const QVariant *value = row.find(key);
+    if (!value || value->isNull())
         return std::nullopt;
-    if (it->typeId() != QMetaType::QString)
+    if (value->typeId() != QMetaType::QString)
         throw EntryFormatException(QStringLiteral("\"%1\" is not a text").arg(key).toStdString());
-    return it->toString();
+    return value->toString();
 }
 
-QString textOrEmpty(const QVariantMap &row, const QString &key)
+QString textOrEmpty(const RowView &row, const QString &key)
 {
     return optionalText(row, key).value_or(QString());
 }
 
-QString requiredText(const QVariantMap &row, const QString &key)
+QString requiredText(const RowView &row, const QString &key)
 {
     auto text = optionalText(row, key);
     if (!text)

@@ -1,6 +1,8 @@
 // Reading the values of a back-end row or a document for the entry builders.
 #pragma once
 
+#include "backend/dictionary/row_set.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -16,14 +18,49 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One row to read values from: a map (a document, a row of the hosted service) or one
+// row of a table of rows (the embedded database's answers), read in place.
+class RowView {
+public:
+    RowView(const QVariantMap &map)
+        : m_map(&map)
+    {
+    }
+    RowView(const backend::dictionary::RowSet &rows, qsizetype row)
+        : m_rows(&rows)
+        , m_row(row)
+    {
+    }
+    // The value under the key; null when the row has none.
+    const QVariant *find(const QString &key) const
+    {
+        if (m_map) {
+            const auto it = m_map->constFind(key);
+            return it == m_map->constEnd() ? nullptr : &*it;
+        }
+        const int column = m_rows->columnIndex(key);
+        return column < 0 ? nullptr : &m_rows->value(m_row, column);
+    }
+    QVariant value(const QString &key) const
+    {
+        const QVariant *found = find(key);
+        return found ? *found : QVariant();
+    }
+
+private:
+    const QVariantMap *m_map = nullptr;
+    const backend::dictionary::RowSet *m_rows = nullptr;
+    qsizetype m_row = 0;
+};
+
 // "id" as a whole number, or its text parsed as one; throws otherwise.
-qint64 rowId(const QVariantMap &row, const QString &key = QStringLiteral("id"));
+qint64 rowId(const RowView &row, const QString &key = QStringLiteral("id"));
 // The text, "" when absent or null; throws when the value is not a text.
-QString textOrEmpty(const QVariantMap &row, const QString &key);
+QString textOrEmpty(const RowView &row, const QString &key);
 // The text, or nothing when absent or null; throws when the value is not a text.
-std::optional<QString> optionalText(const QVariantMap &row, const QString &key);
+std::optional<QString> optionalText(const RowView &row, const QString &key);
 // The text, which must be present; throws otherwise.
-QString requiredText(const QVariantMap &row, const QString &key);
+QString requiredText(const RowView &row, const QString &key);
 // The first character of the text, a blank when there is none.
 QString letterTag(const std::optional<QString> &word);
 

@@ -12,6 +12,11 @@ TarkunWord::TarkunWord(Fields fields)
 
 std::shared_ptr<TarkunWord> TarkunWord::fromSupabase(const QVariantMap &row)
 {
+    return fromRow(row);
+}
+
+std::shared_ptr<TarkunWord> TarkunWord::fromRow(const models::RowView &row)
+{
     const qint64 id = models::rowId(row);
     Fields f;
     f.id = id;

@@ -3,6 +3,7 @@
 
 #include "lib/models/abstract_word.h"
 #include "lib/models/change_notifier.h"
+#include "lib/models/row_values.h"
 #include "lib/models/dictionary_type.h"
 
 #include <QVariantMap>
@@ -26,6 +27,8 @@ public:
 
     // Throws models::EntryFormatException for a row that cannot be an entry.
     static std::shared_ptr<TarkunWord> fromSupabase(const QVariantMap &row);
+    // The same from a row read in place.
+    static std::shared_ptr<TarkunWord> fromRow(const models::RowView &row);
 
     qint64 id() const override { return m_f.id; }
     QString word() const override { return m_f.word; }

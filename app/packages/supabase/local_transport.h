@@ -14,6 +14,8 @@ public:
 
     QCoro::Task<QVariantList> select(TableQuery query) override;
     QCoro::Task<QVariant> rpc(QString name, QVariantMap params) override;
+    QCoro::Task<Rows> selectRows(TableQuery query) override;
+    QCoro::Task<Rows> rpcRows(QString name, QVariantMap params) override;
 
 private:
     std::shared_ptr<backend::dictionary::DictionaryService> m_service;

@@ -67,6 +67,27 @@ QCoro::Task<QVariantList> QueryBuilder::execute() const
     return m_transport->select(m_query);
 }
 
+QCoro::Task<Rows> QueryBuilder::executeRows() const
+{
+    return m_transport->selectRows(m_query);
+}
+
+QCoro::Task<Rows> Transport::selectRows(TableQuery query)
+{
+    const QVariantList rows = co_await select(std::move(query));
+    co_return Rows::fromMaps(rows);
+}
+
+QCoro::Task<Rows> Transport::rpcRows(QString name, QVariantMap params)
+{
+    const QVariant result = co_await rpc(std::move(name), std::move(params));
+    if (result.isNull())
+        co_return Rows();
+    if (result.typeId() != QMetaType::QVariantList)
+        throw SupabaseException("the procedure did not answer with a list of rows");
+    co_return Rows::fromMaps(result.toList());
+}
+
 SupabaseClient::SupabaseClient(std::shared_ptr<Transport> transport, QString url, QString anonKey)
     : m_transport(std::move(transport))
     , m_url(std::move(url))
@@ -115,6 +136,11 @@ QueryBuilder SupabaseClient::from(const QString &table) const
 QCoro::Task<QVariant> SupabaseClient::rpc(QString name, QVariantMap params) const
 {
     return m_transport->rpc(std::move(name), std::move(params));
+}
+
+QCoro::Task<Rows> SupabaseClient::rpcRows(QString name, QVariantMap params) const
+{
+    return m_transport->rpcRows(std::move(name), std::move(params));
 }
 
 } // namespace supabase

@@ -3,6 +3,7 @@
 // Queries are described once (QueryBuilder) and carried out by the transport.
 #pragma once
 
+#include "backend/dictionary/row_set.h"
 #include "backend/dictionary/table_query.h"
 
 #include <QString>
@@ -35,12 +36,17 @@ private:
 };
 
 using TableQuery = backend::dictionary::TableQuery;
+using Rows = backend::dictionary::RowSet;
 
 class Transport {
 public:
     virtual ~Transport() = default;
     virtual QCoro::Task<QVariantList> select(TableQuery query) = 0;
     virtual QCoro::Task<QVariant> rpc(QString name, QVariantMap params) = 0;
+    // The same answers as one table of rows. By default made from the maps that
+    // select and rpc give; a transport that has its rows as a table hands them over.
+    virtual QCoro::Task<Rows> selectRows(TableQuery query);
+    virtual QCoro::Task<Rows> rpcRows(QString name, QVariantMap params);
 };
 
 // from(table).select(cols).ilike(col, pattern).inFilter(col, values)
@@ -60,6 +66,8 @@ public:
     const TableQuery &query() const { return m_query; }
     // The rows, each a map of column to value. Throws SupabaseException.
     QCoro::Task<QVariantList> execute() const;
+    // The same rows as one table.
+    QCoro::Task<Rows> executeRows() const;
 
 private:
     std::shared_ptr<Transport> m_transport;
@@ -85,6 +93,9 @@ public:
     QueryBuilder from(const QString &table) const;
     // A procedure with named arguments; its JSON result (for the searches, a list of rows).
     QCoro::Task<QVariant> rpc(QString name, QVariantMap params) const;
+    // A procedure that answers with rows, as one table; throws SupabaseException when
+    // the answer is not a list of rows.
+    QCoro::Task<Rows> rpcRows(QString name, QVariantMap params) const;
 
 private:
     std::shared_ptr<Transport> m_transport;

@@ -53,12 +53,48 @@ TEST_F(LocalTransportTest, SearchesAndLetterReadsRunOnTheEmbeddedDatabase)
     EXPECT_EQ(candidates[0].che, QString::fromUtf8("жӀаьла"));
 }
 
+TEST_F(LocalTransportTest, RowsHandedOverAsOneTableAreTheRowsOfTheMapsInTheirOrder)
+{
+    struct Case {
+        const char *procedure;
+        const char *argument;
+        const char *value;
+    } cases[] = {
+        {"search_tarkun_word", "search_term", "ваша"}, {"search_dunhaver_word", "search_term", "да"},
+        {"search_custom_word", "search_term", "а"}, {"search_tarkun_translations", "search_term", "брат"},
+        {"search_dunhaver_translations", "search_term", "со"}, {"search_tarkun_similar", "search_term", "баркала"},
+        {"search_dunhaver_similar", "search_term", "баркала"}, {"search_quran", "search_term", "хвала"},
+        {"search_by_russian_label", "label", "собака"}, {"search_custom_similar", "search_term", ""},
+    };
+    int nonEmpty = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const QVariantMap params{{QString::fromLatin1(c.argument), QString::fromUtf8(c.value)}};
+        const QVariant maps = testing_support::run(client->rpc(QString::fromLatin1(c.procedure), params));
+        const supabase::Rows rows = testing_support::run(client->rpcRows(QString::fromLatin1(c.procedure), params));
+        EXPECT_EQ(QVariant(rows.toMaps()), maps);
+        EXPECT_EQ(rows.size(), maps.toList().size());
+        nonEmpty += rows.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(nonEmpty, 8);
+
+    auto page = client->from(QStringLiteral("dunhaver_dozazo"));
+    page.select(QStringLiteral("id, word, translation, example, plural, pronunciation")).order(QStringLiteral("word")).range(5, 24);
+    const QVariantList pageMaps = testing_support::run(page.execute());
+    const supabase::Rows pageRows = testing_support::run(page.executeRows());
+    ASSERT_EQ(pageRows.size(), 20);
+    EXPECT_EQ(pageRows.columns(), (QStringList{"id", "word", "translation", "example", "plural", "pronunciation"}));
+    EXPECT_EQ(pageRows.toMaps(), pageMaps);
+}
+
 TEST_F(LocalTransportTest, DatabaseRefusalsArriveAsClientFailures)
 {
     QVariantMap params{{QStringLiteral("search_term"), QStringLiteral("x")}};
     EXPECT_THROW(testing_support::run(client->rpc(QStringLiteral("search_nothing"), params)), supabase::SupabaseException);
+    EXPECT_THROW(testing_support::run(client->rpcRows(QStringLiteral("search_nothing"), params)), supabase::SupabaseException);
     auto query = client->from(QStringLiteral("no_such_table"));
     EXPECT_THROW(testing_support::run(query.execute()), supabase::SupabaseException);
+    EXPECT_THROW(testing_support::run(query.executeRows()), supabase::SupabaseException);
 }
 
 } // namespace

@@ -22,51 +22,41 @@ supabase::SupabaseClient &client()
     return *c;
 }
 
-QVariantMap rowAt(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QVariantMap)
-        throw models::EntryFormatException("a row is not an object");
-    return value.toMap();
-}
-
-template<typename T>
-QList<std::shared_ptr<T>> mapRows(const QVariantList &rows)
+// Entries are read from the rows in place: one view per row, no map per row.
+template<typename T, typename Make>
+QList<std::shared_ptr<T>> mapRows(const supabase::Rows &rows, Make make)
 {
     QList<std::shared_ptr<T>> out;
     out.reserve(rows.size());
-    for (const QVariant &row : rows)
-        out.append(T::fromSupabase(rowAt(row)));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        out.append(make(models::RowView(rows, r)));
     return out;
 }
 
-QVariantList rowsOf(const QVariant &result)
+template<typename T>
+QList<std::shared_ptr<T>> mapRows(const supabase::Rows &rows)
 {
-    if (result.isNull())
-        return {};
-    if (result.typeId() != QMetaType::QVariantList)
-        throw supabase::SupabaseException("the procedure did not answer with a list of rows");
-    return result.toList();
+    return mapRows<T>(rows, [](const models::RowView &row) { return T::fromRow(row); });
 }
 
 template<typename T>
 QCoro::Task<QList<std::shared_ptr<T>>> readRows(supabase::QueryBuilder query)
 {
-    const QVariantList rows = co_await query.execute();
+    const supabase::Rows rows = co_await query.executeRows();
     co_return mapRows<T>(rows);
 }
 
-QCoro::Task<QVariantList> callSearch(QString procedure, QString term)
+QCoro::Task<supabase::Rows> callSearch(QString procedure, QString term)
 {
     QVariantMap params;
     params.insert(QStringLiteral("search_term"), term);
-    const QVariant result = co_await client().rpc(std::move(procedure), std::move(params));
-    co_return rowsOf(result);
+    co_return co_await client().rpcRows(std::move(procedure), std::move(params));
 }
 
 template<typename T>
 QCoro::Task<QList<std::shared_ptr<T>>> search(QString procedure, QString term)
 {
-    const QVariantList rows = co_await callSearch(std::move(procedure), std::move(term));
+    const supabase::Rows rows = co_await callSearch(std::move(procedure), std::move(term));
     co_return mapRows<T>(rows);
 }
 
@@ -89,7 +79,7 @@ QCoro::Task<QList<std::shared_ptr<T>>> readSaved(QString table, QString columns,
         co_return QList<std::shared_ptr<T>>();
     auto query = client().from(table);
     query.select(columns).inFilter(QStringLiteral("id"), savedIds(ids));
-    const QVariantList rows = co_await query.execute();
+    const supabase::Rows rows = co_await query.executeRows();
     QList<std::shared_ptr<T>> entries = mapRows<T>(rows);
     for (const auto &entry : entries)
         entry->setIsSaved(true);
@@ -104,7 +94,7 @@ QString removed(QString text, const QString &characters)
 }
 
 // The similar searches build their entries field by field; they always show as not saved.
-std::shared_ptr<TarkunWord> similarTarkun(const QVariantMap &row)
+std::shared_ptr<TarkunWord> similarTarkun(const models::RowView &row)
 {
     TarkunWord::Fields f;
     f.id = models::rowId(row);
@@ -117,7 +107,7 @@ std::shared_ptr<TarkunWord> similarTarkun(const QVariantMap &row)
     return std::make_shared<TarkunWord>(std::move(f));
 }
 
-std::shared_ptr<DunhaverWord> similarDunhaver(const QVariantMap &row)
+std::shared_ptr<DunhaverWord> similarDunhaver(const models::RowView &row)
 {
     DunhaverWord::Fields f;
     f.id = models::rowId(row);
@@ -131,7 +121,7 @@ std::shared_ptr<DunhaverWord> similarDunhaver(const QVariantMap &row)
     return std::make_shared<DunhaverWord>(std::move(f));
 }
 
-std::shared_ptr<CustomWord> similarCustom(const QVariantMap &row)
+std::shared_ptr<CustomWord> similarCustom(const models::RowView &row)
 {
     auto entry = std::make_shared<CustomWord>();
     entry->setId(models::rowId(row));
@@ -299,37 +289,29 @@ QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomW
 
 QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunSimilarWords(QString term)
 {
-    const QVariantList rows = co_await callSearch(QStringLiteral("search_tarkun_similar"), tarkunSimilarTerm(std::move(term)));
-    Entries<TarkunWord> out;
-    for (const QVariant &row : rows)
-        out.append(similarTarkun(rowAt(row)));
-    co_return out;
+    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_tarkun_similar"), tarkunSimilarTerm(std::move(term)));
+    co_return mapRows<TarkunWord>(rows, similarTarkun);
 }
 
 QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverSimilarWords(QString term)
 {
-    const QVariantList rows = co_await callSearch(QStringLiteral("search_dunhaver_similar"), otherSimilarTerm(std::move(term)));
-    Entries<DunhaverWord> out;
-    for (const QVariant &row : rows)
-        out.append(similarDunhaver(rowAt(row)));
-    co_return out;
+    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_dunhaver_similar"), otherSimilarTerm(std::move(term)));
+    co_return mapRows<DunhaverWord>(rows, similarDunhaver);
 }
 
 QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomSimilarWords(QString term)
 {
-    const QVariantList rows = co_await callSearch(QStringLiteral("search_custom_similar"), otherSimilarTerm(std::move(term)));
-    Entries<CustomWord> out;
-    for (const QVariant &row : rows)
-        out.append(similarCustom(rowAt(row)));
-    co_return out;
+    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_custom_similar"), otherSimilarTerm(std::move(term)));
+    co_return mapRows<CustomWord>(rows, similarCustom);
 }
 
 QCoro::Task<QList<Verse>> SupabaseQueries::searchQuranicVerses(QString term)
 {
-    const QVariantList rows = co_await callSearch(QStringLiteral("search_quran"), term.trimmed());
+    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_quran"), term.trimmed());
     QList<Verse> verses;
-    for (const QVariant &value : rows) {
-        const QVariantMap row = rowAt(value);
+    verses.reserve(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const models::RowView row(rows, r);
         verses.append(Verse{models::requiredText(row, QStringLiteral("text")), models::optionalText(row, QStringLiteral("reference"))});
     }
     co_return verses;
@@ -339,10 +321,10 @@ QCoro::Task<QList<DictEntry>> SupabaseQueries::searchByRussianLabel(QString labe
 {
     QVariantMap params;
     params.insert(QStringLiteral("label"), label);
-    const QVariant result = co_await client().rpc(QStringLiteral("search_by_russian_label"), std::move(params));
+    const supabase::Rows rows = co_await client().rpcRows(QStringLiteral("search_by_russian_label"), std::move(params));
     QList<DictEntry> entries;
-    for (const QVariant &value : rowsOf(result)) {
-        const QVariantMap row = rowAt(value);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const models::RowView row(rows, r);
         DictEntry entry;
         entry.id = models::rowId(row);
         entry.ru = models::textOrEmpty(row, QStringLiteral("translation"));
