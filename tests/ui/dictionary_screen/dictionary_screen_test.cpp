@@ -729,6 +729,22 @@ TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)
         ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List; }));
         QApplication::processEvents();
         saveScreenshot(root.get(), QStringLiteral("dictionary_list_") + name);
+        // Far down the list: the row scrolled to is at the top, the rows around it built
+        // over the next events, each under the one before.
+        DictionaryListView *list = tab(0)->listView();
+        ASSERT_NE(list, nullptr);
+        const int far = list->cardCount() - 12;
+        ASSERT_GT(far, 20);
+        list->scrollToRow(far);
+        ASSERT_NE(list->cardAt(far), nullptr);
+        EXPECT_EQ(list->cardAt(far)->y(), 0);
+        ASSERT_TRUE(waitUntil([&] { return !list->hasPendingRows(); }));
+        for (int row = far + 1; row < far + 6; ++row) {
+            ASSERT_NE(list->cardAt(row), nullptr) << row;
+            EXPECT_EQ(list->cardAt(row)->y(), list->cardAt(row - 1)->geometry().bottom() + 1) << row;
+        }
+        QApplication::processEvents();
+        saveScreenshot(root.get(), QStringLiteral("dictionary_list_scrolled_") + name);
         navigator->pop();
         QApplication::processEvents();
     }

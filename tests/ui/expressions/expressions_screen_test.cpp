@@ -154,12 +154,15 @@ TEST_F(ExpressionsScreen, PagesUntilTheEndOfTheList)
     OrlevantPage *page = openPage();
     // The placeholder shows until the first page is there.
     EXPECT_NE(page->list()->findChild<ListShimmer *>(), nullptr);
+    // The first rows enter one after the other (the first at once, for 375 ms)...
+    ASSERT_TRUE(waitUntil([&] { return page->list()->entryCount() == 80; }));
+    ASSERT_FALSE(page->list()->cards().empty());
+    EXPECT_NE(page->list()->cards().front()->parentWidget()->graphicsEffect(), nullptr);
     waitForCards(page, 80);
     EXPECT_TRUE(page->list()->showsLoadingRow());
     EXPECT_EQ(words(page).first(), QStringLiteral("Ала 000"));
     EXPECT_EQ(words(page).last(), QStringLiteral("Ала 079"));
-    // The first rows enter one after the other, then stand still.
-    EXPECT_NE(page->list()->cards().front()->parentWidget()->graphicsEffect(), nullptr);
+    // ...the rows made ahead below the view stand still.
     EXPECT_EQ(page->list()->cards().back()->parentWidget()->graphicsEffect(), nullptr);
     waitForEntrance(page);
     // Back in place: no offset left above the first card.
