@@ -2,7 +2,8 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
+#include <QHash>
+#include <QImage>
 
 #include <cmath>
 
@@ -21,23 +22,45 @@ void paintDirectly(QPainter &painter, const QRectF &box, const QColor &fill, con
 }
 
 // A frame of (2 * margin + 1) logical pixels a side: the corners, one pixel of each
-// side and one of the middle.
-QPixmap ninePatch(const QColor &fill, const QColor &border, int radius, qreal ratio)
-{
-    const QString key = QStringLiteral("cardFrame:%1:%2:%3:%4").arg(fill.rgba()).arg(border.rgba()).arg(radius).arg(ratio);
+// side and one of the middle; with the colours of its side pixels and of its middle, so
+// that at a pixel ratio of one the sides and the middle are plain fills.
+struct Patch {
     QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
+    QColor top, bottom, left, right, middle;
+};
+
+QColor pixelColour(const QImage &image, int x, int y)
+{
+    return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+}
+
+const Patch &ninePatch(const QColor &fill, const QColor &border, int radius, qreal ratio)
+{
+    // Few looks are in use at once; a theme change that passes through many colours
+    // starts the cache afresh.
+    static QHash<QString, Patch> cache;
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(fill.rgba()).arg(border.rgba()).arg(radius).arg(ratio);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 64)
+        cache.clear();
     const int side = 2 * (radius + 1) + 1;
-    pixmap = QPixmap(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    Patch patch;
+    patch.pixmap = QPixmap(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+    patch.pixmap.setDevicePixelRatio(ratio);
+    patch.pixmap.fill(Qt::transparent);
     {
-        QPainter p(&pixmap);
+        QPainter p(&patch.pixmap);
         paintDirectly(p, QRectF(0, 0, side, side), fill, border, radius);
     }
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    const QImage image = patch.pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int c = radius + 1;
+    patch.top = pixelColour(image, c, 0);
+    patch.bottom = pixelColour(image, c, side - 1);
+    patch.left = pixelColour(image, 0, c);
+    patch.right = pixelColour(image, side - 1, c);
+    patch.middle = pixelColour(image, c, c);
+    return *cache.insert(key, patch);
 }
 
 } // namespace
@@ -51,28 +74,36 @@ void paint(QPainter &painter, const QRect &box, const QColor &fill, const QColor
         paintDirectly(painter, QRectF(box), fill, border, radius);
         return;
     }
-    const QPixmap patch = ninePatch(fill, border, radius, ratio);
+    const Patch &patch = ninePatch(fill, border, radius, ratio);
+    const int x0 = box.left(), y0 = box.top(), w = box.width(), h = box.height();
+    const int x1 = x0 + w - m, y1 = y0 + h - m;
+    const int innerW = w - 2 * m, innerH = h - 2 * m;
+    const int r = int(ratio);
+    const int mp = m * r; // a margin in the picture's pixels
+    // Corners, copied as they are.
+    painter.drawPixmap(QRect(x0, y0, m, m), patch.pixmap, QRect(0, 0, mp, mp));
+    painter.drawPixmap(QRect(x1, y0, m, m), patch.pixmap, QRect(mp + r, 0, mp, mp));
+    painter.drawPixmap(QRect(x0, y1, m, m), patch.pixmap, QRect(0, mp + r, mp, mp));
+    painter.drawPixmap(QRect(x1, y1, m, m), patch.pixmap, QRect(mp + r, mp + r, mp, mp));
+    if (r == 1) {
+        // The sides are a line of their edge pixel over the middle's fill.
+        painter.fillRect(QRect(x0 + m, y0, innerW, 1), patch.top);
+        painter.fillRect(QRect(x0 + m, y0 + h - 1, innerW, 1), patch.bottom);
+        painter.fillRect(QRect(x0, y0 + m, 1, innerH), patch.left);
+        painter.fillRect(QRect(x0 + w - 1, y0 + m, 1, innerH), patch.right);
+        painter.fillRect(QRect(x0 + m, y0 + 1, innerW, h - 2), patch.middle);
+        painter.fillRect(QRect(x0 + 1, y0 + m, m - 1, innerH), patch.middle);
+        painter.fillRect(QRect(x1, y0 + m, m - 1, innerH), patch.middle);
+        return;
+    }
     // The stretched sides copy their pixel as it is.
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const int r = int(ratio);
-    const int mp = m * r;   // a margin in the picture's pixels
-    const int cp = mp;      // where its middle pixel column and row start
-    const int x0 = box.left(), y0 = box.top();
-    const int x1 = box.left() + box.width() - m, y1 = box.top() + box.height() - m;
-    const int innerW = box.width() - 2 * m, innerH = box.height() - 2 * m;
-    // Corners.
-    painter.drawPixmap(QRect(x0, y0, m, m), patch, QRect(0, 0, mp, mp));
-    painter.drawPixmap(QRect(x1, y0, m, m), patch, QRect(cp + r, 0, mp, mp));
-    painter.drawPixmap(QRect(x0, y1, m, m), patch, QRect(0, cp + r, mp, mp));
-    painter.drawPixmap(QRect(x1, y1, m, m), patch, QRect(cp + r, cp + r, mp, mp));
-    // Sides, stretched from their middle pixel.
-    painter.drawPixmap(QRect(x0 + m, y0, innerW, m), patch, QRect(cp, 0, r, mp));
-    painter.drawPixmap(QRect(x0 + m, y1, innerW, m), patch, QRect(cp, cp + r, r, mp));
-    painter.drawPixmap(QRect(x0, y0 + m, m, innerH), patch, QRect(0, cp, mp, r));
-    painter.drawPixmap(QRect(x1, y0 + m, m, innerH), patch, QRect(cp + r, cp, mp, r));
-    // The middle is the fill alone.
-    painter.fillRect(QRect(x0 + m, y0 + m, innerW, innerH), fill);
+    painter.drawPixmap(QRect(x0 + m, y0, innerW, m), patch.pixmap, QRect(mp, 0, r, mp));
+    painter.drawPixmap(QRect(x0 + m, y1, innerW, m), patch.pixmap, QRect(mp, mp + r, r, mp));
+    painter.drawPixmap(QRect(x0, y0 + m, m, innerH), patch.pixmap, QRect(0, mp, mp, r));
+    painter.drawPixmap(QRect(x1, y0 + m, m, innerH), patch.pixmap, QRect(mp + r, mp, mp, r));
+    painter.fillRect(QRect(x0 + m, y0 + m, innerW, innerH), patch.middle);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

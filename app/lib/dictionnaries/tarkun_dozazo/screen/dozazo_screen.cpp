@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -59,27 +61,46 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// The body behind the search field and the tabs: the dictionary pages' gradient.
+// The body behind the search field and the tabs: the dictionary pages' gradient, drawn
+// once per size and colours and copied where the page is painted again (a scrolled
+// list repaints the whole body under it).
 class DozazoBody : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
-        QPainter p(this);
         QColor primary = palette().color(QPalette::Highlight);
         primary.setAlphaF(0.15);
-        QColor background = palette().color(QPalette::Window);
-        QColor faded = background;
-        faded.setAlphaF(0.10);
-        p.fillRect(rect(), background);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0.1, primary);
-        gradient.setColorAt(0.4, faded);
-        gradient.setColorAt(1.0, faded);
-        p.fillRect(rect(), gradient);
+        const QColor background = palette().color(QPalette::Window);
+        const qreal ratio = devicePixelRatioF();
+        if (m_cache.isNull() || m_cache.deviceIndependentSize() != QSizeF(size()) || m_cache.devicePixelRatio() != ratio
+            || primary != m_primary || background != m_background) {
+            m_primary = primary;
+            m_background = background;
+            m_cache = QPixmap((QSizeF(size()) * ratio).toSize());
+            m_cache.setDevicePixelRatio(ratio);
+            m_cache.fill(Qt::transparent);
+            QPainter c(&m_cache);
+            QColor faded = background;
+            faded.setAlphaF(0.10);
+            c.fillRect(rect(), background);
+            QLinearGradient gradient(0, 0, 0, height());
+            gradient.setColorAt(0.1, primary);
+            gradient.setColorAt(0.4, faded);
+            gradient.setColorAt(1.0, faded);
+            c.fillRect(rect(), gradient);
+        }
+        QPainter p(this);
+        const QRect dirty = event->rect();
+        p.drawPixmap(dirty, m_cache, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toRect());
     }
+
+private:
+    QPixmap m_cache;
+    QColor m_primary;
+    QColor m_background;
 };
 
 // Closes the application once the unawaited writes started before have ended.
