@@ -546,8 +546,19 @@ void PostWidget::paintEvent(QPaintEvent *event)
 
     // Pressed, the box draws in by up to 2 on each side.
     const int inset = m_press ? int(std::lround(2.0 * m_press->amount())) : 0;
-    if (dirty.intersects(boxRect()))
-        card_frame::paint(p, boxRect().adjusted(inset, inset, -inset, -inset), bodyText(this, 0.05), bodyText(this, 0.06), kRadius);
+    if (dirty.intersects(boxRect())) {
+        // T at 5 % over the page's colour, mixed here: the card sits on the page's plain
+        // window colour, and an opaque fill is a plain copy where a translucent one blends.
+        const QColor page = palette().color(QPalette::Window);
+        const QColor t = bodyText(this, 1.0);
+        const auto mix = [](float a, float b) { return a + (b - a) * 0.05f; };
+        QColor fill = page;
+        if (page.alpha() == 255)
+            fill = QColor::fromRgbF(mix(page.redF(), t.redF()), mix(page.greenF(), t.greenF()), mix(page.blueF(), t.blueF()));
+        else
+            fill = bodyText(this, 0.05);
+        card_frame::paint(p, boxRect().adjusted(inset, inset, -inset, -inset), fill, bodyText(this, 0.06), kRadius);
+    }
 
     const QRect profile(kPadding, kPadding, width() - 2 * kPadding, m_laid.profileHeight);
     if (dirty.intersects(profile)) {
