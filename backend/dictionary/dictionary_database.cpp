@@ -89,6 +89,55 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
     Q_UNUSED(shape);
 }
 
+// The statement texts of the search procedures, made once per table and kind on each
+// thread (a connection is used from one thread): a search does not build its SQL again.
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIdUnqualified, Translations, TranslationScan, SimilarKeys, EntriesOfKey };
+
+const QString &searchSql(const TableShape &shape, SearchSql kind)
+{
+    thread_local QHash<QPair<const TableShape *, int>, QString> texts;
+    const auto key = qMakePair(&shape, int(kind));
+    if (auto it = texts.constFind(key); it != texts.constEnd())
+        return *it;
+    const QString &table = shape.name;
+    const QString qualified = columnList(shape, shape.columns, table);
+    QString sql;
+    switch (kind) {
+    case SearchSql::Equal:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(qualified, table);
+        break;
+    case SearchSql::KeyRange:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE search_key >= ?1 AND search_key < ?2 ORDER BY search_key, ord LIMIT ?3").arg(qualified, table);
+        break;
+    case SearchSql::Suffixes:
+        sql = QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table);
+        break;
+    case SearchSql::ById:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(qualified, table);
+        break;
+    case SearchSql::ByIdUnqualified:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columnList(shape, shape.columns), table);
+        break;
+    case SearchSql::Translations:
+        sql = QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2").arg(qualified, table);
+        break;
+    case SearchSql::TranslationScan:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
+        break;
+    case SearchSql::SimilarKeys: {
+        QStringList marks;
+        for (int i = 1; i <= 64; ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        sql = QStringLiteral("SELECT key FROM %1_del WHERE variant IN (%2)").arg(table, marks.join(QStringLiteral(", ")));
+        break;
+    }
+    case SearchSql::EntriesOfKey:
+        sql = QStringLiteral("SELECT id, ord FROM %1 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(table);
+        break;
+    }
+    return *texts.insert(key, sql);
+}
+
 QStringList parseColumns(const TableShape &shape, const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -872,19 +921,30 @@ RowSet DictionaryDatabase::callRows(const QString &procedure, const QVariantMap 
         // Every procedure's term, before anything of it reaches a statement.
         return cleanTerm(value.toString());
     };
-    static const QHash<QString, QString> sources = {
-        {"tarkun", "tarkun_dozazo"}, {"dunhaver", "dunhaver_dozazo"}, {"custom", "custom_words"}};
-    static const QRegularExpression shape(QStringLiteral("^search_(tarkun|dunhaver|custom)_(word|translations|similar)$"));
-    const QRegularExpressionMatch match = shape.match(procedure);
+    // "search_<source>_<kind>" of the three word sources and three kinds.
+    enum Kind { Word, Translations, Similar };
+    static const QHash<QString, QPair<QString, Kind>> wordProcedures = [] {
+        QHash<QString, QPair<QString, Kind>> all;
+        const QPair<QString, QString> sources[] = {{"tarkun", "tarkun_dozazo"}, {"dunhaver", "dunhaver_dozazo"}, {"custom", "custom_words"}};
+        const QPair<QString, Kind> kinds[] = {{"word", Word}, {"translations", Translations}, {"similar", Similar}};
+        for (const auto &source : sources) {
+            for (const auto &kind : kinds)
+                all.insert(QStringLiteral("search_%1_%2").arg(source.first, kind.first), qMakePair(source.second, kind.second));
+        }
+        return all;
+    }();
     ReadScope scope(*this);
-    if (match.hasMatch()) {
-        const QString table = sources.value(match.captured(1));
-        const QString kind = match.captured(2);
+    if (const auto found = wordProcedures.constFind(procedure); found != wordProcedures.constEnd()) {
+        const QString &table = found->first;
         const QString term = argument();
-        if (kind == QLatin1String("word"))
+        switch (found->second) {
+        case Word:
             return searchExact(table, term);
-        if (kind == QLatin1String("translations"))
+        case Translations:
             return searchTranslations(table, term, kTranslationCap);
+        case Similar:
+            break;
+        }
         return searchSimilar(table, term);
     }
     if (procedure == QLatin1String("search_quran"))
@@ -900,31 +960,33 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
     if (term.isEmpty())
         return {};
     const TableShape &shape = shapeOf(table);
-    const QString columns = columnList(shape, shape.columns, table);
+    const bool hasPrefixEnd = term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate();
+    const QString end = hasPrefixEnd ? prefixEnd(term) : QString();
     RowSet rows;
-    {
-        Statement equal(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(columns, table)));
+    if (hasPrefixEnd) {
+        // The key equal to the term is the first of the keys that begin with it: one
+        // walk of the key index gives the equal keys (in list order), then the longer ones.
+        Statement keys(prepare(searchSql(shape, SearchSql::KeyRange)));
+        keys.bind(1, term);
+        keys.bind(2, end);
+        keys.bind(3, kExactCap);
+        rows = collect(keys.handle);
+    } else {
+        Statement equal(prepare(searchSql(shape, SearchSql::Equal)));
         equal.bind(1, term);
         equal.bind(2, kExactCap);
         rows = collect(equal.handle);
     }
-    if (rows.size() < kExactCap && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate()) {
-        Statement prefix(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE search_key > ?1 AND search_key < ?2 ORDER BY search_key, ord LIMIT ?3").arg(columns, table)));
-        prefix.bind(1, term);
-        prefix.bind(2, prefixEnd(term));
-        prefix.bind(3, kExactCap - rows.size());
-        rows.append(collect(prefix.handle));
-    }
-    if (rows.size() < kExactCap && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate()) {
+    if (rows.size() < kExactCap && hasPrefixEnd) {
         // Keys holding the term past their start, found by their suffixes.
         QSet<qint64> seen;
         const int idColumn = rows.columnIndex(u"id");
         for (qsizetype r = 0; r < rows.size(); ++r)
             seen.insert(rows.value(r, idColumn).toLongLong());
         QList<qint64> inner;
-        Statement suffixes(prepare(QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table)));
+        Statement suffixes(prepare(searchSql(shape, SearchSql::Suffixes)));
         suffixes.bind(1, term);
-        suffixes.bind(2, prefixEnd(term));
+        suffixes.bind(2, end);
         while (rows.size() + inner.size() < kExactCap && sqlite3_step(suffixes.handle) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(suffixes.handle, 0);
             if (!seen.contains(id)) {
@@ -932,7 +994,7 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
                 inner << id;
             }
         }
-        rows.append(rowsByIds(table, columns, inner));
+        rows.append(rowsByIds(searchSql(shape, SearchSql::ById), inner));
     }
     return rows;
 }
@@ -943,17 +1005,16 @@ RowSet DictionaryDatabase::searchTranslations(const QString &table, const QStrin
     if (term.isEmpty())
         return {};
     const TableShape &shape = shapeOf(table);
-    const QString columns = columnList(shape, shape.columns, table);
     if (term.size() >= 3) {
-        Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2").arg(columns, table)));
+        Statement statement(prepare(searchSql(shape, SearchSql::Translations)));
         statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
         statement.bind(2, cap);
         return collect(statement.handle);
     }
     // The rows a scan would give, by id, read from the short-piece table.
     if (const std::optional<quint32> key = shortPieceKey(term))
-        return rowsByIds(table, columns, shortPieceIds(table, *key, cap));
-    Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(columns, table)));
+        return rowsByIds(searchSql(shape, SearchSql::ById), shortPieceIds(table, *key, cap));
+    Statement statement(prepare(searchSql(shape, SearchSql::TranslationScan)));
     statement.bind(1, term);
     statement.bind(2, cap);
     return collect(statement.handle);
@@ -974,16 +1035,11 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     // The variants are looked up many at a time. A key's distance depends on the key
     // alone, so the order in which keys come does not matter; the entries of each near
     // key then come from the key index (which holds their rank and id).
-    constexpr int kChunk = 64;
-    static const QString marks = [] {
-        QStringList list;
-        for (int i = 1; i <= kChunk; ++i)
-            list << QStringLiteral("?%1").arg(i);
-        return list.join(QStringLiteral(", "));
-    }();
+    constexpr int kChunk = 64; // the marks of the key statement
+    const TableShape &shape = shapeOf(table);
     QSet<QString> keysSeen;
     std::vector<std::pair<int, QString>> nearKeys;
-    const QString sql = QStringLiteral("SELECT key FROM %1_del WHERE variant IN (%2)").arg(table, marks);
+    const QString &sql = searchSql(shape, SearchSql::SimilarKeys);
     const QStringList variants = deletionVariants(term, limit);
     for (qsizetype start = 0; start < variants.size(); start += kChunk) {
         Statement lookup(prepare(sql));
@@ -1003,7 +1059,7 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     // that many of its entries (by rank), and once the nearer keys gave that many, the
     // farther ones cannot enter.
     std::stable_sort(nearKeys.begin(), nearKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    const QString byKey = QStringLiteral("SELECT id, ord FROM %1 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(table);
+    const QString &byKey = searchSql(shape, SearchSql::EntriesOfKey);
     std::size_t nearer = 0;
     for (std::size_t i = 0; i < nearKeys.size(); ++i) {
         const auto &[distance, key] = nearKeys[i];
@@ -1024,14 +1080,14 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     QList<qint64> ids;
     for (const Hit &hit : hits)
         ids << hit.id;
-    return rowsByIds(table, columnList(shapeOf(table), shapeOf(table).columns), ids);
+    return rowsByIds(searchSql(shape, SearchSql::ByIdUnqualified), ids);
 }
 
-RowSet DictionaryDatabase::rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids)
+RowSet DictionaryDatabase::rowsByIds(const QString &sql, const QList<qint64> &ids)
 {
     // One statement stepped once per id: cheaper than an IN list, which SQLite first
     // sorts into a temporary index.
-    Statement statement(prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columns, table)));
+    Statement statement(prepare(sql));
     RowSet rows(statementColumns(statement.handle));
     rows.reserve(ids.size());
     for (qint64 id : ids) {
@@ -1061,7 +1117,7 @@ RowSet DictionaryDatabase::searchVerses(const QString &rawTerm)
         statement.bind(2, kVerseCap);
         while (sqlite3_step(statement.handle) == SQLITE_ROW)
             ids << sqlite3_column_int64(statement.handle, 0);
-        return rowsByIds(QStringLiteral("quran_verses"), QStringLiteral("text, reference"), ids);
+        return rowsByIds(QStringLiteral("SELECT text, reference FROM quran_verses WHERE id = ?1"), ids);
     }
     // Several words, or a word with its punctuation: a verse holding the term holds each
     // of its words, so the verses of its longest word are read in book order and those

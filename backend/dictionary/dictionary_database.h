@@ -92,7 +92,8 @@ private:
     RowSet searchSimilar(const QString &table, const QString &term);
     RowSet searchVerses(const QString &term);
     RowSet searchByRussianLabel(const QString &label);
-    RowSet rowsByIds(const QString &table, const QString &columns, const QList<qint64> &ids);
+    // The rows of the ids, in their order, read by a statement of "... WHERE id = ?1".
+    RowSet rowsByIds(const QString &sql, const QList<qint64> &ids);
 
     struct CachedStatement {
         sqlite3_stmt *handle;

@@ -60,14 +60,31 @@ QStringList terms(const Prepared &p, int kind)
     return out;
 }
 
+// Headwords whose exact search gives at most three rows (chosen before timing).
+QStringList fewMatchTerms(Prepared &p, const QString &procedure)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < p.data.headwords.size() && out.size() < 64; i += 97) {
+        const QString &word = p.data.headwords[i];
+        const qsizetype rows = p.db->callRows(procedure, {{QStringLiteral("search_term"), word}}).size();
+        if (rows >= 1 && rows <= 3)
+            out << word;
+    }
+    return out;
+}
+
 void runProcedure(benchmark::State &state, int entries, QString procedure, int kind)
 {
     Prepared &p = prepared(entries);
-    const QStringList list = terms(p, kind);
+    const QStringList list = kind == 4 ? fewMatchTerms(p, procedure) : terms(p, kind);
+    if (list.isEmpty()) {
+        state.SkipWithError("no term");
+        return;
+    }
     qsizetype i = 0, rows = 0;
     for (auto _ : state) {
         QVariantMap args{{QStringLiteral("search_term"), list[i++ % list.size()]}};
-        rows += p.db->call(procedure, args).size();
+        rows += p.db->callRows(procedure, args).size();
     }
     state.counters["rows/call"] = double(rows) / double(state.iterations());
 }
@@ -123,6 +140,8 @@ int main(int argc, char **argv)
             const char *terms; // what the terms are, when not the procedure's own kind
         } procedures[] = {
             {"search_tarkun_word", 0, ""}, {"search_dunhaver_word", 0, ""}, {"search_custom_word", 0, ""},
+            // The exact search of a headword with one to three matches.
+            {"search_tarkun_word", 4, "/few_matches"}, {"search_dunhaver_word", 4, "/few_matches"}, {"search_custom_word", 4, "/few_matches"},
             {"search_tarkun_translations", 1, ""}, {"search_dunhaver_translations", 1, ""}, {"search_custom_translations", 1, ""},
             {"search_tarkun_similar", 2, ""}, {"search_dunhaver_similar", 2, ""}, {"search_custom_similar", 2, ""},
             // The word search sends a headword to every procedure, and two letters at first.
