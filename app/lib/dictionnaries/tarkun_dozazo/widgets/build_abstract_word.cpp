@@ -17,7 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStaticText>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 namespace {
 
@@ -28,6 +28,8 @@ constexpr int kMinTileHeight = 48;
 constexpr int kArrowBox = 24;
 constexpr int kArrowGap = 16;
 constexpr int kBadgeGap = 2;
+// The card's parts sit this far inside its edge (the frame's margin and its border).
+constexpr int kInset = kEdge + 1;
 
 QColor withAlpha(QColor c, double alpha)
 {
@@ -219,11 +221,59 @@ WordCardFrame::WordCardFrame(QString word, QString badge, BadgeLook look, std::o
     , m_query(std::move(query))
 {
     setObjectName(QStringLiteral("wordCard"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_header = new _CardHeader(this, look);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kEdge + 1, kEdge + 1, kEdge + 1, kEdge + 1);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
+}
+
+int WordCardFrame::contentHeight(int innerWidth) const
+{
+    if (!m_content || !m_expanded)
+        return 0;
+    return m_content->hasHeightForWidth() ? m_content->heightForWidth(innerWidth) : m_content->sizeHint().height();
+}
+
+int WordCardFrame::heightForWidth(int width) const
+{
+    const int inner = qMax(1, width - 2 * kInset);
+    return 2 * kInset + m_header->heightForWidth(inner) + contentHeight(inner);
+}
+
+QSize WordCardFrame::sizeHint() const
+{
+    const int width = m_header->sizeHint().width() + 2 * kInset;
+    return {width, heightForWidth(width)};
+}
+
+QSize WordCardFrame::minimumSizeHint() const
+{
+    return m_header->minimumSizeHint() + QSize(2 * kInset, 2 * kInset);
+}
+
+void WordCardFrame::placeChildren()
+{
+    const int inner = qMax(1, width() - 2 * kInset);
+    const int headerHeight = m_header->heightForWidth(inner);
+    m_header->setGeometry(kInset, kInset, inner, headerHeight);
+    if (m_content)
+        m_content->setGeometry(kInset, kInset + headerHeight, inner, contentHeight(inner));
+}
+
+void WordCardFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+bool WordCardFrame::event(QEvent *event)
+{
+    // A part shown, hidden or resized: placed again, and the list measures the card again.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeChildren();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 QWidget *WordCardFrame::header() const
@@ -240,6 +290,8 @@ void WordCardFrame::setExpanded(bool expanded)
         buildContent();
     if (m_content)
         m_content->setVisible(expanded);
+    placeChildren();
+    updateGeometry();
     m_header->update();
     Q_EMIT expandedChanged(expanded);
 }
@@ -264,7 +316,8 @@ void WordCardFrame::buildContent()
     row->addWidget(m_body, 1);
     m_saveButton = makeSaveButton(m_content);
     row->addWidget(m_saveButton, 0, Qt::AlignVCenter);
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
+    placeChildren();
+    m_content->show();
 }
 
 void WordCardFrame::paintEvent(QPaintEvent *)
@@ -278,15 +331,44 @@ BuildWordWidget::BuildWordWidget(std::shared_ptr<Word> entry, std::optional<QStr
     , m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("buildWordWidget"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (auto custom = std::dynamic_pointer_cast<CustomWord>(m_entry))
         m_card = new BuildCustomWordWidget(custom, std::move(query), true, this);
     else if (auto dunhaver = std::dynamic_pointer_cast<DunhaverWord>(m_entry))
         m_card = new BuildDunhaverWordWidget(dunhaver, std::move(query), true, this);
     else
         m_card = new BuildTarkunWordWidget(std::dynamic_pointer_cast<TarkunWord>(m_entry), std::move(query), true, this);
-    layout->addWidget(m_card);
+}
+
+int BuildWordWidget::heightForWidth(int width) const
+{
+    return m_card->heightForWidth(width);
+}
+
+QSize BuildWordWidget::sizeHint() const
+{
+    return m_card->sizeHint();
+}
+
+QSize BuildWordWidget::minimumSizeHint() const
+{
+    return m_card->minimumSizeHint();
+}
+
+void BuildWordWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_card->setGeometry(rect());
+}
+
+bool BuildWordWidget::event(QEvent *event)
+{
+    // The card opened or closed: the list measures this row again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 namespace cards {

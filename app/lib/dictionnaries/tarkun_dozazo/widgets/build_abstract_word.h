@@ -48,6 +48,12 @@ public:
     // What the opened card shows; made on request, whether or not the card is open.
     virtual CardBody makeBody() const = 0;
 
+    // The parts are placed by the card itself (no layout to activate for each card made).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void expandedChanged(bool expanded);
 
@@ -55,9 +61,13 @@ protected:
     WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent);
     virtual WordSaveButton *makeSaveButton(QWidget *parent) = 0;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildContent();
+    void placeChildren();
+    int contentHeight(int innerWidth) const;
 
     QString m_word;
     QString m_badge;
@@ -78,6 +88,15 @@ public:
 
     WordCardFrame *card() const { return m_card; }
     const std::shared_ptr<Word> &entry() const { return m_entry; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::shared_ptr<Word> m_entry;
