@@ -98,7 +98,7 @@ void runPage(benchmark::State &state, int entries, qint64 offset)
     query.orders.push_back({QStringLiteral("word1"), true, false});
     query.range = std::make_pair(offset, offset + 99);
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.db->select(query));
+        benchmark::DoNotOptimize(p.db->selectRows(query));
 }
 
 // What a procedure would cost as one LIKE over the whole table.
