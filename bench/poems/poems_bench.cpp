@@ -6,6 +6,7 @@
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
 #include "bench/event_timing.h"
+#include "engine/engine.h"
 #include "engine/messenger.h"
 #include "engine/plugin_registry.h"
 #include "engine/task_helpers.h"
@@ -15,7 +16,9 @@
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/poems_screen.h"
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
+#include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_fullscreen/poems_fullscreen_list.h"
+#include "plugins/audio_player/audio_player_plugin.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
 
 #include <QAbstractScrollArea>
@@ -292,13 +295,15 @@ void BM_FullScreenSwipe(benchmark::State &state)
 BENCHMARK(BM_FullScreenSwipe)->Arg(12)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // One long poem (2,000 lines, some 18,000 words) opened in the sequence: from the page
-// being made to its first paint, then scrolled through in steps of 120.
+// being made to its first paint, then its text scrolled through in steps of 120.
 void BM_LongPoemPage(benchmark::State &state)
 {
     Store &s = Store::get();
     FedPoemBloc holder(s.firestore);
     holder.show(makePoems(1, 2000), false);
     double firstPaint = 0, longestCpu = 0, longestWall = 0;
+    int steps = 0;
+    int over4 = 0;
     const double before = residentMegabytes();
     double most = before;
     for (auto _ : state) {
@@ -315,19 +320,25 @@ void BM_LongPoemPage(benchmark::State &state)
         page->repaint();
         firstPaint = std::max(firstPaint, double(clock.nsecsElapsed()) / 1e6);
         settle();
-        auto *scroll = page->findChild<QScrollBar *>();
-        if (!scroll) {
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(page))
-                scroll = area->verticalScrollBar();
+        // The poem's text box scrolls the long text (the page around it has room).
+        auto *text = page->findChild<poems::_PoemText *>();
+        QScrollBar *scroll = text ? text->verticalScrollBar() : nullptr;
+        if (!scroll || scroll->maximum() <= 0) {
+            state.SkipWithError("the long poem's text does not scroll");
+            break;
         }
-        if (scroll) {
+        {
             timing()->reset();
-            for (int i = 0; i < 200 && scroll->value() < scroll->maximum(); ++i) {
+            while (scroll->value() < scroll->maximum()) {
                 scroll->setValue(scroll->value() + 120);
                 QCoreApplication::processEvents();
+                ++steps;
+                const double step = timing()->takeLongest();
+                if (step > 4.0)
+                    ++over4;
+                longestCpu = std::max(longestCpu, step);
+                longestWall = std::max(longestWall, timing()->takeLongestWall());
             }
-            longestCpu = std::max(longestCpu, timing()->longestCpu());
-            longestWall = std::max(longestWall, timing()->longestWall());
         }
         most = std::max(most, residentMegabytes());
         delete pages;
@@ -336,6 +347,8 @@ void BM_LongPoemPage(benchmark::State &state)
     state.counters["first_paint_ms"] = firstPaint;
     state.counters["scroll_longest_event_cpu_ms"] = longestCpu;
     state.counters["scroll_longest_event_wall_ms"] = longestWall;
+    state.counters["scroll_steps"] = steps;
+    state.counters["scroll_steps_over_4ms"] = over4;
     state.counters["resident_growth_mb"] = most - before;
 }
 BENCHMARK(BM_LongPoemPage)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -346,6 +359,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     TimingApplication app(argc, argv);
+    // The poem pages' players reach the real plug-in, as in the program.
+    engine::BasicPluginRegistry players(engine::Engine::instance()->messenger(), nullptr);
+    plugins::AudioPlayerPlugin::registerWithRegistrar(players.registrarForPlugin(QStringLiteral("AudioPlayerPlugin")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

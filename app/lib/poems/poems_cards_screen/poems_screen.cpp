@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QFontMetrics>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -205,6 +206,39 @@ QRect PoemListRow::boxRect() const
     return QRect(kSideMargin, m_first ? kFirstTop : 0, width() - 2 * kSideMargin, laidOut(width()).height - kRowGap - (m_first ? kFirstTop : 0));
 }
 
+namespace {
+
+// A row's rounded frame, drawn once per size and look and kept: filling and stroking an
+// antialiased rounded outline is the dearest thing a row paints, and rows share a few
+// sizes only.
+QPixmap rowFrame(QSize size, qreal ratio, const QColor &fill, const QColor &edge, qreal penWidth)
+{
+    const QString key = QStringLiteral("poemRowFrame:%1x%2@%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(fill.rgba(), 0, 16)
+                            .arg(edge.rgba(), 0, 16)
+                            .arg(penWidth);
+    QPixmap frame;
+    if (QPixmapCache::find(key, &frame))
+        return frame;
+    frame = QPixmap((QSizeF(size) * ratio).toSize());
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill);
+        p.setPen(QPen(edge, penWidth));
+        p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0), PoemListRow::kRadius, PoemListRow::kRadius);
+    }
+    QPixmapCache::insert(key, frame);
+    return frame;
+}
+
+} // namespace
+
 void PoemListRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -216,18 +250,25 @@ void PoemListRow::paintEvent(QPaintEvent *)
     fill.setAlphaF(m_pressed ? 0.10f : 0.05f);
     QColor edge = ink;
     edge.setAlphaF(hasFocus() ? 0.35f : 0.08f);
-    p.setBrush(fill);
-    p.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : edge, hasFocus() ? 1.5 : 1));
-    p.drawRoundedRect(box, kRadius, kRadius);
+    p.drawPixmap(boxRect().topLeft(), rowFrame(boxRect().size(), devicePixelRatioF(), fill, hasFocus() ? palette().color(QPalette::Highlight) : edge, hasFocus() ? 1.5 : 1));
 
     const int left = int(box.left()) + kRowPadding;
-    const int textWidth = int(box.width()) - 2 * kRowPadding - kArrowRoom;
     int y = int(box.top()) + kRowPadding;
+    // Each line is shaped once per width (the lines already fit it) and then only drawn.
+    std::vector<QStaticText> &shaped = m_laid.shaped;
+    const bool shaping = shaped.empty();
+    std::size_t next = 0;
     auto drawLine = [&](const QString &line, const QFont &font, const QColor &colour) {
         const QFontMetrics metrics(font);
+        if (shaping) {
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            shaped.push_back(std::move(text));
+        }
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(QRect(left, y, textWidth, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        p.drawStaticText(QPointF(left, y + (metrics.lineSpacing() - metrics.height()) / 2.0), shaped.at(next++));
         y += metrics.lineSpacing();
     };
     for (const QString &line : laid.title)

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QStaticText>
 #include <QWidget>
 
 class LazyListView;
@@ -84,6 +85,9 @@ private:
         QString author;
         QStringList excerpt;
         int height = 0;
+        // The lines above shaped once for painting (title, author, excerpt), made at the
+        // first paint at this width.
+        std::vector<QStaticText> shaped;
     };
     const Laid &laidOut(int width) const;
     QRect boxRect() const;

@@ -133,13 +133,14 @@ _PoemText::_PoemText(const QString &text, QWidget *parent)
     option.setAlignment(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDefaultTextOption(option);
-    setPlainText(text);
     // The size lives in the text itself: the theme's style sheet sets every widget's font.
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
+    // Inserted with its format at once (no second pass over a long text).
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontPixelSize, kTextSize);
-    all.mergeCharFormat(format);
+    QTextCursor start(document());
+    start.insertText(text, format);
+    start.setPosition(0);
+    setTextCursor(start);
     fitHeight();
 }
 
@@ -206,9 +207,15 @@ void _PoemText::changeEvent(QEvent *event)
 void _PoemText::fitHeight()
 {
     // As tall as the text at this width, up to the box's height; longer texts scroll.
-    document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : kMaxWidth);
+    // Each line of the text is at least one line high: a text of more lines than the box
+    // holds fills it without being laid out here (the box lays it out as it shows it).
     const int margins = contentsMargins().top() + contentsMargins().bottom();
-    const int wanted = std::min(kMaxHeight, int(std::ceil(document()->size().height())) + margins);
+    const int lineHeight = QFontMetrics(document()->begin().charFormat().font()).lineSpacing();
+    int wanted = kMaxHeight;
+    if (qint64(document()->blockCount()) * std::max(1, lineHeight) < kMaxHeight) {
+        document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : kMaxWidth);
+        wanted = std::min(kMaxHeight, int(std::ceil(document()->size().height())) + margins);
+    }
     if (wanted != height())
         setFixedHeight(wanted);
 }
