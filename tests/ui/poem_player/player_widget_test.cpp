@@ -5,11 +5,14 @@
 // played; a second press while the first play still fetches; the times, start position
 // and seek tables.
 #include "backend/storage/storage_service.h"
+#include "lib/poems/model/poem.h"
 #include "lib/poems/player_widget.h"
+#include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/widgets/icon_button.h"
 #include "packages/http/download_to_file.h"
 #include "plugins/audio_player/audio_player_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
+#include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
 #include "tests/ui/expressions/screen_root.h"
 
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -74,6 +78,7 @@ void registerPlayerPlugins(backend::storage::StorageService *storage)
         auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
         plugins::AudioPlayerPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("AudioPlayerPlugin")));
         plugins::ConnectivityPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("ConnectivityPlugin")));
+        plugins::PathProviderPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PathProviderPlugin")));
         plugins::FirebaseStoragePlugin::registerWithStorage(r->registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")), storage);
         return r;
     }();
@@ -430,6 +435,57 @@ TEST_F(Player, ARecordingThatWillNotPlayIsSaidSoAndThePlayerStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::playing && player->duration(); }, std::chrono::seconds(20)));
     click(player->stopButton());
     ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::stopped; }));
+}
+
+TEST_F(Player, ThePoemPageWithItsPlayerIdlePlayingAndFailedInBothThemes)
+{
+    if (!LUMIVAR_SEED_RECORDINGS_MADE)
+        GTEST_SKIP() << "the build made no seed recordings (espeak-ng missing)";
+    const auto poemWith = [](const QString &link) {
+        return std::make_shared<Poem>(QStringLiteral("Лаьмнаш"), QStringLiteral("Аминат"), link,
+                                      QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\\nХьан басешца хьуьйсу мох."),
+                                      std::optional<QString>(QStringLiteral("https://example.org/aminat")), cloud_firestore::Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL),
+                                      cloud_firestore::FirebaseFirestore::instance().collection(QStringLiteral("poems")).doc(QStringLiteral("lam")), 3);
+    };
+    // The page's own player keeps its copies in the program's temporary folder: they go
+    // when the test ends.
+    const QString recording = stored(QStringLiteral("page.wav"), seedRecording());
+    const QString recordings = QDir(plugins::PathProviderPlugin::temporaryDirectory()).filePath(QStringLiteral("poem_recordings"));
+    const auto removeCopy = qScopeGuard([&] { QFile::remove(QDir(recordings).filePath(player_math::cacheFileName(recording))); });
+    const std::shared_ptr<Poem> poem = poemWith(recording);
+    auto *page = new poems::PoemDetails(poem);
+    screen->navigator->pushPage(page, QStringLiteral("/poem"));
+    screen->navigator->finishTransition();
+    QCoreApplication::processEvents();
+    PlayerWidget *player = page->player();
+    ASSERT_NE(player, nullptr);
+    const auto shoot = [&](const QString &name) {
+        for (AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+            screen->useTheme(theme);
+            QCoreApplication::processEvents();
+            testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_page_player_%1_%2").arg(name, theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
+        }
+    };
+    shoot(QStringLiteral("idle"));
+    click(player->playButton());
+    ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::playing && player->position().value_or(Ms(0)) > Ms(300); }, std::chrono::seconds(20)));
+    QTest::qWait(PlayerWidget::kFadeMs + 50);
+    EXPECT_FALSE(player->durationText().isEmpty());
+    shoot(QStringLiteral("playing"));
+    click(player->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::stopped; }));
+    screen->navigator->pop();
+    QCoreApplication::processEvents();
+
+    const std::shared_ptr<Poem> broken = poemWith(stored(QStringLiteral("page-broken.wav"), QByteArray(4096, 'z')));
+    page = new poems::PoemDetails(broken);
+    screen->navigator->pushPage(page, QStringLiteral("/poem"));
+    screen->navigator->finishTransition();
+    QCoreApplication::processEvents();
+    click(page->player()->playButton());
+    ASSERT_TRUE(waitUntil([&] { return screen->snackBarText() == localization::tr(QStringLiteral("recordingCannotBePlayed")); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !page->player()->isStarting(); }));
+    shoot(QStringLiteral("error"));
 }
 
 TEST_F(Player, TwoPoemsOfOneTitleKeepTwoRecordings)
