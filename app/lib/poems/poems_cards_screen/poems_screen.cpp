@@ -7,6 +7,7 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/utils/wrapped_lines.h"
+#include "lib/core/widgets/card_frame.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
@@ -32,7 +33,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QFontMetrics>
-#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -206,39 +206,6 @@ QRect PoemListRow::boxRect() const
     return QRect(kSideMargin, m_first ? kFirstTop : 0, width() - 2 * kSideMargin, laidOut(width()).height - kRowGap - (m_first ? kFirstTop : 0));
 }
 
-namespace {
-
-// A row's rounded frame, drawn once per size and look and kept: filling and stroking an
-// antialiased rounded outline is the dearest thing a row paints, and rows share a few
-// sizes only.
-QPixmap rowFrame(QSize size, qreal ratio, const QColor &fill, const QColor &edge, qreal penWidth)
-{
-    const QString key = QStringLiteral("poemRowFrame:%1x%2@%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(fill.rgba(), 0, 16)
-                            .arg(edge.rgba(), 0, 16)
-                            .arg(penWidth);
-    QPixmap frame;
-    if (QPixmapCache::find(key, &frame))
-        return frame;
-    frame = QPixmap((QSizeF(size) * ratio).toSize());
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(Qt::transparent);
-    {
-        QPainter p(&frame);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(fill);
-        p.setPen(QPen(edge, penWidth));
-        p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0), PoemListRow::kRadius, PoemListRow::kRadius);
-    }
-    QPixmapCache::insert(key, frame);
-    return frame;
-}
-
-} // namespace
-
 void PoemListRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -250,7 +217,14 @@ void PoemListRow::paintEvent(QPaintEvent *)
     fill.setAlphaF(m_pressed ? 0.10f : 0.05f);
     QColor edge = ink;
     edge.setAlphaF(hasFocus() ? 0.35f : 0.08f);
-    p.drawPixmap(boxRect().topLeft(), rowFrame(boxRect().size(), devicePixelRatioF(), fill, hasFocus() ? palette().color(QPalette::Highlight) : edge, hasFocus() ? 1.5 : 1));
+    if (hasFocus()) {
+        p.setBrush(fill);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        p.drawRoundedRect(box, kRadius, kRadius);
+    } else {
+        // The lists' shared cached frame: stroking a rounded outline for every row costs more.
+        card_frame::paint(p, boxRect(), fill, edge, kRadius);
+    }
 
     const int left = int(box.left()) + kRowPadding;
     int y = int(box.top()) + kRowPadding;
