@@ -6,6 +6,7 @@
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
 #include "bench/event_timing.h"
+#include "bench/poems/bench_loop.h"
 #include "engine/engine.h"
 #include "engine/messenger.h"
 #include "engine/plugin_registry.h"
@@ -44,25 +45,8 @@ using bench_support::residentMegabytes;
 using bench_support::TimingApplication;
 using bench_support::timing;
 
-bool spinUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-// Lets every pending event and layout run (with deferred deletes).
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using poems_bench::settle;
+using poems_bench::spinUntil;
 
 QString poemText(int lines)
 {

@@ -1,0 +1,287 @@
+// Reading and listening: a 20,000-word text pasted into the text translator and read
+// word by word (from the paste press, through the mode press, to the first painted frame
+// of the read mode; then the read mode scrolled through the whole text: the longest
+// event the UI thread handled, and the resident memory it took), and a poem's recording
+// already in the player's cache starting to play again (from the play press to the audio
+// player reporting that it plays and to its position moving), through the real audio
+// player plug-in and the embedded storage.
+#include "backend/storage/storage_service.h"
+#include "bench/event_timing.h"
+#include "bench/poems/bench_loop.h"
+#include "engine/engine.h"
+#include "engine/plugin_registry.h"
+#include "engine/task_helpers.h"
+#include "lib/core/theme/theme_cubit.h"
+#include "lib/core/theme/theme_style.h"
+#include "lib/poems/player_widget.h"
+#include "lib/poems/widgets/icon_button.h"
+#include "lib/text_translator/clickable_text_view.h"
+#include "lib/text_translator/text_translator_screen.h"
+#include "packages/bloc/bloc_provider.h"
+#include "packages/http/download_to_file.h"
+#include "packages/localization/localization.h"
+#include "plugins/audio_player/audio_player_plugin.h"
+#include "plugins/connectivity/connectivity_plugin.h"
+#include "plugins/firebase_storage/firebase_storage_plugin.h"
+#include "plugins/path_provider/path_provider_plugin.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+using backend::documents::Caller;
+using bench_support::residentMegabytes;
+using bench_support::TimingApplication;
+using bench_support::timing;
+
+namespace {
+
+using poems_bench::settle;
+using poems_bench::spinUntil;
+
+double since(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The application's root for a page: the theme holder and its style over the page, shown.
+struct ThemedRoot {
+    std::unique_ptr<bloc::BlocProvider> root;
+
+    explicit ThemedRoot(QWidget *page)
+    {
+        bloc::ProviderRegistry registry;
+        registry.provide<ThemeCubit>();
+        root = std::make_unique<bloc::BlocProvider>(std::move(registry));
+        applyAppTheme(root->registry().lookup<ThemeCubit>(), root.get());
+        root->setChild(page);
+        root->resize(900, 1000);
+        root->show();
+        settle();
+    }
+};
+
+// 20,000 words of Chechen, 13 to a line, with commas and stops as a pasted text has.
+QString longText()
+{
+    const QStringList pool{QStringLiteral("малх"), QStringLiteral("лам,"), QStringLiteral("хьун"), QStringLiteral("дитт."),
+                           QStringLiteral("седа"), QStringLiteral("зезаг"), QStringLiteral("бӀаьрг"), QStringLiteral("корта")};
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += pool[i % pool.size()] + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    return text;
+}
+
+// Each iteration: a fresh translator, the long text pasted with its button and read with
+// the mode button, the read mode painted, then scrolled from top to bottom in steps of
+// 120 (a wheel notch), each step's events run.
+void BM_TranslatorLongPaste(benchmark::State &state)
+{
+    QApplication::clipboard()->setText(longText());
+    double paste = 0, readMode = 0, firstPaint = 0, longestCpu = 0, longestWall = 0;
+    int steps = 0, over4 = 0, words = 0;
+    QString heldBy;
+    settle();
+    const double before = residentMegabytes();
+    double most = before;
+    for (auto _ : state) {
+        auto *page = new TextTranslator;
+        ThemedRoot root(page);
+        QElapsedTimer clock;
+        clock.start();
+        page->pasteButton()->click();
+        page->field()->repaint();
+        paste = std::max(paste, since(clock));
+        QElapsedTimer reading;
+        reading.start();
+        page->modeButton()->click();
+        if (!page->isReadMode() || !page->wordView()) {
+            state.SkipWithError("no read mode");
+            break;
+        }
+        // The layouts the mode change posted, then the window's frame painted.
+        QCoreApplication::processEvents();
+        root.root->repaint();
+        readMode = std::max(readMode, since(reading));
+        const double total = since(clock);
+        firstPaint = std::max(firstPaint, total);
+        state.SetIterationTime(total / 1e3);
+
+        _WordFlowView *flow = page->wordView()->flow();
+        words = flow->wordCount();
+        QScrollBar *bar = flow->verticalScrollBar();
+        if (bar->maximum() <= 0) {
+            state.SkipWithError("the read mode does not scroll");
+            break;
+        }
+        settle();
+        timing()->reset();
+        (void)timing()->takeLongestBy();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 120);
+            QCoreApplication::processEvents();
+            ++steps;
+            const double step = timing()->takeLongest();
+            if (step > 4.0)
+                ++over4;
+            if (step > longestCpu) {
+                longestCpu = step;
+                heldBy = timing()->takeLongestBy();
+            }
+            longestWall = std::max(longestWall, timing()->takeLongestWall());
+        }
+        most = std::max(most, residentMegabytes());
+        root.root.reset();
+        settle();
+    }
+    state.counters["paste_ms"] = paste;
+    state.counters["read_mode_to_paint_ms"] = readMode;
+    state.counters["first_paint_ms"] = firstPaint;
+    state.counters["words"] = words;
+    state.counters["scroll_longest_event_cpu_ms"] = longestCpu;
+    state.counters["scroll_longest_event_wall_ms"] = longestWall;
+    state.counters["scroll_steps"] = steps;
+    state.counters["scroll_steps_over_4ms"] = over4;
+    state.counters["resident_growth_mb"] = most - before;
+    state.SetLabel(("longest scroll event: " + heldBy).toStdString());
+}
+BENCHMARK(BM_TranslatorLongPaste)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QByteArray seedRecording()
+{
+    QFile file(QDir(QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR)).filePath(QStringLiteral("seedPoemLam.wav")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The embedded storage holding the recording, and the player's plug-ins on the engine's
+// channels, as the program has them.
+struct Listening {
+    QTemporaryDir data;
+    QTemporaryDir cache;
+    backend::storage::StorageService storage{data.path(), QStringLiteral("lumivar-bench.invalid")};
+    engine::BasicPluginRegistry registry{engine::Engine::instance()->messenger(), nullptr};
+    QString url;
+
+    Listening()
+    {
+        http::setStorageBucket(storage.bucket());
+        plugins::AudioPlayerPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("AudioPlayerPlugin")));
+        plugins::ConnectivityPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("ConnectivityPlugin")));
+        plugins::PathProviderPlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("PathProviderPlugin")));
+        plugins::FirebaseStoragePlugin::registerWithStorage(registry.registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")), &storage);
+        const QByteArray wav = seedRecording();
+        if (wav.size() <= 44)
+            return;
+        const QString path = QStringLiteral("poems/seedPoemLam.wav");
+        engine::waitFor(storage.putData(path, wav, Caller::server()));
+        url = engine::waitFor(storage.downloadUrl(path, Caller::server()));
+    }
+};
+
+// The first press fetches the recording into the cache (not timed); then each iteration
+// presses play on the cached copy, waits for the audio player to report playing and its
+// position to move, and stops it again (not timed).
+void BM_CachedRecordingStartsToPlay(benchmark::State &state)
+{
+    Listening listening;
+    if (listening.url.isEmpty()) {
+        state.SkipWithError("the build made no seed recordings (espeak-ng missing)");
+        return;
+    }
+    PlayerWidget::Seams seams = PlayerWidget::defaultSeams();
+    const QString cacheDir = listening.cache.path();
+    seams.cacheDirectory = [cacheDir]() -> QCoro::Task<QString> { co_return cacheDir; };
+    int downloads = 0;
+    auto real = seams.download;
+    seams.download = [&downloads, real](QString url, QString path) -> QCoro::Task<qint64> {
+        ++downloads;
+        QCoro::Task<qint64> fetching = real(std::move(url), std::move(path));
+        const qint64 size = co_await std::move(fetching);
+        co_return size;
+    };
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *player = new PlayerWidget(listening.url, QStringLiteral("Лаьмнаш"), audioplayers::PlayerMode::mediaPlayer, page, seams);
+    layout->addWidget(player);
+    layout->addStretch(1);
+    ThemedRoot root(page);
+
+    auto stop = [&] {
+        player->stopButton()->click();
+        return spinUntil([&] { return player->state() == PlayerWidget::State::stopped && !player->isStarting(); });
+    };
+    // The first play: the copy is fetched.
+    player->playButton()->click();
+    if (!spinUntil([&] { return player->audioPlayer()->state() == audioplayers::PlayerState::playing; }) || !stop()) {
+        state.SkipWithError("the first play did not start");
+        return;
+    }
+    settle();
+
+    QElapsedTimer clock;
+    double moved = -1;
+    QObject::connect(player->audioPlayer(), &audioplayers::AudioPlayer::positionChanged, player, [&](qint64 ms) {
+        if (moved < 0 && ms > 0 && clock.isValid())
+            moved = since(clock);
+    });
+    double longestReported = 0, longestMoved = 0, longestEvent = 0;
+    for (auto _ : state) {
+        moved = -1;
+        timing()->reset();
+        clock.start();
+        player->playButton()->click();
+        if (!spinUntil([&] { return player->audioPlayer()->state() == audioplayers::PlayerState::playing; }, 10000)) {
+            state.SkipWithError("the cached copy did not play");
+            break;
+        }
+        const double reported = since(clock);
+        if (!spinUntil([&] { return moved >= 0; }, 10000)) {
+            state.SkipWithError("the position did not move");
+            break;
+        }
+        state.SetIterationTime(reported / 1e3);
+        longestReported = std::max(longestReported, reported);
+        longestMoved = std::max(longestMoved, moved);
+        longestEvent = std::max(longestEvent, timing()->longestCpu());
+        clock.invalidate();
+        if (!stop()) {
+            state.SkipWithError("the player did not stop");
+            break;
+        }
+        settle();
+    }
+    state.counters["press_to_playing_ms_max"] = longestReported;
+    state.counters["press_to_position_moving_ms_max"] = longestMoved;
+    state.counters["longest_event_cpu_ms"] = longestEvent;
+    state.counters["downloads"] = downloads;
+}
+BENCHMARK(BM_CachedRecordingStartsToPlay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    TimingApplication app(argc, argv);
+    try {
+        engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    } catch (const std::exception &e) {
+        qWarning() << "texts not loaded (set LUMIVAR_ASSETS_DIR):" << e.what();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
