@@ -17,7 +17,6 @@ namespace {
 constexpr int kBuildScreens = 1;
 constexpr int kKeepScreens = 2;
 constexpr int kDefaultEstimate = 56;
-constexpr int kPoolPerKind = 8;
 constexpr int kScrollStep = 24;
 
 } // namespace
@@ -372,6 +371,16 @@ void LazyListView::setRowHeight(int row, int height, bool measured)
     }
 }
 
+void LazyListView::setPoolLimit(int perKind)
+{
+    m_poolLimit = std::max(0, perKind);
+    for (auto &[kind, widgets] : m_pool)
+        while (int(widgets.size()) > m_poolLimit) {
+            widgets.back()->deleteLater();
+            widgets.pop_back();
+        }
+}
+
 QWidget *LazyListView::build(int row)
 {
     if (!m_builder)
@@ -429,7 +438,7 @@ void LazyListView::dispose(QWidget *widget, int kind)
     widget->hide();
     if (m_kindOf) {
         auto &pool = m_pool[kind];
-        if (int(pool.size()) < kPoolPerKind) {
+        if (int(pool.size()) < m_poolLimit) {
             pool.push_back(widget);
             return;
         }

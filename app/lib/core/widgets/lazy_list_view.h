@@ -53,6 +53,8 @@ public:
     // Rows of equal kind share one pool of released widgets; without it released
     // widgets are deleted.
     void setKindOf(std::function<int(int row)> kindOf);
+    // How many released widgets are kept per kind (8 unless set); more are deleted.
+    void setPoolLimit(int perKind);
     // Rows for which this is true are section headers pinned at the top while their
     // section scrolls under them, pushed away by the next header.
     void setPinnedRows(std::function<bool(int row)> isPinned);
@@ -184,6 +186,7 @@ private:
     int m_measuredCount = 0;
     int m_pinnedRow = -1;
     int m_buildCount = 0;
+    int m_poolLimit = 8;
     int m_lastBuiltSignalled = -1;
     bool m_inLayout = false;
     bool m_layoutPending = false;

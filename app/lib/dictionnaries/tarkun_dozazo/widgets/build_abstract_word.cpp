@@ -121,6 +121,14 @@ public:
     QSize sizeHint() const override { return {240, heightForWidth(240)}; }
     QSize minimumSizeHint() const override { return {2 * kTileX + kArrowBox, kMinTileHeight}; }
 
+    // The card shows another headword or badge: measured and prepared again.
+    void refill()
+    {
+        forgetLayout();
+        setAccessibleName(m_card->word());
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -190,12 +198,16 @@ protected:
 private:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            m_cachedWidth = -1;
-            m_wordWidth = -1;
-            m_prepared = QStaticText();
-        }
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forgetLayout();
         QWidget::changeEvent(event);
+    }
+
+    void forgetLayout()
+    {
+        m_cachedWidth = -1;
+        m_wordWidth = -1;
+        m_prepared = QStaticText();
     }
 
     QSize badgeSize() const
@@ -296,6 +308,27 @@ void WordCardFrame::setExpanded(bool expanded)
     Q_EMIT expandedChanged(expanded);
 }
 
+void WordCardFrame::refill(QString word, QString badge, std::optional<QString> query)
+{
+    m_word = std::move(word);
+    m_badge = std::move(badge);
+    m_query = std::move(query);
+    m_expanded = false;
+    if (m_content) {
+        // Later: its bookmark may still be finishing what a tap started.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+        m_content = nullptr;
+        m_body = nullptr;
+        m_saveButton = nullptr;
+    }
+    m_header->refill();
+    placeChildren();
+    updateGeometry();
+    update();
+}
+
 void WordCardFrame::buildContent()
 {
     m_content = new QWidget(this);
@@ -329,17 +362,52 @@ void WordCardFrame::paintEvent(QPaintEvent *)
 BuildWordWidget::BuildWordWidget(std::shared_ptr<Word> entry, std::optional<QString> query, QWidget *parent)
     : QWidget(parent)
     , m_entry(std::move(entry))
+    , m_kind(kindOf(*m_entry))
 {
     setObjectName(QStringLiteral("buildWordWidget"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (auto custom = std::dynamic_pointer_cast<CustomWord>(m_entry))
-        m_card = new BuildCustomWordWidget(custom, std::move(query), true, this);
-    else if (auto dunhaver = std::dynamic_pointer_cast<DunhaverWord>(m_entry))
-        m_card = new BuildDunhaverWordWidget(dunhaver, std::move(query), true, this);
-    else
+    switch (m_kind) {
+    case Kind::Custom:
+        m_card = new BuildCustomWordWidget(std::static_pointer_cast<CustomWord>(m_entry), std::move(query), true, this);
+        break;
+    case Kind::Dunhaver:
+        m_card = new BuildDunhaverWordWidget(std::static_pointer_cast<DunhaverWord>(m_entry), std::move(query), true, this);
+        break;
+    case Kind::Tarkun:
         m_card = new BuildTarkunWordWidget(std::dynamic_pointer_cast<TarkunWord>(m_entry), std::move(query), true, this);
+        break;
+    }
+}
+
+BuildWordWidget::Kind BuildWordWidget::kindOf(const Word &entry)
+{
+    if (dynamic_cast<const CustomWord *>(&entry))
+        return Kind::Custom;
+    if (dynamic_cast<const DunhaverWord *>(&entry))
+        return Kind::Dunhaver;
+    return Kind::Tarkun;
+}
+
+bool BuildWordWidget::refill(std::shared_ptr<Word> entry, std::optional<QString> query)
+{
+    if (!entry || kindOf(*entry) != m_kind)
+        return false;
+    m_entry = std::move(entry);
+    switch (m_kind) {
+    case Kind::Custom:
+        static_cast<BuildCustomWordWidget *>(m_card)->setEntry(std::static_pointer_cast<CustomWord>(m_entry), std::move(query));
+        break;
+    case Kind::Dunhaver:
+        static_cast<BuildDunhaverWordWidget *>(m_card)->setEntry(std::static_pointer_cast<DunhaverWord>(m_entry), std::move(query));
+        break;
+    case Kind::Tarkun:
+        static_cast<BuildTarkunWordWidget *>(m_card)->setEntry(std::dynamic_pointer_cast<TarkunWord>(m_entry), std::move(query));
+        break;
+    }
+    updateGeometry();
+    return true;
 }
 
 int BuildWordWidget::heightForWidth(int width) const

@@ -48,6 +48,11 @@ public:
     // What the opened card shows; made on request, whether or not the card is open.
     virtual CardBody makeBody() const = 0;
 
+    // Refills a released card for another entry of its kind: it then shows what a card
+    // made new for that entry shows (closed, its opened part made again when it opens).
+    // Emits no expandedChanged.
+    void refill(QString word, QString badge, std::optional<QString> query);
+
     // The parts are placed by the card itself (no layout to activate for each card made).
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -86,6 +91,15 @@ class BuildWordWidget : public QWidget {
 public:
     BuildWordWidget(std::shared_ptr<Word> entry, std::optional<QString> query, QWidget *parent = nullptr);
 
+    // The kind of card an entry gets (custom, second dictionary, first dictionary):
+    // a card can be refilled only for an entry of its own kind.
+    enum class Kind { Tarkun = 1, Dunhaver, Custom };
+    static Kind kindOf(const Word &entry);
+    Kind kind() const { return m_kind; }
+    // Shows another entry of the same kind in this card, as a new card would; false
+    // (nothing changed) for an entry of another kind.
+    bool refill(std::shared_ptr<Word> entry, std::optional<QString> query);
+
     WordCardFrame *card() const { return m_card; }
     const std::shared_ptr<Word> &entry() const { return m_entry; }
 
@@ -100,6 +114,7 @@ protected:
 
 private:
     std::shared_ptr<Word> m_entry;
+    Kind m_kind;
     WordCardFrame *m_card;
 };
 

@@ -22,3 +22,9 @@ WordSaveButton *BuildCustomWordWidget::makeSaveButton(QWidget *parent)
 {
     return new WordSaveButton(m_entry, parent);
 }
+
+void BuildCustomWordWidget::setEntry(std::shared_ptr<CustomWord> entry, std::optional<QString> query)
+{
+    m_entry = std::move(entry);
+    refill(m_entry->word(), badge(), std::move(query));
+}

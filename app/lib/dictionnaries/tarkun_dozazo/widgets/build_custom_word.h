@@ -14,6 +14,8 @@ public:
                           bool showBadge = true, QWidget *parent = nullptr);
 
     const std::shared_ptr<CustomWord> &entry() const { return m_entry; }
+    // Shows another entry in this card (its badge kept), as a new card for it would.
+    void setEntry(std::shared_ptr<CustomWord> entry, std::optional<QString> query);
     CardBody makeBody() const override;
 
 protected:

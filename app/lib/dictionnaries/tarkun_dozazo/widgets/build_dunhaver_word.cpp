@@ -34,3 +34,9 @@ WordSaveButton *BuildDunhaverWordWidget::makeSaveButton(QWidget *parent)
 {
     return new WordSaveButton(m_entry, parent);
 }
+
+void BuildDunhaverWordWidget::setEntry(std::shared_ptr<DunhaverWord> entry, std::optional<QString> query)
+{
+    m_entry = std::move(entry);
+    refill(m_entry->word(), badge(), std::move(query));
+}

@@ -14,6 +14,8 @@ public:
                             bool showBadge = false, QWidget *parent = nullptr);
 
     const std::shared_ptr<DunhaverWord> &entry() const { return m_entry; }
+    // Shows another entry in this card (its badge kept), as a new card for it would.
+    void setEntry(std::shared_ptr<DunhaverWord> entry, std::optional<QString> query);
     CardBody makeBody() const override;
     // The text the card shows: translation, plural line, examples.
     static QString shownText(const DunhaverWord &entry);

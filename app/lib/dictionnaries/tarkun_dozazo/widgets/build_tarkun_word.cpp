@@ -49,3 +49,9 @@ QString BuildTarkunWordWidget::getTermWithDiacritics(const QString &translation,
             return piece;
     return query;
 }
+
+void BuildTarkunWordWidget::setEntry(std::shared_ptr<TarkunWord> entry, std::optional<QString> query)
+{
+    m_entry = std::move(entry);
+    refill(m_entry->word(), badge(), std::move(query));
+}

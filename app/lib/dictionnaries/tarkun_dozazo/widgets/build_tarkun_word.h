@@ -15,6 +15,8 @@ public:
                           bool showBadge = false, QWidget *parent = nullptr);
 
     const std::shared_ptr<TarkunWord> &entry() const { return m_entry; }
+    // Shows another entry in this card (its badge kept), as a new card for it would.
+    void setEntry(std::shared_ptr<TarkunWord> entry, std::optional<QString> query);
     CardBody makeBody() const override;
 
     // The piece of the raw translation (split at single blanks) whose diacritics-free

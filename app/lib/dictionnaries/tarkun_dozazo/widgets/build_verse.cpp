@@ -33,6 +33,13 @@ QString BuildVerseWidget::shownText(const Verse &verse)
     return verse.text + QStringLiteral(" [") + *verse.reference + QLatin1Char(']');
 }
 
+void BuildVerseWidget::setVerse(Verse verse, std::optional<QString> query)
+{
+    m_verse = std::move(verse);
+    m_query = std::move(query);
+    fill();
+}
+
 void BuildVerseWidget::fill()
 {
     const QString text = shownText(m_verse);

@@ -16,6 +16,8 @@ public:
     BuildVerseWidget(Verse verse, std::optional<QString> query = std::nullopt, QWidget *parent = nullptr);
 
     const Verse &verse() const { return m_verse; }
+    // Shows another verse in this card, as a new card for it would.
+    void setVerse(Verse verse, std::optional<QString> query);
     QLabel *label() const { return m_label; }
     // The text shown: the verse, then " [reference]" when it has one.
     static QString shownText(const Verse &verse);

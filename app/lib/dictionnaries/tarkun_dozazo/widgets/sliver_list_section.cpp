@@ -12,6 +12,13 @@ constexpr int kHeaderHeight = 48;
 constexpr int kTitleInset = 16;
 // A closed word card, until measured.
 constexpr int kEntryEstimate = 60;
+// The kinds of rows' widgets: entries take the section's kinds, below these.
+constexpr int kEntryKind = 0;
+constexpr int kHeaderKind = 1000;
+constexpr int kTaggedHeaderKind = 1001;
+// Released widgets kept per kind: a screen and a half of cards, so the next list of
+// sections refills rather than makes the cards it shows first.
+constexpr int kPoolPerKind = 48;
 
 QFont titleFont(const QFont &base)
 {
@@ -40,6 +47,14 @@ SectionHeader::SectionHeader(QColor colour, QString title, QWidget *trailing, QW
     setAccessibleName(m_title);
     if (m_trailing)
         m_trailing->setParent(this);
+}
+
+void SectionHeader::refill(QColor colour, QString title)
+{
+    m_colour = colour;
+    m_title = std::move(title);
+    setAccessibleName(m_title);
+    update();
 }
 
 QColor SectionHeader::colour() const
@@ -89,6 +104,15 @@ _SectionTag::_SectionTag(QString text, QWidget *parent)
     setObjectName(QStringLiteral("sectionTag"));
 }
 
+void _SectionTag::setText(QString text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    updateGeometry();
+    update();
+}
+
 QSize _SectionTag::sizeHint() const
 {
     const QFontMetrics m(tagFont(font()));
@@ -113,7 +137,9 @@ SectionScrollView::SectionScrollView(QWidget *parent)
     : LazyListView(parent)
 {
     setObjectName(QStringLiteral("sectionScrollView"));
-    setBuilder([this](int row, QWidget *) { return buildRow(row); });
+    setBuilder([this](int row, QWidget *reuse) { return buildRow(row, reuse); });
+    setKindOf([this](int row) { return kindOfRow(row); });
+    setPoolLimit(kPoolPerKind);
     setEstimator([this](int row, int) { return locate(row).second < 0 ? kHeaderHeight + kBelowHeader : kEntryEstimate; });
     setPinnedRows([this](int row) { return locate(row).second < 0; });
 }
@@ -153,15 +179,33 @@ std::pair<int, int> SectionScrollView::locate(int row) const
     return {section, row - m_firstRows[std::size_t(section)] - 1};
 }
 
-QWidget *SectionScrollView::buildRow(int row)
+int SectionScrollView::kindOfRow(int row) const
+{
+    const auto [s, index] = locate(row);
+    if (s < 0)
+        return kEntryKind;
+    const Section &section = m_sections[std::size_t(s)];
+    if (index < 0)
+        return section.tag.isEmpty() ? kHeaderKind : kTaggedHeaderKind;
+    return section.kind ? section.kind(index) : kEntryKind;
+}
+
+QWidget *SectionScrollView::buildRow(int row, QWidget *reuse)
 {
     const auto [s, index] = locate(row);
     if (s < 0)
         return nullptr;
     const Section &section = m_sections[std::size_t(s)];
-    if (index < 0)
+    if (index < 0) {
+        if (auto *header = qobject_cast<SectionHeader *>(reuse)) {
+            header->refill(section.colour, section.title);
+            if (auto *tag = qobject_cast<_SectionTag *>(header->trailing()))
+                tag->setText(section.tag);
+            return header;
+        }
         return new SectionHeader(section.colour, section.title, section.tag.isEmpty() ? nullptr : new _SectionTag(section.tag));
-    return section.entry ? section.entry(index) : nullptr;
+    }
+    return section.entry ? section.entry(index, reuse) : nullptr;
 }
 
 SectionHeader *SectionScrollView::header(int section) const

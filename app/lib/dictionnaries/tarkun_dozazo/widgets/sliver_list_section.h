@@ -23,6 +23,8 @@ public:
     // The colour drawn now.
     QColor colour() const;
     QWidget *trailing() const { return m_trailing; }
+    // Shows another section's look in this header (its trailing view kept).
+    void refill(QColor colour, QString title);
     // The coloured box itself (the row is 5 taller).
     static int boxHeight();
     QSize sizeHint() const override;
@@ -45,7 +47,12 @@ struct Section {
     // The text of the tag at the header's end ("Quran"); empty for none.
     QString tag;
     int count = 0;
-    std::function<QWidget *(int index)> entry;
+    // Makes the entry's widget; `reuse` is a released widget of the entry's kind (of
+    // this or an earlier list of sections) to fill again and return, or null.
+    std::function<QWidget *(int index, QWidget *reuse)> entry;
+    // The kind of the entry's widget (widgets of one kind are reused for each other);
+    // unset: all entries of all sections without one share a kind.
+    std::function<int(int index)> kind;
 };
 
 // The "Quran" tag at the end of the verses' header.
@@ -54,6 +61,7 @@ class _SectionTag : public QWidget {
 public:
     explicit _SectionTag(QString text, QWidget *parent = nullptr);
     const QString &text() const { return m_text; }
+    void setText(QString text);
     QSize sizeHint() const override;
 
 protected:
@@ -63,7 +71,9 @@ private:
     QString m_text;
 };
 
-// The scroll view of the sections, one after another.
+// The scroll view of the sections, one after another. Released headers and entries
+// are kept by kind and filled again for the rows of later sections: a new list of
+// sections mostly refills the widgets of the one before.
 class SectionScrollView : public LazyListView {
     Q_OBJECT
 public:
@@ -87,7 +97,8 @@ public:
 private:
     // The section of a row and the entry's index in it (-1 for the header).
     std::pair<int, int> locate(int row) const;
-    QWidget *buildRow(int row);
+    int kindOfRow(int row) const;
+    QWidget *buildRow(int row, QWidget *reuse);
 
     std::vector<Section> m_sections;
     std::vector<int> m_firstRows;

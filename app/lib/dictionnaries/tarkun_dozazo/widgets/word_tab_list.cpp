@@ -21,6 +21,10 @@
 namespace {
 
 const QColor kOrange(0xFF, 0x98, 0x00);
+// The result sections' kind of verse cards (word cards count by their entry's kind).
+constexpr int kVerseKind = 10;
+// Released cards a dictionary list keeps for the rows that come into view.
+constexpr int kListPool = 32;
 
 QWidget *centred(QWidget *inner)
 {
@@ -40,6 +44,8 @@ namespace word_tab {
 // are released, and the user's open card must not close behind their back.
 void keepOpenState(WordCardFrame *card, quintptr key, QSet<quintptr> &open, QObject *owner)
 {
+    // A refilled card follows its new row only.
+    QObject::disconnect(card, &WordCardFrame::expandedChanged, owner, nullptr);
     if (open.contains(key))
         card->setExpanded(true);
     QObject::connect(card, &WordCardFrame::expandedChanged, owner, [&open, key](bool expanded) {
@@ -56,10 +62,14 @@ DictionaryListView::DictionaryListView(QWidget *parent)
     : LazyListView(parent)
 {
     setObjectName(QStringLiteral("dictionaryList"));
-    setBuilder([this](int row, QWidget *) -> QWidget * {
+    // All cards of a list are of one kind: a card scrolled far away is refilled for the
+    // row coming into view.
+    setKindOf([](int) { return 0; });
+    setPoolLimit(kListPool);
+    setBuilder([this](int row, QWidget *reuse) -> QWidget * {
         if (!m_card)
             return nullptr;
-        WordCardFrame *card = m_card(row);
+        WordCardFrame *card = m_card(row, qobject_cast<WordCardFrame *>(reuse));
         word_tab::keepOpenState(card, quintptr(m_ids[std::size_t(row)]), m_open, this);
         return card;
     });
@@ -75,7 +85,7 @@ std::size_t DictionaryListView::shownPrefix(const QString &listKey, const std::v
     return n;
 }
 
-void DictionaryListView::showRows(const QString &listKey, std::vector<const void *> ids, std::function<WordCardFrame *(int)> card)
+void DictionaryListView::showRows(const QString &listKey, std::vector<const void *> ids, CardMaker card)
 {
     const std::size_t kept = shownPrefix(listKey, ids);
     const bool sameList = listKey == m_listKey && kept > 0;
@@ -177,7 +187,10 @@ void WordTabList::showResults(const SearchWordSuccess &s)
         setView(new NothingFoundWidget, Shows::NothingFound, nullptr, true);
         return;
     }
-    auto *view = new SectionScrollView;
+    // One view for every search: a new search's rows refill the cards of the last one.
+    if (!m_results)
+        m_results = new SectionScrollView;
+    SectionScrollView *view = m_results;
     // Results do not change while shown: an open card is known by its row.
     auto open = std::make_shared<QSet<quintptr>>();
     std::vector<Section> sections;
@@ -185,8 +198,12 @@ void WordTabList::showResults(const SearchWordSuccess &s)
         Section section;
         section.title = std::move(title);
         section.count = int(list.size());
-        section.entry = [list, query = s.query, open, view, at = int(sections.size())](int index) -> QWidget * {
-            auto *card = new BuildWordWidget(list[std::size_t(index)], query);
+        section.kind = [list](int index) { return int(BuildWordWidget::kindOf(*list[std::size_t(index)])); };
+        section.entry = [list, query = s.query, open, view, at = int(sections.size())](int index, QWidget *reuse) -> QWidget * {
+            const std::shared_ptr<Word> &entry = list[std::size_t(index)];
+            auto *card = qobject_cast<BuildWordWidget *>(reuse);
+            if (!card || !card->refill(entry, query))
+                card = new BuildWordWidget(entry, query);
             word_tab::keepOpenState(card->card(), quintptr(view->entryRow(at, index)), *open, view);
             return card;
         };
@@ -202,14 +219,18 @@ void WordTabList::showResults(const SearchWordSuccess &s)
         section.title = localization::tr(QStringLiteral("verses_that_contains"), {s.query});
         section.tag = QStringLiteral("Quran");
         section.count = int(s.verses.size());
-        section.entry = [verses = s.verses, query = s.query](int index) -> QWidget * {
+        section.kind = [](int) { return kVerseKind; };
+        section.entry = [verses = s.verses, query = s.query](int index, QWidget *reuse) -> QWidget * {
+            if (auto *card = qobject_cast<BuildVerseWidget *>(reuse)) {
+                card->setVerse(verses[std::size_t(index)], query);
+                return card;
+            }
             return new BuildVerseWidget(verses[std::size_t(index)], query);
         };
         sections.push_back(std::move(section));
     }
     if (!s.similarWords.empty())
         words(s.similarWords, localization::tr(QStringLiteral("maybe_you_meant")));
-    m_results = view;
     setView(view, Shows::Results, view, true);
     view->setSections(std::move(sections));
     // Each new result starts at the top.
@@ -271,8 +292,11 @@ void WordTabList::setView(QWidget *view, Shows shows, QAbstractScrollArea *scrol
         if (old) {
             m_stack->removeWidget(old);
             old->hide();
-            // The dictionary list stays while a search is shown over it.
-            if (old != m_list)
+            // The dictionary list stays while a search is shown over it, and the
+            // results view (with its released cards) for the next search.
+            if (old == m_results)
+                m_results->setSections({});
+            else if (old != m_list)
                 old->deleteLater();
         }
     }

@@ -32,9 +32,12 @@ public:
     const QString &listKey() const { return m_listKey; }
     // How many leading entries of `ids` are already shown for this list.
     std::size_t shownPrefix(const QString &listKey, const std::vector<const void *> &ids) const;
+    // Makes the card of a row, or refills `reuse` (a released card of the list, or null)
+    // for it and returns it.
+    using CardMaker = std::function<WordCardFrame *(int row, WordCardFrame *reuse)>;
     // Shows the list of `ids`: rows already shown for the same list keep their cards,
     // the others are dropped or appended; `card` makes the card of a row.
-    void showRows(const QString &listKey, std::vector<const void *> ids, std::function<WordCardFrame *(int row)> card);
+    void showRows(const QString &listKey, std::vector<const void *> ids, CardMaker card);
     void setLoadingRow(bool shown);
 
     int cardCount() const { return rowCount(); }
@@ -46,7 +49,7 @@ public:
 private:
     QString m_listKey;
     std::vector<const void *> m_ids;
-    std::function<WordCardFrame *(int)> m_card;
+    CardMaker m_card;
     // Entries whose cards are open: a card made again for one opens again.
     QSet<quintptr> m_open;
 };
@@ -113,7 +116,11 @@ void showEntries(DictionaryListView *view, const QString &listKey, const std::ve
     ids.reserve(items.size());
     for (const auto &item : items)
         ids.push_back(item.get());
-    view->showRows(listKey, std::move(ids), [items](int row) -> WordCardFrame * {
+    view->showRows(listKey, std::move(ids), [items](int row, WordCardFrame *reuse) -> WordCardFrame * {
+        if (auto *card = qobject_cast<Card *>(reuse)) {
+            card->setEntry(items[std::size_t(row)], std::nullopt);
+            return card;
+        }
         return new Card(items[std::size_t(row)], std::nullopt, false);
     });
     view->setLoadingRow(!hasReachedMax);
