@@ -16,8 +16,12 @@
 #include "tests/ui/entry_cards/cards_test_support.h"
 
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_verse.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/word_save_button.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QSet>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -132,16 +136,16 @@ struct SectionCase {
 
 class ResultSections : public WordLists, public ::testing::WithParamInterface<SectionCase> {};
 
-WordList someWords(int count, int firstId)
+WordList someWords(int count, int firstId, const QString &stem = QStringLiteral("дош"))
 {
     WordList list;
     for (int i = 0; i < count; ++i) {
         if (i % 3 == 0)
-            list.push_back(cards_test::tarkun(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+            list.push_back(cards_test::tarkun(firstId + i, QStringLiteral("%1%2").arg(stem).arg(i), QStringLiteral("слово")));
         else if (i % 3 == 1)
-            list.push_back(cards_test::dunhaver(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+            list.push_back(cards_test::dunhaver(firstId + i, QStringLiteral("%1%2").arg(stem).arg(i), QStringLiteral("слово")));
         else
-            list.push_back(cards_test::custom(firstId + i, QStringLiteral("дош%1").arg(i), QStringLiteral("слово")));
+            list.push_back(cards_test::custom(firstId + i, QStringLiteral("%1%2").arg(stem).arg(i), QStringLiteral("слово")));
     }
     return list;
 }
@@ -149,9 +153,11 @@ WordList someWords(int count, int firstId)
 SearchWordSuccess result(int words, int translations, int verses, int similar, QString query = QStringLiteral("дош"))
 {
     SearchWordSuccess s;
-    s.words = someWords(words, 1);
-    s.wordsInTranslations = someWords(translations, 100);
-    s.similarWords = someWords(similar, 200);
+    // The words contain the query (the first search's "дош" words otherwise).
+    const QString stem = query == QStringLiteral("дош") ? query : query + QStringLiteral("ьхкар");
+    s.words = someWords(words, 1, stem);
+    s.wordsInTranslations = someWords(translations, 100, stem);
+    s.similarWords = someWords(similar, 200, stem);
     for (int i = 0; i < verses; ++i)
         s.verses.push_back(Verse{QStringLiteral("аят дош %1").arg(i), QStringLiteral("2:%1").arg(i + 1)});
     s.query = std::move(query);
@@ -324,6 +330,162 @@ TEST_F(WordLists, ARealSearchShowsItsSectionsInBothTabs)
     EXPECT_EQ(titles(dunhaverList), shown);
     search()->add(CancelSearch{});
     EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the dictionary list is back";
+}
+
+// ---- cards refilled between searches ------------------------------------------------
+
+// What each built result row shows, as the user sees it: its picture, and the state a
+// picture may not show (the card opened, its opened part made, focus inside it).
+struct ShownRow {
+    QImage picture;
+    bool open = false;
+    bool bodyMade = false;
+    bool focused = false;
+    QString word;
+    QString badge;
+};
+
+std::map<int, ShownRow> shownRows(SectionScrollView *view)
+{
+    std::map<int, ShownRow> rows;
+    for (int row : view->builtRows()) {
+        QWidget *w = view->widgetAt(row);
+        if (!w->isVisible() || w->geometry().bottom() < 0 || w->geometry().top() > view->viewport()->height())
+            continue;
+        ShownRow shown;
+        shown.picture = w->grab().toImage();
+        shown.focused = w->isAncestorOf(QApplication::focusWidget()) || w->hasFocus();
+        if (auto *card = qobject_cast<BuildWordWidget *>(w)) {
+            shown.open = card->card()->isExpanded();
+            shown.bodyMade = card->card()->body() != nullptr;
+            shown.word = card->card()->word();
+            shown.badge = card->card()->badge();
+        } else if (auto *verse = qobject_cast<BuildVerseWidget *>(w)) {
+            shown.word = verse->label()->text();
+        } else if (auto *header = qobject_cast<SectionHeader *>(w)) {
+            shown.word = header->title();
+        }
+        rows[row] = std::move(shown);
+    }
+    return rows;
+}
+
+struct RefillCase {
+    const char *what;
+    SearchWordSuccess first, second;
+};
+
+TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWould)
+{
+    const RefillCase cases[] = {
+        {"same sections, other words", result(20, 10, 0, 5), result(20, 10, 0, 5, QStringLiteral("да"))},
+        {"verses and their tagged header come and go", result(3, 2, 4, 3), result(6, 0, 0, 8, QStringLiteral("ба"))},
+        {"fewer sections, kinds shifted", result(2, 12, 2, 1), result(13, 0, 3, 0, QStringLiteral("д"))},
+    };
+    for (AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        for (const RefillCase &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " / " + appThemeName(theme).toStdString());
+            build();
+            window->useTheme(theme);
+            SectionScrollView *first = nullptr;
+            search()->show(c.first);
+            first = tarkunList->resultView();
+            ASSERT_NE(first, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return !first->hasPendingRows(); }));
+            // The user opens the first word card, leaves focus in it and the pointer over it.
+            auto *opened = qobject_cast<BuildWordWidget *>(first->entry(0, 0));
+            ASSERT_NE(opened, nullptr);
+            QTest::mouseClick(opened->card()->header(), Qt::LeftButton);
+            ASSERT_TRUE(opened->card()->isExpanded());
+            opened->card()->header()->setFocus();
+            QTest::mouseMove(opened->card()->header());
+            QSet<QWidget *> firstWidgets;
+            for (int row : first->builtRows())
+                firstWidgets.insert(first->widgetAt(row));
+
+            // Back to the list, then the second search.
+            search()->show(SearchWordInitial{});
+            search()->show(SearchWordLoading{});
+            search()->show(c.second);
+            SectionScrollView *view = tarkunList->resultView();
+            ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+            QCoreApplication::processEvents();
+            int refilled = 0;
+            for (int row : view->builtRows())
+                refilled += firstWidgets.contains(view->widgetAt(row));
+            EXPECT_GE(refilled, view->builtCount() / 2) << "most rows take the first search's widgets";
+            const std::map<int, ShownRow> reused = shownRows(view);
+            ASSERT_FALSE(reused.empty());
+            if (&c == &cases[0])
+                EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_refilled_%1").arg(appThemeName(theme))).isEmpty());
+
+            // The same result shown with no widget kept: every card is made new.
+            view->setPoolLimit(0);
+            search()->show(SearchWordInitial{});
+            search()->show(c.second);
+            ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+            QCoreApplication::processEvents();
+            for (int row : view->builtRows())
+                EXPECT_FALSE(firstWidgets.contains(view->widgetAt(row))) << "row " << row << " is made new";
+            const std::map<int, ShownRow> fresh = shownRows(view);
+            ASSERT_EQ(reused.size(), fresh.size());
+            for (const auto &[row, shown] : fresh) {
+                SCOPED_TRACE("row " + std::to_string(row));
+                ASSERT_TRUE(reused.count(row));
+                const ShownRow &again = reused.at(row);
+                EXPECT_EQ(again.word, shown.word);
+                EXPECT_EQ(again.badge, shown.badge);
+                EXPECT_EQ(again.open, shown.open);
+                EXPECT_FALSE(again.open) << "the first search's opened card does not stay open";
+                EXPECT_FALSE(again.bodyMade) << "nor keeps its opened part";
+                EXPECT_FALSE(again.focused) << "nor the focus";
+                EXPECT_EQ(again.focused, shown.focused);
+                EXPECT_EQ(again.picture.size(), shown.picture.size());
+                EXPECT_TRUE(again.picture == shown.picture) << "a refilled card looks like a new one";
+            }
+            view->setPoolLimit(48);
+        }
+    }
+}
+
+TEST_F(WordLists, ARefilledCardOpensOnItsOwnEntryAndKeepsItsOpenStateForItsRowOnly)
+{
+    build();
+    search()->show(result(9, 0, 0, 0));
+    SectionScrollView *view = tarkunList->resultView();
+    ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+    auto *card = qobject_cast<BuildWordWidget *>(view->entry(0, 0));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->card()->header(), Qt::LeftButton);
+    ASSERT_TRUE(card->card()->isExpanded());
+
+    const SearchWordSuccess second = result(9, 0, 0, 0, QStringLiteral("да"));
+    search()->show(second);
+    ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+    for (int i = 0; i < 9; ++i) {
+        auto *entry = qobject_cast<BuildWordWidget *>(view->entry(0, i));
+        if (!entry)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(entry->card()->isExpanded());
+        EXPECT_EQ(entry->entry(), second.words[std::size_t(i)]);
+        EXPECT_EQ(entry->card()->word(), second.words[std::size_t(i)]->word());
+        EXPECT_EQ(entry->card()->query(), std::optional<QString>(QStringLiteral("да")));
+    }
+    // Opening a refilled card shows its new entry's bookmark; its open state belongs to
+    // its new row: released and made again, it opens again.
+    auto *again = qobject_cast<BuildWordWidget *>(view->entry(0, 1));
+    ASSERT_NE(again, nullptr);
+    QTest::mouseClick(again->card()->header(), Qt::LeftButton);
+    ASSERT_TRUE(again->card()->isExpanded());
+    ASSERT_NE(again->card()->saveButton(), nullptr);
+    EXPECT_EQ(again->card()->saveButton()->entryId(), second.words[1]->id());
+    view->invalidateRow(view->entryRow(0, 1));
+    view->invalidateRow(view->entryRow(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows() && view->entry(0, 1) && view->entry(0, 0); }));
+    EXPECT_TRUE(qobject_cast<BuildWordWidget *>(view->entry(0, 1))->card()->isExpanded());
+    EXPECT_FALSE(qobject_cast<BuildWordWidget *>(view->entry(0, 0))->card()->isExpanded())
+        << "the row opened in the first search is closed in the second";
 }
 
 // ---- the dictionary list -----------------------------------------------------------
