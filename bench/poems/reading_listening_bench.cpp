@@ -38,8 +38,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using backend::documents::Caller;
 using bench_support::residentMegabytes;
@@ -91,8 +93,9 @@ void BM_TranslatorLongPaste(benchmark::State &state)
 {
     QApplication::clipboard()->setText(longText());
     double paste = 0, readMode = 0, firstPaint = 0, longestCpu = 0, longestWall = 0;
-    int steps = 0, over4 = 0, words = 0;
+    int steps = 0, over4 = 0, words = 0, longestStep = 0;
     QString heldBy;
+    std::vector<double> stepTimes;
     settle();
     const double before = residentMegabytes();
     double most = before;
@@ -134,11 +137,14 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             QCoreApplication::processEvents();
             ++steps;
             const double step = timing()->takeLongest();
+            stepTimes.push_back(step);
             if (step > 4.0)
                 ++over4;
+            const QString by = timing()->takeLongestBy();
             if (step > longestCpu) {
                 longestCpu = step;
-                heldBy = timing()->takeLongestBy();
+                heldBy = by;
+                longestStep = int(bar->value() / 120);
             }
             longestWall = std::max(longestWall, timing()->takeLongestWall());
         }
@@ -154,6 +160,12 @@ void BM_TranslatorLongPaste(benchmark::State &state)
     state.counters["scroll_longest_event_wall_ms"] = longestWall;
     state.counters["scroll_steps"] = steps;
     state.counters["scroll_steps_over_4ms"] = over4;
+    if (!stepTimes.empty()) {
+        std::sort(stepTimes.begin(), stepTimes.end());
+        state.counters["scroll_step_median_cpu_ms"] = stepTimes[stepTimes.size() / 2];
+        state.counters["scroll_step_p99_cpu_ms"] = stepTimes[stepTimes.size() * 99 / 100];
+    }
+    state.counters["scroll_longest_at_step"] = longestStep;
     state.counters["resident_growth_mb"] = most - before;
     state.SetLabel(("longest scroll event: " + heldBy).toStdString());
 }
@@ -236,7 +248,7 @@ void BM_CachedRecordingStartsToPlay(benchmark::State &state)
         if (moved < 0 && ms > 0 && clock.isValid())
             moved = since(clock);
     });
-    double longestReported = 0, longestMoved = 0, longestEvent = 0;
+    double longestReported = 0, longestMoved = 0, longestEvent = 0, movedSum = 0;
     for (auto _ : state) {
         moved = -1;
         timing()->reset();
@@ -254,6 +266,7 @@ void BM_CachedRecordingStartsToPlay(benchmark::State &state)
         state.SetIterationTime(reported / 1e3);
         longestReported = std::max(longestReported, reported);
         longestMoved = std::max(longestMoved, moved);
+        movedSum += moved;
         longestEvent = std::max(longestEvent, timing()->longestCpu());
         clock.invalidate();
         if (!stop()) {
@@ -264,6 +277,7 @@ void BM_CachedRecordingStartsToPlay(benchmark::State &state)
     }
     state.counters["press_to_playing_ms_max"] = longestReported;
     state.counters["press_to_position_moving_ms_max"] = longestMoved;
+    state.counters["press_to_position_moving_ms_mean"] = state.iterations() ? movedSum / double(state.iterations()) : 0;
     state.counters["longest_event_cpu_ms"] = longestEvent;
     state.counters["downloads"] = downloads;
 }

@@ -1,5 +1,6 @@
 #include "lib/text_translator/clickable_text_view.h"
 
+#include "lib/core/widgets/card_frame.h"
 #include "lib/text_translator/bottom_sheet.h"
 
 #include <QKeyEvent>
@@ -179,40 +180,57 @@ void _WordFlowView::repaintWord(int index)
 void _WordFlowView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
-    p.setRenderHint(QPainter::Antialiasing);
     p.setFont(m_font);
     const int offset = verticalScrollBar()->value();
     const QRect area = event->rect().translated(0, offset);
     const QColor text = palette().color(QPalette::WindowText);
+    const QColor chip = hoverColour(this, 0.05);
+    const QColor lit = hoverColour(this, 0.12);
+    const QColor pressed = hoverColour(this, 0.2);
+    // The text's baseline in a chip, centred as its row's middle.
+    const QFontMetricsF metrics(m_font);
+    const qreal baseline = (qreal(m_rowHeight - 2) - metrics.height()) / 2 + metrics.ascent();
+    p.setPen(text);
     for (int i = firstWordBelow(area.top()); i < wordCount(); ++i) {
         const FlowWord &w = m_words[std::size_t(i)];
         if (w.rect.top() > area.bottom())
             break;
         if (!w.rect.intersects(area))
             continue;
-        QRectF box = QRectF(w.rect.translated(0, -offset)).adjusted(1, 1, -1, -1);
-        p.save();
-        if (i == m_bouncing) {
-            // Shrinks a little and back while the tap is taken.
-            const double t = m_bounce.currentValue().toDouble();
-            const double scale = 1.0 - 0.12 * (t < 0.5 ? t * 2 : (1 - t) * 2);
-            const QPointF c = box.center();
-            p.translate(c);
-            p.scale(scale, scale);
-            p.translate(-c);
-        }
+        const QRect box = w.rect.translated(0, -offset).adjusted(1, 1, -1, -1);
         // Each word is a small button: a faint chip, brighter under the mouse or pressed.
-        p.setPen(Qt::NoPen);
-        p.setBrush(hoverColour(this, i == m_pressed ? 0.2 : (i == m_hovered || i == m_focused) ? 0.12 : 0.05));
-        p.drawRoundedRect(box, 6, 6);
-        if (i == m_focused && hasFocus()) {
-            p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 6, 6);
+        const QColor &fill = i == m_pressed ? pressed : (i == m_hovered || i == m_focused) ? lit : chip;
+        if (i == m_bouncing || (i == m_focused && hasFocus())) {
+            // The word taken or focused is drawn as a path (it shrinks a little and
+            // back while the tap is taken; the focus outlines it).
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF round(box);
+            if (i == m_bouncing) {
+                const double t = m_bounce.currentValue().toDouble();
+                const double scale = 1.0 - 0.12 * (t < 0.5 ? t * 2 : (1 - t) * 2);
+                const QPointF c = round.center();
+                p.translate(c);
+                p.scale(scale, scale);
+                p.translate(-c);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(round, 6, 6);
+            if (i == m_focused && hasFocus()) {
+                p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(round, 6, 6);
+            }
+            p.setPen(text);
+            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
+            p.restore();
+            continue;
         }
-        p.setPen(text);
-        p.drawText(box.adjusted(kPaddingX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, w.text);
-        p.restore();
+        // The others copy the chip's cached corners and fill its sides: a rounded path
+        // per word would cost most of the frame.
+        card_frame::paint(p, box, fill, Qt::transparent, 6);
+        p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
     }
 }
 
