@@ -4,6 +4,7 @@
 
 #include <QCborValue>
 #include <QMetaType>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace backend::documents {
@@ -227,7 +228,7 @@ QList<DocumentSnapshot> DocumentDatabase::collect(sqlite3_stmt *s, const QString
         d.id = columnText(s, 0);
         d.path = collection.isEmpty() ? d.id : collection + QLatin1Char('/') + d.id;
         d.exists = true;
-        d.data = decode(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1));
+        d.data = decoded(d.path, sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1));
         d.createTime = sqlite3_column_int64(s, 2);
         d.updateTime = sqlite3_column_int64(s, 3);
         result.append(std::move(d));
@@ -282,6 +283,20 @@ void DocumentDatabase::remove(const DocumentSnapshot &previous)
 
 // The statement's text depends only on the query's shape (how many filters, whether it
 // orders, its cursor and direction); every value is bound.
+QVariantMap DocumentDatabase::decoded(const QString &path, const void *blob, int bytes)
+{
+    // Enough for the widest windows listened to; past it the cache starts again.
+    constexpr qsizetype kMostDecoded = 4096;
+    const auto found = m_decoded.constFind(path);
+    if (found != m_decoded.cend() && found->stored.size() == bytes && (bytes == 0 || std::memcmp(found->stored.constData(), blob, size_t(bytes)) == 0))
+        return found->data;
+    QVariantMap data = decode(blob, bytes);
+    if (found == m_decoded.cend() && m_decoded.size() >= kMostDecoded)
+        m_decoded.clear();
+    m_decoded.insert(path, Decoded{QByteArray(static_cast<const char *>(blob), bytes), data});
+    return data;
+}
+
 QString DocumentDatabase::querySql(const Query &q, bool countOnly)
 {
     const bool ordered = !q.orderBy.isEmpty();

@@ -6,7 +6,9 @@
 
 #include "backend/documents/document_types.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QVariantMap>
 #include <QString>
 #include <optional>
 
@@ -51,9 +53,18 @@ private:
     void writeFields(const QString &collection, const QString &id, const QVariantMap &data, bool insert);
     int bindQuery(sqlite3_stmt *statement, const Query &query, bool withCursor);
     QString querySql(const Query &query, bool countOnly);
+    // The data of a stored document, decoded once per stored form: a row read again as
+    // it was (the same bytes) gives the data decoded before, so that a listener's window
+    // read again after each change decodes only what changed.
+    QVariantMap decoded(const QString &path, const void *blob, int bytes);
 
+    struct Decoded {
+        QByteArray stored;
+        QVariantMap data;
+    };
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, Decoded> m_decoded;
 };
 
 } // namespace backend::documents

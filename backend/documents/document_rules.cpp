@@ -362,7 +362,8 @@ DocumentSnapshot readDocument(const Caller &caller, DocumentSnapshot document)
         deny(kind == Kind::Poem ? QStringLiteral("poems waiting for approval are read by administrators and their authors only")
                                 : QStringLiteral("proposals waiting for review are read by administrators and their senders only"));
     const QString token = deviceTokenField(kind);
-    if (!token.isEmpty() && !caller.isAdmin && !isAuthor(caller, document.data))
+    // (Removing a field the map lacks would still copy a shared map.)
+    if (!token.isEmpty() && !caller.isAdmin && document.data.contains(token) && !isAuthor(caller, document.data))
         document.data.remove(token);
     return document;
 }

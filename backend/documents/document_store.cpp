@@ -114,6 +114,7 @@ struct DocumentStore::Listener {
     ErrorCallback onError;
     bool dirty = true;
     bool delivered = false;
+    Caller lastCaller; // who the last refresh read as
     QList<DocumentSnapshot> lastDocuments;
     DocumentSnapshot lastDocument;
 };
@@ -177,6 +178,14 @@ QList<DocumentSnapshot> readQuery(DocumentDatabase &db, const Caller &caller, co
     throw error;
 }
 
+bool sameCaller(const Caller &a, const Caller &b)
+{
+    return a.isServer() == b.isServer() && a.uid == b.uid && a.email == b.email && a.isAdmin == b.isAdmin;
+}
+
+// Every document of `after` that is not among the changes is in `before` as it is now
+// (same version, and the same data when `compareData`), so a holder of `before` turns it
+// into `after` with the changes alone.
 QList<DocumentChange> diff(const QList<DocumentSnapshot> &before, const QList<DocumentSnapshot> &after, bool compareData = false)
 {
     QHash<QString, int> oldIndex;
@@ -666,7 +675,11 @@ QCoro::Task<> DocumentStore::refreshListeners()
             l.dirty = false;
             // A session listener reads as whoever is signed in now (nobody: no rights).
             const Caller caller = l.followsSession ? currentCaller().value_or(Caller()) : l.caller;
-            jobs.append(Job{it.key(), l.isQuery, l.path, l.query, caller, l.rechecked});
+            // Documents of the same version look the same to the same caller; another one
+            // (even without a sessionChanged()) may see them otherwise.
+            const bool rechecked = l.rechecked || (l.delivered && !sameCaller(caller, l.lastCaller));
+            jobs.append(Job{it.key(), l.isQuery, l.path, l.query, caller, rechecked});
+            l.lastCaller = caller;
             l.rechecked = false;
         }
         if (jobs.isEmpty())

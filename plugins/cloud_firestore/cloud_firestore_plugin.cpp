@@ -56,33 +56,18 @@ QList<Write> writesArgument(const QVariantMap &args)
     return writes;
 }
 
-// A listener's snapshot for the channel: a document this listener was sent before, as it
-// is now (same version, same data), goes as its path alone, so that a change of one
-// document of a wide listener does not send all of them again. `sent` is what the
-// listener's client holds.
-QVariantMap listenedSnapshot(const QuerySnapshot &snapshot, QHash<QString, DocumentSnapshot> &sent)
+// A listener's snapshot for the channel: its changes against the listener's previous
+// snapshot and how many documents it holds. Every document of the snapshot that is not
+// among the changes is in the previous one as it is, in the same order among the others,
+// so the client turns the snapshot it holds into this one with the changes alone: a
+// change of one document of a wide listener sends (and decodes) that document only.
+QVariantMap listenedSnapshot(const QuerySnapshot &snapshot)
 {
     QuerySnapshot changesOnly;
     changesOnly.changes = snapshot.changes;
     QVariantMap map = changesOnly.toMap();
-    QVariantList documents;
-    documents.reserve(snapshot.documents.size());
-    QHash<QString, DocumentSnapshot> now;
-    now.reserve(snapshot.documents.size());
-    for (const DocumentSnapshot &d : snapshot.documents) {
-        const auto before = sent.constFind(d.path);
-        if (before != sent.cend() && before->updateTime == d.updateTime && before->data == d.data) {
-            QVariantMap same;
-            same.insert(QStringLiteral("path"), d.path);
-            same.insert(QStringLiteral("unchanged"), true);
-            documents.append(same);
-        } else {
-            documents.append(d.toMap());
-        }
-        now.insert(d.path, d);
-    }
-    sent = std::move(now);
-    map.insert(QStringLiteral("documents"), documents);
+    map.remove(QStringLiteral("documents"));
+    map.insert(QStringLiteral("size"), int(snapshot.documents.size()));
     return map;
 }
 
@@ -121,10 +106,9 @@ public:
                 }, onError);
             } else {
                 Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
-                auto sent = std::make_shared<QHash<QString, DocumentSnapshot>>();
-                id = m_store->listenQueryAsSession(std::move(query), [weak, sent](const QuerySnapshot &q) {
+                id = m_store->listenQueryAsSession(std::move(query), [weak](const QuerySnapshot &q) {
                     if (auto s = weak.lock())
-                        s->success(listenedSnapshot(q, *sent));
+                        s->success(listenedSnapshot(q));
                 }, onError);
             }
         } catch (const DocumentError &e) {

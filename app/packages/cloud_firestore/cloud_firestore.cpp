@@ -8,6 +8,8 @@
 #include "plugins/channel_names.h"
 
 #include <QDebug>
+#include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -193,37 +195,11 @@ DocumentReference DocumentSnapshot::reference() const
     return DocumentReference(m_firestore, m_path);
 }
 
-QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVariantMap &map)
+QList<DocumentChange> QuerySnapshot::changesFromList(FirebaseFirestore *firestore, const QVariantList &changes)
 {
-    QHash<QString, DocumentSnapshot> none;
-    return fromMap(firestore, map, none);
-}
-
-QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVariantMap &map, QHash<QString, DocumentSnapshot> &known)
-{
-    QuerySnapshot q;
-    const QVariantList documents = map.value(QStringLiteral("documents")).toList();
-    q.m_docs.reserve(documents.size());
-    for (const QVariant &d : documents) {
-        const QVariantMap dm = d.toMap();
-        if (dm.value(QStringLiteral("unchanged")).toBool()) {
-            const auto found = known.constFind(dm.value(QStringLiteral("path")).toString());
-            if (found != known.cend()) {
-                q.m_docs.append(*found);
-                continue;
-            }
-            // The plug-in keeps what it sent in step with this listener; a path it
-            // thinks known but is not cannot be read.
-            qWarning().noquote() << "A listener's snapshot names a document it never sent:" << dm.value(QStringLiteral("path")).toString();
-        }
-        q.m_docs.append(DocumentSnapshot::fromMap(firestore, dm));
-    }
-    QHash<QString, DocumentSnapshot> now;
-    now.reserve(q.m_docs.size());
-    for (const DocumentSnapshot &d : std::as_const(q.m_docs))
-        now.insert(d.reference().path(), d);
-    known = std::move(now);
-    for (const QVariant &c : map.value(QStringLiteral("changes")).toList()) {
+    QList<DocumentChange> out;
+    out.reserve(changes.size());
+    for (const QVariant &c : changes) {
         const QVariantMap cm = c.toMap();
         DocumentChange change;
         const QString type = cm.value(QStringLiteral("type")).toString();
@@ -233,8 +209,62 @@ QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVarian
         change.m_doc = DocumentSnapshot::fromMap(firestore, cm.value(QStringLiteral("document")).toMap());
         change.m_oldIndex = cm.value(QStringLiteral("oldIndex")).toInt();
         change.m_newIndex = cm.value(QStringLiteral("newIndex")).toInt();
-        q.m_changes.append(change);
+        out.append(change);
     }
+    return out;
+}
+
+QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVariantMap &map)
+{
+    QuerySnapshot q;
+    const QVariantList documents = map.value(QStringLiteral("documents")).toList();
+    q.m_docs.reserve(documents.size());
+    for (const QVariant &d : documents)
+        q.m_docs.append(DocumentSnapshot::fromMap(firestore, d.toMap()));
+    q.m_changes = changesFromList(firestore, map.value(QStringLiteral("changes")).toList());
+    return q;
+}
+
+QuerySnapshot QuerySnapshot::patched(FirebaseFirestore *firestore, const QVariantMap &map, QList<DocumentSnapshot> &held)
+{
+    QuerySnapshot q;
+    q.m_changes = changesFromList(firestore, map.value(QStringLiteral("changes")).toList());
+    // Removed and modified documents leave their old places; the ones that stay keep
+    // their order (what orders them did not change).
+    QSet<QString> leaving;
+    QList<const DocumentChange *> entering;
+    for (const DocumentChange &c : std::as_const(q.m_changes)) {
+        if (c.m_type != DocumentChange::Type::added)
+            leaving.insert(c.m_doc.m_path);
+        if (c.m_type != DocumentChange::Type::removed)
+            entering.append(&c);
+    }
+    QList<DocumentSnapshot> next;
+    if (leaving.isEmpty()) {
+        next = held;
+    } else {
+        next.reserve(held.size());
+        for (const DocumentSnapshot &d : std::as_const(held)) {
+            if (!leaving.contains(d.m_path))
+                next.append(d);
+        }
+    }
+    // The new places are those of the new snapshot: taken in their order, each lands where
+    // everything before it is already in place.
+    std::sort(entering.begin(), entering.end(), [](const DocumentChange *a, const DocumentChange *b) { return a->m_newIndex < b->m_newIndex; });
+    bool whole = true;
+    for (const DocumentChange *c : std::as_const(entering)) {
+        if (c->m_newIndex < 0 || c->m_newIndex > next.size()) {
+            whole = false;
+            break;
+        }
+        next.insert(c->m_newIndex, c->m_doc);
+    }
+    const int size = map.value(QStringLiteral("size"), -1).toInt();
+    if (!whole || next.size() != size)
+        qWarning().noquote() << "A listener's changes do not make its snapshot of" << size << "documents from the" << held.size() << "held";
+    held = next;
+    q.m_docs = std::move(next);
     return q;
 }
 
@@ -502,11 +532,11 @@ std::unique_ptr<ListenerRegistration> Query::snapshots(std::function<void(const 
     args.insert(QStringLiteral("query"), toMap());
     FirebaseFirestore *firestore = m_firestore;
     ErrorHandler errors = orLog(std::move(onError), m_path);
-    // What this listener last received, by path: unchanged documents come as paths.
-    auto known = std::make_shared<QHash<QString, DocumentSnapshot>>();
+    // The documents of this listener's last snapshot: each next one comes as its changes.
+    auto held = std::make_shared<QList<DocumentSnapshot>>();
     registration->m_subscription = engine::EventChannel(channels::kFirestoreSnapshots, firestore->messenger())
-                                       .listen(args, [firestore, known, onData = std::move(onData)](const QVariant &event) {
-                                           onData(QuerySnapshot::fromMap(firestore, event.toMap(), *known));
+                                       .listen(args, [firestore, held, onData = std::move(onData)](const QVariant &event) {
+                                           onData(QuerySnapshot::patched(firestore, event.toMap(), *held));
                                        }, [errors](const engine::PlatformException &e) { errors(FirebaseException(e.code(), e.message())); });
     return registration;
 }

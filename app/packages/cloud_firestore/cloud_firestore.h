@@ -142,6 +142,7 @@ public:
     static DocumentSnapshot fromMap(FirebaseFirestore *firestore, const QVariantMap &map);
 
 private:
+    friend class QuerySnapshot;
     FirebaseFirestore *m_firestore = nullptr;
     QString m_path;
     QString m_id;
@@ -174,14 +175,17 @@ public:
     bool isEmpty() const { return m_docs.isEmpty(); }
 
     static QuerySnapshot fromMap(FirebaseFirestore *firestore, const QVariantMap &map);
-    // A listener's snapshot, whose documents unchanged since its last one come as their
-    // path alone: they are taken from `known` (the last snapshot's documents by path),
-    // which then holds this one's.
-    static QuerySnapshot fromMap(FirebaseFirestore *firestore, const QVariantMap &map, QHash<QString, DocumentSnapshot> &known);
+    // A listener's snapshot, which comes as its changes against the listener's last one
+    // (`held`, its documents in order) and its size: the documents not among the changes
+    // stay as they are, in their order, and the changed ones take their new places.
+    // `held` then holds this snapshot's documents.
+    static QuerySnapshot patched(FirebaseFirestore *firestore, const QVariantMap &map, QList<DocumentSnapshot> &held);
 
 private:
     QList<DocumentSnapshot> m_docs;
     QList<DocumentChange> m_changes;
+
+    static QList<DocumentChange> changesFromList(FirebaseFirestore *firestore, const QVariantList &changes);
 };
 
 // An immutable query: each builder gives a new one.

@@ -241,3 +241,96 @@ TEST_F(ClientTest, ARefusedListenerReportsItsError)
     ASSERT_TRUE(waitUntil([&] { return mine.size() == 1; }));
     EXPECT_FALSE(mine[0].exists());
 }
+
+// A listener's snapshots come as changes the client applies to the snapshot it holds;
+// after every kind of change each must be what a fresh read of the same query gives.
+TEST_F(ClientTest, ListenedSnapshotsStayEqualToAFreshRead)
+{
+    const QString posts = QStringLiteral("questions/chechen/hattarsh");
+    auto post = [](qint64 likes, const QString &content) {
+        return QVariantMap{{QStringLiteral("likes"), i64(likes)}, {QStringLiteral("content"), content},
+                           {QStringLiteral("authorEmail"), QStringLiteral("bob@x.org")}, {QStringLiteral("token"), QStringLiteral("bob-device")}};
+    };
+    QList<std::pair<QString, QVariantMap>> seeded;
+    for (int i = 1; i <= 6; ++i)
+        seeded.append({posts + QStringLiteral("/p%1").arg(i), post(i, QStringLiteral("post %1").arg(i))});
+    seed(seeded);
+
+    const Query byLikes = firestore.collection(posts).orderBy(QStringLiteral("likes"), true);
+    int limit = 4;
+    QList<QuerySnapshot> seen;
+    std::unique_ptr<ListenerRegistration> listener = byLikes.limit(limit).snapshots([&](const QuerySnapshot &s) { seen.append(s); });
+    auto describe = [](const QList<DocumentSnapshot> &docs) {
+        QStringList out;
+        for (const DocumentSnapshot &d : docs) {
+            QStringList fields;
+            for (auto it = d.data().cbegin(); it != d.data().cend(); ++it)
+                fields.append(it.key() + QLatin1Char('=') + it.value().toString());
+            out.append(d.reference().path() + QLatin1Char('@') + QString::number(d.updateTime()) + QLatin1Char('{') + fields.join(QLatin1Char(',')) + QLatin1Char('}'));
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+    auto changes = [&](const QuerySnapshot &s) {
+        QStringList out;
+        for (const DocumentChange &c : s.docChanges()) {
+            const char *type = c.type() == DocumentChange::Type::added ? "+" : c.type() == DocumentChange::Type::modified ? "~" : "-";
+            out.append(QString::fromLatin1(type) + c.doc().id());
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    // Waits for the next snapshot and compares it with a fresh read; gives its changes.
+    auto next = [&](const char *step) {
+        const qsizetype before = seen.size();
+        EXPECT_TRUE(waitUntil([&] { return seen.size() > before; })) << step;
+        if (seen.size() == before)
+            return QString();
+        const QuerySnapshot fresh = run(byLikes.limit(limit).get());
+        EXPECT_EQ(describe(seen.last().docs()).toStdString(), describe(fresh.docs()).toStdString()) << step;
+        return changes(seen.last());
+    };
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(describe(seen[0].docs()), describe(run(byLikes.limit(limit).get()).docs()));
+    EXPECT_EQ(changes(seen[0]), QStringLiteral("+p6 +p5 +p4 +p3"));
+    EXPECT_FALSE(seen[0].docs()[0].data().contains(QStringLiteral("token"))); // not the reader's post
+
+    run(store.set(posts + QStringLiteral("/p7"), post(10, QStringLiteral("new")), Caller::server()));
+    EXPECT_EQ(next("an insert at the top pushes the last one out"), QStringLiteral("-p3 +p7"));
+    run(store.update(posts + QStringLiteral("/p5"), {{QStringLiteral("likes"), i64(0)}}, Caller::server()));
+    EXPECT_EQ(next("an update takes a post out of the window"), QStringLiteral("-p5 +p3"));
+    run(store.update(posts + QStringLiteral("/p3"), {{QStringLiteral("likes"), i64(8)}}, Caller::server()));
+    EXPECT_EQ(next("a reorder inside the window"), QStringLiteral("~p3"));
+    run(store.update(posts + QStringLiteral("/p4"), {{QStringLiteral("content"), QStringLiteral("edited")}}, Caller::server()));
+    EXPECT_EQ(next("an edit in place"), QStringLiteral("~p4"));
+    run(store.remove(posts + QStringLiteral("/p6"), Caller::server()));
+    EXPECT_EQ(next("a delete brings the next one in"), QStringLiteral("-p6 +p2"));
+    limit = 6;
+    run(listener->setLimit(limit));
+    EXPECT_EQ(next("widened"), QStringLiteral("+p1 +p5"));
+    run(store.update(posts + QStringLiteral("/p1"), {{QStringLiteral("likes"), i64(100)}}, Caller::server()));
+    EXPECT_EQ(next("the last one to the top"), QStringLiteral("~p1"));
+    seed({{posts + QStringLiteral("/p8"), post(9, QStringLiteral("a"))}, {posts + QStringLiteral("/p9"), post(-1, QStringLiteral("b"))}});
+    EXPECT_EQ(next("two at once, one past the window"), QStringLiteral("-p5 +p8"));
+
+    // The same documents, unchanged, look otherwise to an administrator (the tokens).
+    g_session = Caller(QStringLiteral("u9"), QStringLiteral("root@x.org"), QStringLiteral("Root"), true);
+    store.sessionChanged();
+    next("another caller");
+    EXPECT_TRUE(seen.last().docs()[0].data().contains(QStringLiteral("token")));
+    EXPECT_EQ(seen.last().docChanges().size(), 6);
+
+    // Signed out mid-listen: a listener of what only its owner reads ends.
+    g_session = Caller(QStringLiteral("u1"), QStringLiteral("ana@x.org"), QStringLiteral("Ana"));
+    store.sessionChanged();
+    run(store.set(QStringLiteral("users/ana@x.org/favourites/poems"), {{QStringLiteral("ids"), QVariantList{}}}, Caller::server()));
+    QList<QuerySnapshot> mine;
+    QString code;
+    auto own = firestore.collection(QStringLiteral("users/ana@x.org/favourites"))
+                   .snapshots([&](const QuerySnapshot &s) { mine.append(s); }, [&](const FirebaseException &e) { code = e.code(); });
+    ASSERT_TRUE(waitUntil([&] { return mine.size() == 1; }));
+    EXPECT_EQ(mine[0].size(), 1);
+    g_session.reset();
+    store.sessionChanged();
+    ASSERT_TRUE(waitUntil([&] { return !code.isEmpty(); }));
+    EXPECT_EQ(code, QStringLiteral("permission-denied"));
+    EXPECT_EQ(codeOf([&] { run(firestore.collection(QStringLiteral("users/ana@x.org/favourites")).get()); }), QStringLiteral("permission-denied"));
+}

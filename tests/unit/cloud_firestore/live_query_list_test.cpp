@@ -279,7 +279,7 @@ TEST_F(LiveList, EveryMixOfChangesKeepsAViewInStepWithTheStore)
 }
 
 // A change of one document of a wide listener sends that document alone across the
-// channel; the others go as their paths and the client keeps what it has.
+// channel, as its change, with the snapshot's size; the client keeps the others.
 TEST_F(LiveList, AChangeSendsOnlyTheChangedDocument)
 {
     seedPosts(40);
@@ -289,18 +289,20 @@ TEST_F(LiveList, AChangeSendsOnlyTheChangedDocument)
                            {QStringLiteral("query"), newestFirst().limit(31).toMap()}};
     auto subscription = channel.listen(args, [&](const QVariant &event) { events << event.toMap(); }, {});
     ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
-    const auto sentWhole = [](const QVariantMap &event) {
+    const auto sent = [](const QVariantMap &event) {
         QStringList ids;
-        for (const QVariant &d : event.value(QStringLiteral("documents")).toList())
-            if (!d.toMap().value(QStringLiteral("unchanged")).toBool())
-                ids << d.toMap().value(QStringLiteral("path")).toString().section(QLatin1Char('/'), -1);
+        for (const QVariant &c : event.value(QStringLiteral("changes")).toList())
+            ids << c.toMap().value(QStringLiteral("type")).toString() + QLatin1Char(' ')
+                    + c.toMap().value(QStringLiteral("document")).toMap().value(QStringLiteral("path")).toString().section(QLatin1Char('/'), -1);
         return ids;
     };
-    EXPECT_EQ(sentWhole(events[0]).size(), 31) << "the first snapshot sends everything";
+    EXPECT_EQ(sent(events[0]).size(), 31) << "the first snapshot sends everything";
+    EXPECT_EQ(events[0].value(QStringLiteral("size")).toInt(), 31);
+    EXPECT_FALSE(events[0].contains(QStringLiteral("documents"))) << "the documents go once, as their changes";
     write(idOf(30), {{QStringLiteral("likes"), i64(3)}});
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
-    EXPECT_EQ(sentWhole(events[1]), QStringList{idOf(30)});
-    EXPECT_EQ(events[1].value(QStringLiteral("documents")).toList().size(), 31);
+    EXPECT_EQ(sent(events[1]), QStringList{QStringLiteral("modified ") + idOf(30)});
+    EXPECT_EQ(events[1].value(QStringLiteral("size")).toInt(), 31);
 }
 
 TEST_F(LiveList, ARefusedQueryFailsWithItsReason)
