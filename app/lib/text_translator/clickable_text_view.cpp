@@ -126,6 +126,7 @@ void _WordFlowView::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange && font().family() != m_font.family()) {
         // The theme's family came (through the style sheet): the words are measured again.
         m_font.setFamily(font().family());
+        m_prepared.clear();
         for (FlowWord &w : m_words)
             w.width = 0;
         m_laidOutWidth = -1;
@@ -177,6 +178,19 @@ void _WordFlowView::repaintWord(int index)
     viewport()->update(wordRect(index).translated(0, -verticalScrollBar()->value()).adjusted(-2, -2, 2, 2));
 }
 
+const QStaticText &_WordFlowView::prepared(const QString &word)
+{
+    auto it = m_prepared.find(word);
+    if (it == m_prepared.end()) {
+        QStaticText text(word);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), m_font);
+        it = m_prepared.insert(word, text);
+    }
+    return *it;
+}
+
 void _WordFlowView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
@@ -187,9 +201,10 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
     const QColor chip = hoverColour(this, 0.05);
     const QColor lit = hoverColour(this, 0.12);
     const QColor pressed = hoverColour(this, 0.2);
-    // The text's baseline in a chip, centred as its row's middle.
+    // The text's top and baseline in a chip, centred as its row's middle.
     const QFontMetricsF metrics(m_font);
-    const qreal baseline = (qreal(m_rowHeight - 2) - metrics.height()) / 2 + metrics.ascent();
+    const qreal top = (qreal(m_rowHeight - 2) - metrics.height()) / 2;
+    const qreal baseline = top + metrics.ascent();
     p.setPen(text);
     for (int i = firstWordBelow(area.top()); i < wordCount(); ++i) {
         const FlowWord &w = m_words[std::size_t(i)];
@@ -230,7 +245,7 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
         // The others copy the chip's cached corners and fill its sides: a rounded path
         // per word would cost most of the frame.
         card_frame::paint(p, box, fill, Qt::transparent, 6);
-        p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
+        p.drawStaticText(QPointF(box.left() + kPaddingX, box.top() + top), prepared(w.text));
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QStaticText>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -58,8 +59,11 @@ private:
     void layoutWords();
     void repaintWord(int index);
     int firstWordBelow(int y) const;
+    // The word's text shaped once (words repeat; a scrolled frame draws them again).
+    const QStaticText &prepared(const QString &word);
 
     QFont m_font;
+    QHash<QString, QStaticText> m_prepared;
     std::vector<FlowWord> m_words;
     int m_laidOutWidth = -1;
     int m_contentHeight = 0;
