@@ -319,12 +319,16 @@ TEST_F(LazyList, ARowWithoutAWidgetIsNotAskedForAgainAndAgain)
         return row == 2 ? nullptr : new TestRow(row, heights.at(std::size_t(row)));
     });
     showRows(40);
+    // The rows around the view are built a few per event within a time budget, so under
+    // load they take more than a couple of turns: wait for the list to finish them.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !list->hasPendingRows(); }));
     settle();
-    EXPECT_FALSE(list->hasPendingRows());
+    EXPECT_FALSE(list->hasPendingRows()) << "a row without a widget stays pending";
     EXPECT_EQ(list->widgetAt(2), nullptr);
     EXPECT_EQ(builds[2], 1);
     // Its data changed: asked once more.
     list->invalidateRow(2);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !list->hasPendingRows(); }));
     settle();
     EXPECT_EQ(builds[2], 2);
 }
