@@ -10,6 +10,7 @@
 // each iteration, as the event loop would.
 #include "bench/dictionary/installed_dictionary.h"
 #include "bench/event_timing.h"
+#include "bench/screen_bench_main.h"
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
@@ -45,7 +46,6 @@ namespace {
 
 using bench_support::residentMegabytes;
 using bench_support::threadCpuMilliseconds;
-using bench_support::TimingApplication;
 using bench_support::timing;
 
 void dropDeferredDeletes()
@@ -277,15 +277,5 @@ BENCHMARK(BM_ScrollTenThousandRows)->Apply(sizes)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TimingApplication app(argc, argv);
-    try {
-        engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
-    } catch (const std::exception &e) {
-        qWarning() << "texts not loaded (set LUMIVAR_ASSETS_DIR):" << e.what();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runScreenBenchmarks(argc, argv);
 }

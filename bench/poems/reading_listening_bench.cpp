@@ -7,6 +7,7 @@
 // player plug-in and the embedded storage.
 #include "backend/storage/storage_service.h"
 #include "bench/event_timing.h"
+#include "bench/screen_bench_main.h"
 #include "bench/poems/bench_loop.h"
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
@@ -45,7 +46,6 @@
 
 using backend::documents::Caller;
 using bench_support::residentMegabytes;
-using bench_support::TimingApplication;
 using bench_support::timing;
 
 namespace {
@@ -287,15 +287,5 @@ BENCHMARK(BM_CachedRecordingStartsToPlay)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TimingApplication app(argc, argv);
-    try {
-        engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
-    } catch (const std::exception &e) {
-        qWarning() << "texts not loaded (set LUMIVAR_ASSETS_DIR):" << e.what();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runScreenBenchmarks(argc, argv);
 }
