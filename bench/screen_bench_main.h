@@ -1,6 +1,7 @@
 // The start of a screen benchmark program: the offscreen platform unless another one is
 // set, the timing application, the English texts (a warning when they cannot be read),
-// then the benchmarks the command line selects.
+// then the benchmarks the command line selects. `App` is the program's application class
+// (the shared timing one unless the program keeps its own counters).
 #pragma once
 
 #include "bench/event_timing.h"
@@ -15,10 +16,11 @@
 
 namespace bench_support {
 
-inline int runScreenBenchmarks(int argc, char **argv)
+template <class App = TimingApplication>
+int runScreenBenchmarks(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    TimingApplication app(argc, argv);
+    App app(argc, argv);
     try {
         engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
     } catch (const std::exception &e) {

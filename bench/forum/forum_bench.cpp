@@ -4,6 +4,7 @@
 // counter, a page of comments, and scrolling. Besides the times it reports the longest
 // UI-thread hold (one event handled, all it does included) and how many cards were
 // built, so that a change that rebuilds or lays out every row shows.
+#include "bench/screen_bench_main.h"
 #include "backend/accounts/account_service.h"
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
@@ -485,18 +486,8 @@ BENCHMARK(BM_ScrollThePosts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir data;
     qputenv("LUMIVAR_DATA_DIR", data.path().toUtf8());
-    TimingApplication app(argc, argv);
-    try {
-        engine::waitFor(localization::Localization::instance()->setLocale(QStringLiteral("en")));
-    } catch (const std::exception &e) {
-        qWarning() << "texts not loaded (set LUMIVAR_ASSETS_DIR):" << e.what();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runScreenBenchmarks<TimingApplication>(argc, argv);
 }
