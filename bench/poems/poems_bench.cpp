@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 
@@ -135,6 +137,67 @@ void BM_PageOf14From10k_MostLiked(benchmark::State &state)
 BENCHMARK(BM_PageOf14From10k_NewestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
 BENCHMARK(BM_PageOf14From10k_OldestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
 BENCHMARK(BM_PageOf14From10k_MostLiked)->Unit(benchmark::kMillisecond)->Iterations(700);
+
+// The same pages without the holder, to see where a page's time goes: `inStore` reads
+// them from the store itself (the worker's hop, the query, the rules), otherwise through
+// the channel with the client's query (adding the plug-in and both ends' encoding).
+template<typename T>
+T spinFor(QCoro::Task<T> task, benchmark::State &state)
+{
+    std::optional<T> result;
+    auto capture = [](QCoro::Task<T> t, std::optional<T> *out) -> QCoro::Task<> { out->emplace(co_await std::move(t)); };
+    engine::startDetached(capture(std::move(task), &result), QStringLiteral("page"));
+    if (!spinUntil([&] { return result.has_value(); }))
+        state.SkipWithError("no page came");
+    return result ? std::move(*result) : T();
+}
+
+void rawPages(benchmark::State &state, const QString &field, bool descending, bool inStore)
+{
+    Store &s = Store::get();
+    backend::documents::Query query;
+    query.collection = QStringLiteral("poems");
+    query.filters.append(backend::documents::Filter{QStringLiteral("isApproved"), true});
+    query.orderBy = field;
+    query.descending = descending;
+    query.limit = PoemBloc::kPageSize;
+    const cloud_firestore::Query first = s.firestore.collection(QStringLiteral("poems"))
+                                             .where(QStringLiteral("isApproved"), true)
+                                             .orderBy(field, descending)
+                                             .limit(PoemBloc::kPageSize);
+    backend::documents::Query next = query;
+    cloud_firestore::Query clientNext = first;
+    const Caller caller("u1", "ana@x.org", "Ana");
+    for (auto _ : state) {
+        int got = 0;
+        if (inStore) {
+            const backend::documents::QuerySnapshot page = spinFor(s.store.query(next, caller), state);
+            got = int(page.documents.size());
+            if (got > 0) {
+                next.startAfterValue = page.documents.last().data.value(field);
+                next.startAfterId = page.documents.last().id;
+            }
+        } else {
+            const cloud_firestore::QuerySnapshot page = spinFor(clientNext.get(), state);
+            got = int(page.size());
+            if (got > 0)
+                clientNext = first.startAfterDocument(page.docs().last());
+        }
+        if (got < PoemBloc::kPageSize) {
+            next = query;
+            clientNext = first;
+        }
+    }
+}
+
+void BM_PageInStore_NewestFirst(benchmark::State &state) { rawPages(state, QStringLiteral("date"), true, true); }
+void BM_PageInStore_MostLiked(benchmark::State &state) { rawPages(state, QStringLiteral("likes"), true, true); }
+void BM_PageThroughChannel_NewestFirst(benchmark::State &state) { rawPages(state, QStringLiteral("date"), true, false); }
+void BM_PageThroughChannel_MostLiked(benchmark::State &state) { rawPages(state, QStringLiteral("likes"), true, false); }
+BENCHMARK(BM_PageInStore_NewestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
+BENCHMARK(BM_PageInStore_MostLiked)->Unit(benchmark::kMillisecond)->Iterations(700);
+BENCHMARK(BM_PageThroughChannel_NewestFirst)->Unit(benchmark::kMillisecond)->Iterations(700);
+BENCHMARK(BM_PageThroughChannel_MostLiked)->Unit(benchmark::kMillisecond)->Iterations(700);
 
 // In-memory poems for the screens (no back end): `lines` lines of text each.
 poems::PoemList makePoems(int n, int lines, int from = 0)
