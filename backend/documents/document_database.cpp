@@ -123,10 +123,15 @@ DocumentDatabase::DocumentDatabase(const QString &path)
         exec("PRAGMA journal_mode=WAL");
         // In WAL mode NORMAL keeps every commit whole across a crash of the program.
         exec("PRAGMA synchronous=NORMAL");
+        // Documents live in a table of rows (a document is often a kilobyte or more)
+        // found by their path through an index of their own: a table keyed by the path
+        // would keep copies of whole documents in its inner pages, and every look-up
+        // would climb through several of them.
         exec("CREATE TABLE IF NOT EXISTS documents ("
              " collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
-             " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
-             " PRIMARY KEY (collection, id)) WITHOUT ROWID");
+             " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL)");
+        moveDocumentsOutOfPathKeyedTable();
+        exec("CREATE UNIQUE INDEX IF NOT EXISTS documents_path ON documents (collection, id)");
         // `num` has no declared type so that integers and reals keep their own kind.
         exec("CREATE TABLE IF NOT EXISTS fields ("
              " collection TEXT NOT NULL, field TEXT NOT NULL, rank INTEGER NOT NULL,"
@@ -136,6 +141,36 @@ DocumentDatabase::DocumentDatabase(const QString &path)
         // No destructor runs for a constructor that throws: the file is let go here.
         sqlite3_close(m_db);
         m_db = nullptr;
+        throw;
+    }
+}
+
+// A store written before documents had a table of rows keeps them in a table keyed by
+// the path: they move over, in one transaction, the first time the file is opened.
+void DocumentDatabase::moveDocumentsOutOfPathKeyedTable()
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'documents'", -1, &s, nullptr) != SQLITE_OK)
+        fail("schema");
+    QByteArray sql;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        sql = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    if (!sql.toUpper().contains("WITHOUT ROWID"))
+        return;
+    exec("BEGIN IMMEDIATE");
+    try {
+        exec("CREATE TABLE documents_rows ("
+             " collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
+             " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL)");
+        exec("INSERT INTO documents_rows (collection, id, data, create_time, update_time)"
+             " SELECT collection, id, data, create_time, update_time FROM documents ORDER BY collection, id");
+        exec("DROP TABLE documents");
+        exec("ALTER TABLE documents_rows RENAME TO documents");
+        exec("CREATE UNIQUE INDEX documents_path ON documents (collection, id)");
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -219,7 +254,7 @@ std::optional<DocumentSnapshot> DocumentDatabase::get(const QString &path)
     return found.first();
 }
 
-QList<DocumentSnapshot> DocumentDatabase::collect(sqlite3_stmt *s, const QString &collection)
+QList<DocumentSnapshot> DocumentDatabase::collect(sqlite3_stmt *s, const QString &collection, bool remember)
 {
     QList<DocumentSnapshot> result;
     int rc;
@@ -228,7 +263,7 @@ QList<DocumentSnapshot> DocumentDatabase::collect(sqlite3_stmt *s, const QString
         d.id = columnText(s, 0);
         d.path = collection.isEmpty() ? d.id : collection + QLatin1Char('/') + d.id;
         d.exists = true;
-        d.data = decoded(d.path, sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1));
+        d.data = decoded(d.path, sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), remember);
         d.createTime = sqlite3_column_int64(s, 2);
         d.updateTime = sqlite3_column_int64(s, 3);
         result.append(std::move(d));
@@ -260,7 +295,9 @@ void DocumentDatabase::put(const QString &path, const QVariantMap &data, qint64 
     const QString id = lastSegment(path);
     if (previous)
         writeFields(collection, id, previous->data, false);
-    sqlite3_stmt *s = prepare(QStringLiteral("INSERT OR REPLACE INTO documents (collection, id, data, create_time, update_time) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    sqlite3_stmt *s = prepare(QStringLiteral("INSERT INTO documents (collection, id, data, create_time, update_time) VALUES (?1, ?2, ?3, ?4, ?5)"
+                                             " ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data,"
+                                             " create_time = excluded.create_time, update_time = excluded.update_time"));
     bindText(s, 1, collection);
     bindText(s, 2, id);
     const QByteArray blob = encode(data);
@@ -283,7 +320,7 @@ void DocumentDatabase::remove(const DocumentSnapshot &previous)
 
 // The statement's text depends only on the query's shape (how many filters, whether it
 // orders, its cursor and direction); every value is bound.
-QVariantMap DocumentDatabase::decoded(const QString &path, const void *blob, int bytes)
+QVariantMap DocumentDatabase::decoded(const QString &path, const void *blob, int bytes, bool remember)
 {
     // Enough for the widest windows listened to; past it the cache starts again.
     constexpr qsizetype kMostDecoded = 4096;
@@ -291,6 +328,8 @@ QVariantMap DocumentDatabase::decoded(const QString &path, const void *blob, int
     if (found != m_decoded.cend() && found->stored.size() == bytes && (bytes == 0 || std::memcmp(found->stored.constData(), blob, size_t(bytes)) == 0))
         return found->data;
     QVariantMap data = decode(blob, bytes);
+    if (!remember)
+        return data;
     if (found == m_decoded.cend() && m_decoded.size() >= kMostDecoded)
         m_decoded.clear();
     m_decoded.insert(path, Decoded{QByteArray(static_cast<const char *>(blob), bytes), data});
@@ -369,7 +408,7 @@ int DocumentDatabase::bindQuery(sqlite3_stmt *s, const Query &q, bool withCursor
     return param;
 }
 
-QList<DocumentSnapshot> DocumentDatabase::query(const Query &q)
+QList<DocumentSnapshot> DocumentDatabase::query(const Query &q, bool remember)
 {
     for (const Filter &f : q.filters)
         checkQueryField(f.field);
@@ -377,7 +416,7 @@ QList<DocumentSnapshot> DocumentDatabase::query(const Query &q)
         checkQueryField(q.orderBy);
     sqlite3_stmt *s = prepare(querySql(q, false));
     bindQuery(s, q, true);
-    return collect(s, q.collection);
+    return collect(s, q.collection, remember);
 }
 
 qint64 DocumentDatabase::count(const Query &q)

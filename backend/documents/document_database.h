@@ -35,7 +35,10 @@ public:
              const std::optional<DocumentSnapshot> &previous);
     void remove(const DocumentSnapshot &previous);
 
-    QList<DocumentSnapshot> query(const Query &query);
+    // `remember` keeps the documents' decoded data for the next read of the same rows
+    // (listeners read their window again after each change); a one-shot read leaves the
+    // kept data as it is.
+    QList<DocumentSnapshot> query(const Query &query, bool remember = true);
     qint64 count(const Query &query);
     // Every document at or under a document path (its sub-collections, at any depth).
     QList<DocumentSnapshot> tree(const QString &documentPath);
@@ -45,18 +48,19 @@ public:
 
 private:
     struct Key;
+    void moveDocumentsOutOfPathKeyedTable();
     sqlite3_stmt *prepare(const QString &sql);
     void exec(const char *sql);
     void step(sqlite3_stmt *statement);
     [[noreturn]] void fail(const char *what);
-    QList<DocumentSnapshot> collect(sqlite3_stmt *statement, const QString &collection);
+    QList<DocumentSnapshot> collect(sqlite3_stmt *statement, const QString &collection, bool remember = true);
     void writeFields(const QString &collection, const QString &id, const QVariantMap &data, bool insert);
     int bindQuery(sqlite3_stmt *statement, const Query &query, bool withCursor);
     QString querySql(const Query &query, bool countOnly);
     // The data of a stored document, decoded once per stored form: a row read again as
     // it was (the same bytes) gives the data decoded before, so that a listener's window
     // read again after each change decodes only what changed.
-    QVariantMap decoded(const QString &path, const void *blob, int bytes);
+    QVariantMap decoded(const QString &path, const void *blob, int bytes, bool remember);
 
     struct Decoded {
         QByteArray stored;

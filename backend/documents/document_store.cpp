@@ -158,11 +158,12 @@ DocumentSnapshot readOne(DocumentDatabase &db, const Caller &caller, const QStri
     return rules::readDocument(caller, found ? std::move(*found) : missing(path));
 }
 
-QList<DocumentSnapshot> readQuery(DocumentDatabase &db, const Caller &caller, const Query &query)
+// `listened`: read for a listener, which reads the same window again after each change.
+QList<DocumentSnapshot> readQuery(DocumentDatabase &db, const Caller &caller, const Query &query, bool listened = true)
 {
     splitCollectionPath(query.collection);
     rules::checkQuery(caller, query);
-    return readable(caller, db.query(query));
+    return readable(caller, db.query(query, listened));
 }
 
 // A failed precondition tells whether the document exists: it reaches only callers who
@@ -397,7 +398,7 @@ QCoro::Task<DocumentSnapshot> DocumentStore::get(QString path, Caller caller)
 QCoro::Task<QuerySnapshot> DocumentStore::query(Query query, Caller caller)
 {
     auto shared = m_shared;
-    auto job = [shared, query, caller] { return shared->guarded([&] { return readQuery(shared->database(), caller, query); }); };
+    auto job = [shared, query, caller] { return shared->guarded([&] { return readQuery(shared->database(), caller, query, false); }); };
     QList<DocumentSnapshot> docs = co_await m_worker.run(std::move(job));
     QuerySnapshot snapshot;
     snapshot.changes = diff({}, docs);

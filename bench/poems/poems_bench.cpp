@@ -204,7 +204,6 @@ poems::PoemList makePoems(int n, int lines, int from = 0)
 {
     cloud_firestore::CollectionReference collection = Store::get().firestore.collection(QStringLiteral("poems"));
     poems::PoemList list;
-    list.reserve(std::size_t(n));
     for (int i = from; i < from + n; ++i) {
         cloud_firestore::DocumentReference ref = collection.doc(QStringLiteral("p%1").arg(i));
         auto poem = std::make_shared<Poem>(QStringLiteral("Байт %1 — ламанан бердаш").arg(i), QStringLiteral("Автор %1").arg(i % 97),
@@ -246,7 +245,7 @@ void BM_ListPageArrives(benchmark::State &state)
         settle();
         poems::PoemList more = list;
         poems::PoemList page = makePoems(14, 12, next);
-        more.insert(more.end(), page.begin(), page.end());
+        more.append(page);
         next += 14;
         timing()->reset();
         state.ResumeTiming();

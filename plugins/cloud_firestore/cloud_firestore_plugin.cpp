@@ -71,6 +71,20 @@ QVariantMap listenedSnapshot(const QuerySnapshot &snapshot)
     return map;
 }
 
+// A one-shot read's snapshot for the channel: its documents only. Every document of a read
+// is an addition at its own place, which the client knows without being told (sending
+// the changes as well would send every document twice).
+QVariantMap readSnapshot(const QuerySnapshot &snapshot)
+{
+    QVariantList documents;
+    documents.reserve(snapshot.documents.size());
+    for (const DocumentSnapshot &d : snapshot.documents)
+        documents.append(d.toMap());
+    QVariantMap map;
+    map.insert(QStringLiteral("documents"), documents);
+    return map;
+}
+
 class FirestoreHandler : public engine::StreamHandler, public std::enable_shared_from_this<FirestoreHandler> {
 public:
     explicit FirestoreHandler(DocumentStore *store)
@@ -177,7 +191,7 @@ private:
         if (m == QLatin1String("Query#get")) {
             Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));
             QuerySnapshot q = co_await m_store->query(std::move(query), std::move(caller));
-            co_return q.toMap();
+            co_return readSnapshot(q);
         }
         if (m == QLatin1String("Query#count")) {
             Query query = Query::fromMap(mapArgument(args, QStringLiteral("query")));

@@ -157,23 +157,53 @@ QVariant encodeValue(const QVariant &value)
     return value;
 }
 
-QVariant decodeValue(const QVariant &value)
+namespace {
+
+// The decoded form of a value that holds a tagged time stamp somewhere, or nothing when
+// it holds none: maps and lists without one are kept as they came (shared, not copied).
+std::optional<QVariant> decodedIfTagged(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QVariantMap) {
-        QVariantMap map = value.toMap();
+        const QVariantMap map = value.toMap();
         if (map.size() == 2 && map.value(kType).toString() == QLatin1String("timestamp"))
             return QVariant::fromValue(Timestamp::fromMicrosecondsSinceEpoch(map.value(QStringLiteral("us")).toLongLong()));
-        for (auto it = map.begin(); it != map.end(); ++it)
-            it.value() = decodeValue(it.value());
-        return map;
+        std::optional<QVariantMap> out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            std::optional<QVariant> decoded = decodedIfTagged(it.value());
+            if (!decoded)
+                continue;
+            if (!out)
+                out = map;
+            out->insert(it.key(), std::move(*decoded));
+        }
+        if (!out)
+            return std::nullopt;
+        return QVariant(std::move(*out));
     }
     if (value.typeId() == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        for (QVariant &v : list)
-            v = decodeValue(v);
-        return list;
+        const QVariantList list = value.toList();
+        std::optional<QVariantList> out;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            std::optional<QVariant> decoded = decodedIfTagged(list.at(i));
+            if (!decoded)
+                continue;
+            if (!out)
+                out = list;
+            (*out)[i] = std::move(*decoded);
+        }
+        if (!out)
+            return std::nullopt;
+        return QVariant(std::move(*out));
     }
-    return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+QVariant decodeValue(const QVariant &value)
+{
+    std::optional<QVariant> decoded = decodedIfTagged(value);
+    return decoded ? std::move(*decoded) : value;
 }
 
 // ---- Snapshots ------------------------------------------------------------------------
@@ -221,7 +251,19 @@ QuerySnapshot QuerySnapshot::fromMap(FirebaseFirestore *firestore, const QVarian
     q.m_docs.reserve(documents.size());
     for (const QVariant &d : documents)
         q.m_docs.append(DocumentSnapshot::fromMap(firestore, d.toMap()));
-    q.m_changes = changesFromList(firestore, map.value(QStringLiteral("changes")).toList());
+    const auto changes = map.constFind(QStringLiteral("changes"));
+    if (changes != map.cend()) {
+        q.m_changes = changesFromList(firestore, changes->toList());
+        return q;
+    }
+    // A one-shot read comes without its changes: each document was added at its place.
+    q.m_changes.reserve(q.m_docs.size());
+    for (int i = 0; i < q.m_docs.size(); ++i) {
+        DocumentChange change;
+        change.m_doc = q.m_docs[i];
+        change.m_newIndex = i;
+        q.m_changes.append(std::move(change));
+    }
     return q;
 }
 

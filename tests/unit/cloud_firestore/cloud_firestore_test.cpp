@@ -70,6 +70,30 @@ TEST_F(ClientTest, WritesAndReadsWithTimestamps)
     EXPECT_FALSE(run(firestore.doc(QStringLiteral("users/nobody@x.org")).get()).exists());
 }
 
+// Time stamps come back as Timestamp wherever they sit: in a list, a map in a list, a map
+// in a map; what holds none comes back as it went.
+TEST(ClientValues, TimeStampsAreDecodedAtAnyDepth)
+{
+    const QVariant t = QVariant::fromValue(Timestamp::fromMicrosecondsSinceEpoch(1765800000000001LL));
+    const QVariantMap plain{{QStringLiteral("n"), i64(1)}, {QStringLiteral("s"), QStringLiteral("x")}, {QStringLiteral("l"), QVariantList{1, QStringLiteral("y")}}};
+    const QVariantMap value{{QStringLiteral("at"), t},
+                            {QStringLiteral("list"), QVariantList{i64(2), t, QVariantMap{{QStringLiteral("deep"), t}}}},
+                            {QStringLiteral("map"), QVariantMap{{QStringLiteral("inner"), QVariantMap{{QStringLiteral("at"), t}}}, {QStringLiteral("k"), true}}},
+                            {QStringLiteral("plain"), plain}};
+    const QVariant back = decodeValue(encodeValue(value));
+    EXPECT_EQ(back.toMap().value(QStringLiteral("at")).value<Timestamp>(), t.value<Timestamp>());
+    const QVariantList list = back.toMap().value(QStringLiteral("list")).toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].toLongLong(), 2);
+    EXPECT_EQ(list[1].value<Timestamp>(), t.value<Timestamp>());
+    EXPECT_EQ(list[2].toMap().value(QStringLiteral("deep")).value<Timestamp>(), t.value<Timestamp>());
+    const QVariantMap map = back.toMap().value(QStringLiteral("map")).toMap();
+    EXPECT_EQ(map.value(QStringLiteral("inner")).toMap().value(QStringLiteral("at")).value<Timestamp>(), t.value<Timestamp>());
+    EXPECT_TRUE(map.value(QStringLiteral("k")).toBool());
+    EXPECT_EQ(back.toMap().value(QStringLiteral("plain")).toMap(), plain);
+    EXPECT_EQ(decodeValue(plain).toMap(), plain);
+}
+
 TEST_F(ClientTest, AddedDocumentsCarryTheSessionAndServerTime)
 {
     const CollectionReference answers = firestore.collection(QStringLiteral("questions/chechen/hattarsh")).doc(QStringLiteral("p1")).collection(QStringLiteral("answers"));
@@ -126,6 +150,16 @@ TEST_F(ClientTest, PagesFollowTheLastDocumentOfTheEarlierPage)
         const QuerySnapshot snapshot = run((last ? base.startAfterDocument(*last) : base).get());
         for (const DocumentSnapshot &d : snapshot.docs())
             ids.append(d.id());
+        // A read's changes: every document added, at its own place.
+        ASSERT_EQ(snapshot.docChanges().size(), snapshot.size());
+        for (int i = 0; i < snapshot.docChanges().size(); ++i) {
+            const DocumentChange &c = snapshot.docChanges()[i];
+            EXPECT_EQ(c.type(), DocumentChange::Type::added);
+            EXPECT_EQ(c.newIndex(), i);
+            EXPECT_EQ(c.oldIndex(), -1);
+            EXPECT_EQ(c.doc().id(), snapshot.docs()[i].id());
+            EXPECT_EQ(c.doc().data(), snapshot.docs()[i].data());
+        }
         if (snapshot.size() < 7)
             break;
         last = snapshot.docs().last();

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sqlite3.h>
 
 using namespace backend::documents;
 using testing_support::run;
@@ -194,6 +195,7 @@ struct PagingCase {
     const char *name;
     bool descending;
     int pageSize;
+    bool filtered = false; // only the "chechen" documents, with others between them
 };
 
 void PrintTo(const PagingCase &c, std::ostream *os) { *os << c.name; }
@@ -215,7 +217,17 @@ TEST_P(PagingTest, EqualSortValuesNeitherSkipNorRepeat)
     }
     // A document without the field is not part of an ordered list.
     docs.append({QStringLiteral("questions/chechen/hattarsh/nolikes"), {{QStringLiteral("language"), QStringLiteral("chechen")}}});
+    // Documents the filter leaves out, sharing the same sort values.
+    for (int i = 0; i < 20; ++i)
+        docs.append({QStringLiteral("questions/chechen/hattarsh/") + DocumentStore::newId(), {{QStringLiteral("likes"), i64(i % 3)}, {QStringLiteral("language"), QStringLiteral("ru")}}});
     run(store->bulkInsert(docs));
+    if (!c.filtered) {
+        // Unfiltered, the other documents come in their places as well.
+        for (int i = 61; i < docs.size(); ++i) {
+            if (docs[i].second.contains(QStringLiteral("likes")))
+                expected.append({docs[i].second.value(QStringLiteral("likes")).toLongLong(), lastSegment(docs[i].first)});
+        }
+    }
     std::sort(expected.begin(), expected.end());
     if (c.descending)
         std::reverse(expected.begin(), expected.end());
@@ -225,6 +237,8 @@ TEST_P(PagingTest, EqualSortValuesNeitherSkipNorRepeat)
     q.orderBy = QStringLiteral("likes");
     q.descending = c.descending;
     q.limit = c.pageSize;
+    if (c.filtered)
+        q.filters.append(Filter{QStringLiteral("language"), QStringLiteral("chechen")});
     QStringList seen;
     for (int guard = 0; guard < 100; ++guard) {
         const QuerySnapshot page = run(store->query(q, server));
@@ -243,7 +257,9 @@ TEST_P(PagingTest, EqualSortValuesNeitherSkipNorRepeat)
 
 INSTANTIATE_TEST_SUITE_P(Paging, PagingTest,
                          ::testing::Values(PagingCase{"Ascending7", false, 7}, PagingCase{"Descending7", true, 7},
-                                           PagingCase{"Descending1", true, 1}, PagingCase{"AscendingExact61", false, 61}),
+                                           PagingCase{"Descending1", true, 1}, PagingCase{"AscendingExact81", false, 81},
+                                           PagingCase{"FilteredAscending7", false, 7, true}, PagingCase{"FilteredDescending14", true, 14, true},
+                                           PagingCase{"FilteredDescending1", true, 1, true}, PagingCase{"FilteredAscendingExact61", false, 61, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, FiltersCursorsAndCounts)
@@ -291,6 +307,68 @@ TEST_F(StoreTest, FiltersCursorsAndCounts)
     for (const DocumentSnapshot &d : run(store->query(byId, server)).documents)
         ids.append(d.id);
     EXPECT_EQ(ids, (QStringList{"p4", "p5", "p6"}));
+}
+
+// A store file from before documents had a table of rows (the table keyed by the path)
+// opens with every document, its sub-collections and its order, and goes on taking writes.
+TEST_F(StoreTest, AFileOfTheEarlierLayoutKeepsEverything)
+{
+    QList<std::pair<QString, QVariantMap>> docs;
+    for (int i = 0; i < 30; ++i)
+        docs.append({QStringLiteral("poems/p%1").arg(i, 2, 10, QLatin1Char('0')),
+                     {{QStringLiteral("isApproved"), i % 3 != 0}, {QStringLiteral("likes"), i64(i % 4)}, {QStringLiteral("text"), QString(2000, QLatin1Char('x'))}}});
+    docs.append({QStringLiteral("poems/p01/likes/ana@x.org"), {{QStringLiteral("at"), i64(1)}}});
+    run(store->bulkInsert(docs));
+    store.reset(); // closes the file
+
+    const QByteArray file = dir.filePath(QStringLiteral("documents.sqlite")).toUtf8();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.constData(), &db), SQLITE_OK);
+    const char *earlier = "BEGIN;"
+                          "CREATE TABLE keyed (collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL,"
+                          " create_time INTEGER NOT NULL, update_time INTEGER NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
+                          "INSERT INTO keyed SELECT collection, id, data, create_time, update_time FROM documents;"
+                          "DROP TABLE documents; ALTER TABLE keyed RENAME TO documents; COMMIT;";
+    ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    store = std::make_unique<DocumentStore>(dir.filePath(QStringLiteral("documents.sqlite")));
+    EXPECT_EQ(data(QStringLiteral("poems/p07")).value(QStringLiteral("likes")).toLongLong(), 3);
+    EXPECT_EQ(data(QStringLiteral("poems/p01/likes/ana@x.org")).value(QStringLiteral("at")).toLongLong(), 1);
+    Query q;
+    q.collection = QStringLiteral("poems");
+    q.filters.append(Filter{QStringLiteral("isApproved"), true});
+    q.orderBy = QStringLiteral("likes");
+    q.descending = true;
+    q.limit = 5;
+    QStringList ids;
+    for (const DocumentSnapshot &d : run(store->query(q, server)).documents)
+        ids.append(d.id);
+    EXPECT_EQ(ids, (QStringList{"p23", "p19", "p11", "p07", "p26"}));
+    EXPECT_EQ(run(store->count(q, server)), 20);
+
+    run(store->update(QStringLiteral("poems/p23"), {{QStringLiteral("likes"), i64(0)}}, server));
+    put(QStringLiteral("poems/p99"), {{QStringLiteral("isApproved"), true}, {QStringLiteral("likes"), i64(9)}});
+    ids.clear();
+    for (const DocumentSnapshot &d : run(store->query(q, server)).documents)
+        ids.append(d.id);
+    EXPECT_EQ(ids, (QStringList{"p99", "p19", "p11", "p07", "p26"}));
+    EXPECT_EQ(run(store->removeTree(QStringLiteral("poems/p01"))), 2);
+    EXPECT_FALSE(run(store->get(QStringLiteral("poems/p01/likes/ana@x.org"), server)).exists);
+
+    // The documents now have their table of rows.
+    ASSERT_EQ(sqlite3_open(file.constData(), &db), SQLITE_OK);
+    sqlite3_stmt *schema = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'documents'", -1, &schema, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(schema), SQLITE_ROW);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(schema, 0))).toUpper().indexOf("WITHOUT ROWID"), -1);
+    sqlite3_finalize(schema);
+    sqlite3_close(db);
+
+    // Opened once more, the file is not moved again and still holds it all.
+    store = std::make_unique<DocumentStore>(dir.filePath(QStringLiteral("documents.sqlite")));
+    EXPECT_EQ(run(store->count(q, server)), 20);
+    EXPECT_EQ(data(QStringLiteral("poems/p99")).value(QStringLiteral("likes")).toLongLong(), 9);
 }
 
 TEST_F(StoreTest, SubCollectionsAreSeparateAndGoWithTheirTree)

@@ -185,6 +185,87 @@ TEST_F(PoemsHolder, EachEventReadsItsOwnOrder)
     EXPECT_FALSE(success()->hasMore);
 }
 
+// Poems changed between two pages: an edit of one already shown does not bring it back,
+// one withdrawn from approval is not shown, one approved in between comes in its place,
+// and the state of the first page keeps its own list throughout.
+TEST_F(PoemsHolder, PoemsChangedBetweenPagesAreNeitherRepeatedNorLost)
+{
+    QList<std::pair<QString, QVariantMap>> docs;
+    for (int n = 0; n < 30; ++n)
+        docs.append({QStringLiteral("poems/a%1").arg(n, 2, 10, QLatin1Char('0')), poemData(n, true, n % 2, kStart + n * kMinute)});
+    docs.append({QStringLiteral("poems/b00"), poemData(50, false, 0, kStart + 3 * kMinute + kMinute / 2)});
+    seed(std::move(docs));
+
+    fetch(PoemFetch{});
+    ASSERT_NE(success(), nullptr);
+    const PoemSuccess first = *success();
+    const QStringList firstIds = ids();
+    ASSERT_EQ(firstIds.size(), 14);
+    EXPECT_EQ(firstIds.first(), QStringLiteral("a29"));
+    EXPECT_EQ(firstIds.last(), QStringLiteral("a16"));
+
+    run(store.update(QStringLiteral("poems/a29"), {{"poemContent", QStringLiteral("edited")}, {"likes", qint64(7)}}, Caller::server()));
+    run(store.update(QStringLiteral("poems/a16"), {{"likes", qint64(9)}}, Caller::server()));
+    run(store.update(QStringLiteral("poems/a05"), {{"isApproved", false}}, Caller::server()));
+    run(store.update(QStringLiteral("poems/a10"), {{"likes", qint64(40)}}, Caller::server()));
+    run(store.update(QStringLiteral("poems/b00"), {{"isApproved", true}}, Caller::server()));
+    while (success()->hasMore)
+        fetch(PoemFetch{});
+
+    QStringList wanted = firstIds;
+    for (int n = 15; n >= 0; --n) {
+        if (n == 5)
+            continue;
+        wanted << QStringLiteral("a%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (n == 4)
+            wanted << QStringLiteral("b00");
+    }
+    EXPECT_EQ(ids(), wanted);
+    ASSERT_EQ(first.poems.size(), 14u);
+    for (std::size_t i = 0; i < first.poems.size(); ++i)
+        EXPECT_EQ(first.poems[i]->id(), firstIds[int(i)]);
+}
+
+// The gathered list as states hold it: copies share their poems, and a page appended to
+// one list never shows in another.
+TEST(PoemListValue, CopiesKeepTheirOwnPoemsAsOthersGrow)
+{
+    cloud_firestore::FirebaseFirestore firestore(nullptr);
+    const cloud_firestore::CollectionReference poems = firestore.collection(QStringLiteral("poems"));
+    auto poem = [&](int n) {
+        return std::make_shared<Poem>(QStringLiteral("T%1").arg(n), QStringLiteral("A"), std::nullopt, QStringLiteral("c"), std::nullopt,
+                                      cloud_firestore::Timestamp(), poems.doc(QStringLiteral("p%1").arg(n)));
+    };
+    const auto p1 = poem(1), p2 = poem(2), p3 = poem(3), p4 = poem(4);
+    PoemList a{p1, p2};
+    const PoemList b = a;
+    const PoemList::const_iterator firstOfA = a.begin();
+    a.push_back(p3);
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_EQ(a, (PoemList{p1, p2, p3}));
+    EXPECT_TRUE(a.startsWith(b));
+    EXPECT_FALSE(b.startsWith(a));
+
+    PoemList c = b; // ends before the shared poems end: grows on its own copy
+    c.push_back(p4);
+    EXPECT_EQ(c, (PoemList{p1, p2, p4}));
+    EXPECT_EQ(a, (PoemList{p1, p2, p3}));
+    EXPECT_FALSE(c.startsWith(a));
+    EXPECT_FALSE(a == c);
+
+    const PoemList::value_type &held = a.front();
+    for (int n = 0; n < 2000; ++n)
+        a.push_back(p4);
+    EXPECT_EQ(held, p1) << "appending never moves the poems held";
+    EXPECT_EQ(*firstOfA, p1);
+    EXPECT_EQ(a.end() - a.begin(), 2003);
+    EXPECT_EQ(b, (PoemList{p1, p2}));
+    EXPECT_THROW(b.at(2), std::out_of_range);
+    a.clear();
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b.size(), 2u);
+}
+
 TEST_F(PoemsHolder, EventsSentTogetherAreTakenOneAtATimeInOrder)
 {
     seedEqual(30);

@@ -93,19 +93,16 @@ QCoro::Task<> PoemBloc::_fetchPoems(QString field, bool descending)
         co_return;
 
     PoemList fetched;
-    fetched.reserve(std::size_t(page.size()));
     for (const auto &document : page.docs())
         fetched.push_back(Poem::fromMap(document.data(), document.reference()));
     _checkUserLikes(fetched);
 
-    PoemList gathered;
-    gathered.reserve(m_poems.size() + fetched.size());
-    gathered.insert(gathered.end(), m_poems.begin(), m_poems.end());
-    gathered.insert(gathered.end(), fetched.begin(), fetched.end());
-    m_poems = gathered;
+    // The page joins the gathered list without copying it; the lists of the states
+    // emitted before keep only their own poems.
+    m_poems.append(fetched);
 
     PoemSuccess next;
-    next.poems = std::move(gathered);
+    next.poems = m_poems;
     next.hasMore = int(fetched.size()) == kPageSize;
     if (!page.isEmpty())
         next.lastDoc = page.docs().last();

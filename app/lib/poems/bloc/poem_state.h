@@ -2,17 +2,15 @@
 // in place.
 #pragma once
 
+#include "lib/poems/bloc/poem_list.h"
 #include "lib/poems/model/poem.h"
 #include "packages/cloud_firestore/cloud_firestore.h"
 
 #include <memory>
 #include <optional>
 #include <variant>
-#include <vector>
 
 namespace poems {
-
-using PoemList = std::vector<std::shared_ptr<Poem>>;
 
 struct PoemInitial {
     bool operator==(const PoemInitial &) const = default;

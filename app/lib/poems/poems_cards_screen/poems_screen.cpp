@@ -400,7 +400,7 @@ PoemListView::PoemListView(PoemBloc *bloc, poems::PoemList poems, bool hasMore, 
 void PoemListView::setPoems(poems::PoemList poems, bool hasMore)
 {
     const std::size_t before = m_poems.size();
-    const bool appended = poems.size() >= before && std::equal(m_poems.begin(), m_poems.end(), poems.begin());
+    const bool appended = poems.startsWith(m_poems);
     m_poems = std::move(poems);
     if (appended) {
         if (m_poems.size() > before)
