@@ -126,7 +126,7 @@ void _WordFlowView::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange && font().family() != m_font.family()) {
         // The theme's family came (through the style sheet): the words are measured again.
         m_font.setFamily(font().family());
-        m_prepared.clear();
+        m_sprites.clear();
         for (FlowWord &w : m_words)
             w.width = 0;
         m_laidOutWidth = -1;
@@ -178,17 +178,36 @@ void _WordFlowView::repaintWord(int index)
     viewport()->update(wordRect(index).translated(0, -verticalScrollBar()->value()).adjusted(-2, -2, 2, 2));
 }
 
-const QStaticText &_WordFlowView::prepared(const QString &word)
+const QPixmap *_WordFlowView::sprite(const FlowWord &word, const QRect &box, const QColor &text, const QColor &chip, qreal textTop)
 {
-    auto it = m_prepared.find(word);
-    if (it == m_prepared.end()) {
-        QStaticText text(word);
-        text.setTextFormat(Qt::PlainText);
-        text.setPerformanceHint(QStaticText::AggressiveCaching);
-        text.prepare(QTransform(), m_font);
-        it = m_prepared.insert(word, text);
+    if (word.rect.width() != word.width)
+        return nullptr;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (text.rgba() != m_spriteText || chip.rgba() != m_spriteChip || ratio != m_spriteRatio) {
+        m_sprites.clear();
+        m_spriteText = text.rgba();
+        m_spriteChip = chip.rgba();
+        m_spriteRatio = ratio;
     }
-    return *it;
+    auto it = m_sprites.find(word.text);
+    if (it != m_sprites.end())
+        return &*it;
+    // A long text of many distinct words starts afresh now and then rather than keep
+    // them all (a sprite is a few kilobytes).
+    constexpr qsizetype kMostSprites = 2048;
+    if (m_sprites.size() >= kMostSprites)
+        m_sprites.clear();
+    QPixmap pixmap(QSize(box.width(), box.height()) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        card_frame::paint(p, QRect(QPoint(0, 0), box.size()), chip, Qt::transparent, 6);
+        p.setFont(m_font);
+        p.setPen(text);
+        p.drawText(QPointF(kPaddingX, textTop + QFontMetricsF(m_font).ascent()), word.text);
+    }
+    return &*m_sprites.insert(word.text, pixmap);
 }
 
 void _WordFlowView::paintEvent(QPaintEvent *event)
@@ -242,10 +261,17 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
             p.restore();
             continue;
         }
+        // A word at rest is copied from its sprite.
+        if (&fill == &chip) {
+            if (const QPixmap *drawn = sprite(w, box, text, chip, top)) {
+                p.drawPixmap(box.topLeft(), *drawn);
+                continue;
+            }
+        }
         // The others copy the chip's cached corners and fill its sides: a rounded path
         // per word would cost most of the frame.
         card_frame::paint(p, box, fill, Qt::transparent, 6);
-        p.drawStaticText(QPointF(box.left() + kPaddingX, box.top() + top), prepared(w.text));
+        p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
     }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QStaticText>
+#include <QPixmap>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -59,11 +59,17 @@ private:
     void layoutWords();
     void repaintWord(int index);
     int firstWordBelow(int y) const;
-    // The word's text shaped once (words repeat; a scrolled frame draws them again).
-    const QStaticText &prepared(const QString &word);
+    // The word at rest (its faint chip and its text) drawn once: words repeat, and a
+    // scrolled frame copies each word in sight instead of drawing a frame and shaping a
+    // text for it. Null for a word cut to the box's width (drawn as it is).
+    const QPixmap *sprite(const FlowWord &word, const QRect &box, const QColor &text, const QColor &chip, qreal textTop);
 
     QFont m_font;
-    QHash<QString, QStaticText> m_prepared;
+    QHash<QString, QPixmap> m_sprites;
+    // What the sprites were drawn with: other colours or another pixel ratio draw them anew.
+    QRgb m_spriteText = 0;
+    QRgb m_spriteChip = 0;
+    qreal m_spriteRatio = 0;
     std::vector<FlowWord> m_words;
     int m_laidOutWidth = -1;
     int m_contentHeight = 0;

@@ -305,6 +305,37 @@ TEST_F(Translator, LongTextIsDrawnByOneViewAndStaysTappable)
     screen->useTheme(AppTheme::Dark);
 }
 
+// Pixels of the word view drawn in (nearly) the view's text colour: the words' glyphs.
+int pixelsInTextColour(_WordFlowView *flow)
+{
+    const QImage image = flow->viewport()->grab().toImage();
+    const QColor want = flow->palette().color(QPalette::WindowText);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The words are drawn once and copied while scrolling: a change of theme draws them in
+// the new colours.
+TEST_F(Translator, WordsTakeTheColoursOfANewTheme)
+{
+    toReadMode(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\nХьан басешца хьуьйсу мох."));
+    _WordFlowView *flow = page->wordView()->flow();
+    EXPECT_GT(pixelsInTextColour(flow), 40);
+    screen->useTheme(AppTheme::Light);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsInTextColour(flow), 40);
+    screen->useTheme(AppTheme::Dark);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsInTextColour(flow), 40);
+}
+
 TEST_F(Translator, ScreenshotsOfBothModes)
 {
     enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\nХьан басешца хьуьйсу мох."));
