@@ -2,14 +2,18 @@
 // order they are given; their results come back as tasks on the caller's thread.
 #pragma once
 
-#include <QFuture>
 #include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
+
+#include <condition_variable>
 #include <coroutine>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -20,11 +24,21 @@ namespace backend {
 class Worker {
 public:
     Worker()
+        : m_thread(QThread::create([this] { serve(); }))
     {
-        m_pool.setMaxThreadCount(1);
-        m_pool.setExpiryTimeout(-1); // the thread (and what it opened) stays for the whole run
+        m_thread->setObjectName(QStringLiteral("backend worker"));
+        m_thread->start();
     }
-    ~Worker() { m_pool.waitForDone(); }
+    // Runs what was given before, then ends the thread.
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_one();
+        m_thread->wait();
+    }
 
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -44,7 +58,7 @@ public:
                     *error = std::current_exception();
                 }
             };
-            Resume<decltype(wrapped)> resume{&m_pool, std::move(wrapped)};
+            Resume<decltype(wrapped)> resume{this, std::move(wrapped)};
             co_await resume;
             if (*error)
                 std::rethrow_exception(*error);
@@ -57,7 +71,7 @@ public:
                     *error = std::current_exception();
                 }
             };
-            Resume<decltype(wrapped)> resume{&m_pool, std::move(wrapped)};
+            Resume<decltype(wrapped)> resume{this, std::move(wrapped)};
             co_await resume;
             if (*error)
                 std::rethrow_exception(*error);
@@ -69,14 +83,50 @@ public:
     template<typename F>
     auto runBlocking(F job) -> std::invoke_result_t<F>
     {
-        auto future = QtConcurrent::run(&m_pool, std::move(job));
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>)
-            future.waitForFinished();
-        else
-            return future.result();
+        using R = std::invoke_result_t<F>;
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));
+        std::future<R> done = task->get_future();
+        post([task] { (*task)(); });
+        return done.get();
     }
 
 private:
+    // The worker's loop: the jobs in their order, one at a time; it sleeps while there is
+    // none. A job given while it sleeps wakes it once, after the queue's lock is let go
+    // (so the woken thread does not wait on that lock in turn).
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            while (m_jobs.empty() && !m_stopping) {
+                m_sleeping = true;
+                m_ready.wait(lock);
+            }
+            m_sleeping = false;
+            if (m_jobs.empty())
+                return;
+            std::function<void()> next = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            next();
+            next = nullptr; // what the job held goes on the worker, before the next one
+            lock.lock();
+        }
+    }
+
+    void post(std::function<void()> job)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            wake = m_sleeping;
+            m_sleeping = false;
+        }
+        if (wake)
+            m_ready.notify_one();
+    }
+
     // The awaiting thread's object through which a finished job resumes its awaiter.
     static QObject *anchor()
     {
@@ -90,21 +140,29 @@ private:
     // even when nobody awaits them any more), so the handle is still valid then.
     template<typename J>
     struct Resume {
-        QThreadPool *pool;
+        Worker *worker;
         J job;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle)
         {
             QObject *target = anchor();
-            pool->start([job = std::move(job), handle, target]() mutable {
-                job();
+            worker->post([job = std::move(job), handle, target]() mutable {
+                {
+                    J running = std::move(job);
+                    running();
+                } // what the job captured is released before its awaiter goes on
                 QMetaObject::invokeMethod(target, [handle] { handle.resume(); }, Qt::QueuedConnection);
             });
         }
         void await_resume() const noexcept {}
     };
 
-    QThreadPool m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_sleeping = false;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace backend

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -113,13 +114,17 @@ int maxDistance(const QString &term)
     return term.size() <= 4 ? 1 : 2;
 }
 
-int editDistance(const QString &a, const QString &b, int limit)
+int editDistance(QStringView a, QStringView b, int limit)
 {
     const int n = int(a.size());
     const int m = int(b.size());
     if (std::abs(n - m) > limit)
         return limit + 1;
-    std::vector<int> previous(m + 1), current(m + 1);
+    // Called for every candidate key of a similar-word search: rows of a key's length
+    // live on the stack.
+    QVarLengthArray<int, 192> rows(2 * (m + 1));
+    int *previous = rows.data();
+    int *current = previous + m + 1;
     for (int j = 0; j <= m; ++j)
         previous[j] = j;
     for (int i = 1; i <= n; ++i) {

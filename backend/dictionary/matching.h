@@ -80,7 +80,7 @@ QString cleanTerm(const QString &term);
 int maxDistance(const QString &term);
 
 // Levenshtein distance, or limit + 1 as soon as it is known to exceed limit.
-int editDistance(const QString &a, const QString &b, int limit);
+int editDistance(QStringView a, QStringView b, int limit);
 
 // The text itself and every text made by deleting up to `depth` characters.
 QStringList deletionVariants(const QString &text, int depth);

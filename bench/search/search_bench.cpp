@@ -7,9 +7,12 @@
 //    handled, or the start of the search when it is sent), on the clock, so it also counts
 //    any time the system gave the processor to another program meanwhile;
 //  - "ui_hold_cpu_max_us": the processor time the UI thread itself used in that piece;
+//  - "ui_cpu_us/search": the part of "cpu_us/search" that the UI thread used (the rest is
+//    the worker's);
 //  - "ui_loop_gap_max_us": the longest time between two firings of a zero-time timer.
 //    Such a timer fires only when the loop has nothing else queued, so one gap spans
 //    every reply that arrived back to back, not one piece of work.
+#include "backend/worker.h"
 #include "bench/dictionary/installed_dictionary.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 
@@ -162,6 +165,7 @@ void runSearch(benchmark::State &state, Kind kind)
     std::vector<double> micros;
     qsizetype i = 0, found = 0;
     const double cpuBefore = processCpuUs();
+    const qint64 uiCpuBefore = threadCpuNs();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -172,6 +176,7 @@ void runSearch(benchmark::State &state, Kind kind)
         bloc.add(CancelSearch{});
     }
     const double cpuPerSearch = (processCpuUs() - cpuBefore) / double(state.iterations());
+    const double uiCpuPerSearch = double(threadCpuNs() - uiCpuBefore) / 1000.0 / double(state.iterations());
 
     // Outside the timed loop: every piece of UI-thread work of each search is timed.
     TimedApplication &app = *timedApp();
@@ -206,7 +211,42 @@ void runSearch(benchmark::State &state, Kind kind)
     state.counters["ui_hold_cpu_max_us"] = double(app.longestCpuNs) / 1000.0;
     state.counters["ui_loop_gap_max_us"] = double(longestGapNs) / 1000.0;
     state.counters["cpu_us/search"] = cpuPerSearch;
+    state.counters["ui_cpu_us/search"] = uiCpuPerSearch;
     state.counters["entries/search"] = double(found) / double(state.iterations());
+}
+
+// One empty job through the worker and back, awaited as a search awaits each request:
+// what every request of a search pays besides its own work.
+QCoro::Task<> roundTrips(backend::Worker &worker, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto job = [i] { return i; };
+        QCoro::Task<int> trip = worker.run(std::move(job));
+        co_await std::move(trip);
+    }
+}
+
+void runRoundTrip(benchmark::State &state)
+{
+    backend::Worker worker;
+    constexpr int kTrips = 100;
+    const double cpuBefore = processCpuUs();
+    for (auto _ : state) {
+        QEventLoop loop;
+        bool done = false;
+        auto trips = [&]() -> QCoro::Task<> {
+            QCoro::Task<> running = roundTrips(worker, kTrips);
+            co_await std::move(running);
+            done = true;
+            loop.quit();
+        };
+        QCoro::Task<> all = trips();
+        if (!done)
+            loop.exec();
+    }
+    const double trips = double(state.iterations()) * kTrips;
+    state.counters["cpu_us/trip"] = (processCpuUs() - cpuBefore) / trips;
+    state.counters["us/trip"] = benchmark::Counter(trips, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 std::vector<int64_t> sizes()
@@ -228,6 +268,7 @@ void registerAll()
         {"search/fallback_miss", FallbackMiss},
         {"search/two_letters", TwoLetters},
     };
+    benchmark::RegisterBenchmark("search/worker_round_trip", runRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const auto &[name, kind] : kinds) {
         auto *b = benchmark::RegisterBenchmark(name, [kind = kind](benchmark::State &s) { runSearch(s, kind); });
         for (int64_t size : sizes())
