@@ -53,6 +53,13 @@ void dropDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Paints what is waiting to be painted, as the window system's next frame would: the
+// parts of the window that changed, not the whole window again.
+void paintPending(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
 // The quiet time, ended by the benchmark itself.
 class ImmediateTimer : public SearchQuietTimer {
 public:
@@ -160,7 +167,7 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
             state.SkipWithError("no result shown");
             break;
         }
-        root.repaint();
+        paintPending(&root);
         toResults.push_back(double(clock.nsecsElapsed()) / 1e6);
         uiCpu.push_back(threadCpuMilliseconds() - cpuStart);
         if (const double longest = timing()->takeLongest(); longest > longestEvent) {
@@ -173,7 +180,7 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         clock.start();
         page->searchField()->clear();
         spinUntil([&] { return tab->shows() == WordTabList::Shows::List; });
-        root.repaint();
+        paintPending(&root);
         backToList.push_back(double(clock.nsecsElapsed()) / 1e6);
         dropDeferredDeletes();
         state.ResumeTiming();

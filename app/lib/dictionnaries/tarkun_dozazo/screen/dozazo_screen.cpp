@@ -27,12 +27,15 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 
 QString normalizeSearchQuery(const QString &text)
@@ -76,13 +79,33 @@ protected:
         const QColor background = palette().color(QPalette::Window);
         const qreal ratio = devicePixelRatioF();
         if (m_cache.isNull() || m_cache.deviceIndependentSize() != QSizeF(size()) || m_cache.devicePixelRatio() != ratio
-            || primary != m_primary || background != m_background) {
-            m_primary = primary;
-            m_background = background;
-            m_cache = QPixmap((QSizeF(size()) * ratio).toSize());
-            m_cache.setDevicePixelRatio(ratio);
-            m_cache.fill(Qt::transparent);
-            QPainter c(&m_cache);
+            || primary != m_primary || background != m_background)
+            paintCache(primary, background, ratio);
+        QPainter p(this);
+        const QRect dirty = event->rect();
+        // Below the gradient's end every line is the same colour: filled, not copied.
+        const QRect copied = dirty.intersected(QRect(0, 0, width(), m_flatTop));
+        if (!copied.isEmpty())
+            p.drawPixmap(copied, m_cache, QRectF(QPointF(copied.topLeft()) * ratio, QSizeF(copied.size()) * ratio).toRect());
+        const QRect filled = dirty.intersected(QRect(0, m_flatTop, width(), height() - m_flatTop));
+        if (!filled.isEmpty())
+            p.fillRect(filled, m_flatColour);
+    }
+
+private:
+    void paintCache(const QColor &primary, const QColor &background, qreal ratio)
+    {
+        m_primary = primary;
+        m_background = background;
+        // An opaque page colour makes an opaque picture: it is copied, not blended, and
+        // the page under it need not be filled first.
+        const bool opaque = background.alpha() == 255;
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        QImage image((QSizeF(size()) * ratio).toSize(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(opaque ? background : QColor(Qt::transparent));
+        {
+            QPainter c(&image);
             QColor faded = background;
             faded.setAlphaF(0.10);
             c.fillRect(rect(), background);
@@ -92,15 +115,25 @@ protected:
             gradient.setColorAt(1.0, faded);
             c.fillRect(rect(), gradient);
         }
-        QPainter p(this);
-        const QRect dirty = event->rect();
-        p.drawPixmap(dirty, m_cache, QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio).toRect());
+        // The first line past the gradient's last change, when all lines from there on
+        // are the colour of that line (the colour is checked, not assumed).
+        m_flatTop = height();
+        const int flatLine = int(std::ceil(image.height() * 0.4)) + 1;
+        if (opaque && flatLine < image.height()) {
+            const QRgb colour = image.pixel(0, flatLine);
+            if (image.pixel(0, image.height() - 1) == colour && image.pixel(image.width() - 1, flatLine) == colour) {
+                m_flatTop = int(std::ceil(flatLine / ratio));
+                m_flatColour = QColor::fromRgb(colour);
+            }
+        }
+        m_cache = QPixmap::fromImage(std::move(image));
     }
 
-private:
     QPixmap m_cache;
     QColor m_primary;
     QColor m_background;
+    int m_flatTop = 0;
+    QColor m_flatColour;
 };
 
 // Closes the application once the unawaited writes started before have ended.

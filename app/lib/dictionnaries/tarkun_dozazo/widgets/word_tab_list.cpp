@@ -172,8 +172,10 @@ bool WordTabList::searchShown() const
 void WordTabList::showSearchState(const SearchWordState &state)
 {
     if (std::holds_alternative<SearchWordLoading>(state)) {
-        auto *spinner = new ProgressSpinner;
-        setView(centred(spinner), Shows::Spinner, nullptr, true);
+        // One spinner view for every search, as the results view.
+        if (!m_spinner)
+            m_spinner = centred(new ProgressSpinner);
+        setView(m_spinner, Shows::Spinner, nullptr, true);
     } else if (const auto *success = std::get_if<SearchWordSuccess>(&state)) {
         showResults(*success);
     } else {
@@ -293,10 +295,11 @@ void WordTabList::setView(QWidget *view, Shows shows, QAbstractScrollArea *scrol
             m_stack->removeWidget(old);
             old->hide();
             // The dictionary list stays while a search is shown over it, and the
-            // results view (with its released cards) for the next search.
+            // results view (with its released cards) and the spinner for the next
+            // search.
             if (old == m_results)
                 m_results->setSections({});
-            else if (old != m_list)
+            else if (old != m_list && old != m_spinner)
                 old->deleteLater();
         }
     }

@@ -100,6 +100,7 @@ private:
     QStackedLayout *m_stack;
     QPointer<QWidget> m_view;
     QPointer<SectionScrollView> m_results;
+    QPointer<QWidget> m_spinner;
     QPointer<DictionaryListView> m_list;
     Shows m_shows = Shows::Nothing;
 };
