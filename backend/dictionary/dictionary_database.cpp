@@ -91,7 +91,9 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIdUnqualified, Translations, TranslationScan, SimilarKeys, EntriesOfKey };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIdUnqualified, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
+
+static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
 const QString &searchSql(const TableShape &shape, SearchSql kind)
 {
@@ -124,15 +126,13 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
     case SearchSql::TranslationScan:
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
-    case SearchSql::SimilarKeys: {
-        QStringList marks;
-        for (int i = 1; i <= 64; ++i)
-            marks << QStringLiteral("?%1").arg(i);
-        sql = QStringLiteral("SELECT key FROM %1_del WHERE variant IN (%2)").arg(table, marks.join(QStringLiteral(", ")));
+    case SearchSql::SimilarKeys:
+        sql = QStringLiteral("SELECT key FROM %1_del WHERE variant = ?1").arg(table);
         break;
-    }
     case SearchSql::EntriesOfKey:
         sql = QStringLiteral("SELECT id, ord FROM %1 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(table);
+        break;
+    case SearchSql::Count:
         break;
     }
     return *texts.insert(key, sql);
@@ -285,6 +285,17 @@ struct DictionaryDatabase::Statement {
         if (rc != SQLITE_OK)
             throw DictionaryError("could not bind a value");
     }
+    void bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+    void bind(int index, qint64 number)
+    {
+        if (sqlite3_bind_int64(handle, index, number) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
 };
 
 // One read transaction around a whole request: its statements then share one lock
@@ -348,6 +359,10 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
 DictionaryDatabase::~DictionaryDatabase()
 {
     releaseSnapshot();
+    for (auto &kinds : m_search) {
+        for (sqlite3_stmt *statement : kinds)
+            sqlite3_finalize(statement);
+    }
     for (const CachedStatement &statement : std::as_const(m_statements))
         sqlite3_finalize(statement.handle);
     sqlite3_close(m_db);
@@ -404,6 +419,24 @@ sqlite3_stmt *DictionaryDatabase::prepare(const QString &sql)
         m_statements.erase(oldest);
     }
     m_statements.insert(sql, CachedStatement{statement, m_uses});
+    return statement;
+}
+
+sqlite3_stmt *DictionaryDatabase::searchStatement(const void *shapeOfTable, int kind)
+{
+    // Kept apart from the cache of other statements: found by table and kind, with no
+    // text to hash, and never let go while the connection is open.
+    const auto &shape = *static_cast<const TableShape *>(shapeOfTable);
+    const std::size_t table = std::size_t(&shape - shapes().data());
+    Q_ASSERT(table < std::size(m_search) && kind < kSearchKinds);
+    sqlite3_stmt *&statement = m_search[table][kind];
+    if (!statement) {
+        const QByteArray utf8 = searchSql(shape, SearchSql(kind)).toUtf8();
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            statement = nullptr;
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        }
+    }
     return statement;
 }
 
@@ -511,6 +544,7 @@ void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int firs
 RowSet DictionaryDatabase::collect(sqlite3_stmt *statement)
 {
     RowSet rows(statementColumns(statement));
+    rows.reserve(4);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         readRow(statement, rows, 0);
@@ -787,7 +821,7 @@ void DictionaryDatabase::reindexShortPieces(const QString &table)
     for (quint32 key : keys) {
         Statement statement(prepare(insert));
         statement.bind(1, qint64(key));
-        statement.bind(2, lists[key].bytes);
+        statement.bind(2, QVariant(lists[key].bytes));
         if (sqlite3_step(statement.handle) != SQLITE_DONE)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
@@ -966,13 +1000,13 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
     if (hasPrefixEnd) {
         // The key equal to the term is the first of the keys that begin with it: one
         // walk of the key index gives the equal keys (in list order), then the longer ones.
-        Statement keys(prepare(searchSql(shape, SearchSql::KeyRange)));
+        Statement keys(searchStatement(&shape, int(SearchSql::KeyRange)));
         keys.bind(1, term);
         keys.bind(2, end);
         keys.bind(3, kExactCap);
         rows = collect(keys.handle);
     } else {
-        Statement equal(prepare(searchSql(shape, SearchSql::Equal)));
+        Statement equal(searchStatement(&shape, int(SearchSql::Equal)));
         equal.bind(1, term);
         equal.bind(2, kExactCap);
         rows = collect(equal.handle);
@@ -984,7 +1018,7 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
         for (qsizetype r = 0; r < rows.size(); ++r)
             seen.insert(rows.value(r, idColumn).toLongLong());
         QList<qint64> inner;
-        Statement suffixes(prepare(searchSql(shape, SearchSql::Suffixes)));
+        Statement suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
         suffixes.bind(1, term);
         suffixes.bind(2, end);
         while (rows.size() + inner.size() < kExactCap && sqlite3_step(suffixes.handle) == SQLITE_ROW) {
@@ -994,7 +1028,7 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
                 inner << id;
             }
         }
-        rows.append(rowsByIds(searchSql(shape, SearchSql::ById), inner));
+        rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), inner));
     }
     return rows;
 }
@@ -1006,15 +1040,15 @@ RowSet DictionaryDatabase::searchTranslations(const QString &table, const QStrin
         return {};
     const TableShape &shape = shapeOf(table);
     if (term.size() >= 3) {
-        Statement statement(prepare(searchSql(shape, SearchSql::Translations)));
+        Statement statement(searchStatement(&shape, int(SearchSql::Translations)));
         statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
         statement.bind(2, cap);
         return collect(statement.handle);
     }
     // The rows a scan would give, by id, read from the short-piece table.
     if (const std::optional<quint32> key = shortPieceKey(term))
-        return rowsByIds(searchSql(shape, SearchSql::ById), shortPieceIds(table, *key, cap));
-    Statement statement(prepare(searchSql(shape, SearchSql::TranslationScan)));
+        return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), shortPieceIds(table, *key, cap));
+    Statement statement(searchStatement(&shape, int(SearchSql::TranslationScan)));
     statement.bind(1, term);
     statement.bind(2, cap);
     return collect(statement.handle);
@@ -1026,68 +1060,75 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     if (term.isEmpty())
         return {};
     const int limit = maxDistance(term);
+    const TableShape &shape = shapeOf(table);
+
+    // The near keys by distance; a key's distance depends on the key alone. The term and
+    // its one-letter deletions reach every key within one edit (a changed letter leaves
+    // both with a deletion in common, a missing or extra one makes one a deletion of the
+    // other), so the two-letter deletions are looked up only when the nearer keys give
+    // fewer than kSimilarCap entries: the farther keys cannot enter otherwise.
+    std::vector<QString> near[3];
+    Q_ASSERT(limit < 3);
+    QSet<QString> keysSeen;
+    const QStringList variants = deletionVariants(term, limit); // level by level
+    const qsizetype nearerVariants = limit > 1 ? deletionVariants(term, 1).size() : variants.size();
+    // One look-up per variant: cheaper than an IN list of them, which SQLite first copies
+    // into a temporary index.
+    auto lookUp = [&](qsizetype from, qsizetype to) {
+        Statement lookup(searchStatement(&shape, int(SearchSql::SimilarKeys)));
+        for (qsizetype v = from; v < to; ++v) {
+            sqlite3_reset(lookup.handle);
+            lookup.bind(1, variants[v]);
+            int rc;
+            while ((rc = sqlite3_step(lookup.handle)) == SQLITE_ROW) {
+                QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
+                if (keysSeen.contains(key))
+                    continue;
+                keysSeen.insert(key);
+                const int distance = editDistance(term, key, limit);
+                if (distance <= limit)
+                    near[distance].push_back(std::move(key));
+            }
+            if (rc != SQLITE_DONE)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        }
+    };
+
+    // The first kSimilarCap hits by distance, then list order (the rank, unique): the
+    // entries of each near key come by rank from the key index (which holds rank and id).
     struct Hit {
-        int distance;
         qint64 ord;
         qint64 id;
     };
     std::vector<Hit> hits;
-    // The variants are looked up many at a time. A key's distance depends on the key
-    // alone, so the order in which keys come does not matter; the entries of each near
-    // key then come from the key index (which holds their rank and id).
-    constexpr int kChunk = 64; // the marks of the key statement
-    const TableShape &shape = shapeOf(table);
-    QSet<QString> keysSeen;
-    std::vector<std::pair<int, QString>> nearKeys;
-    const QString &sql = searchSql(shape, SearchSql::SimilarKeys);
-    const QStringList variants = deletionVariants(term, limit);
-    for (qsizetype start = 0; start < variants.size(); start += kChunk) {
-        Statement lookup(prepare(sql));
-        for (int i = 0; i < kChunk; ++i)
-            lookup.bind(i + 1, start + i < variants.size() ? QVariant(variants[start + i]) : QVariant());
-        while (sqlite3_step(lookup.handle) == SQLITE_ROW) {
-            QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
-            if (keysSeen.contains(key))
-                continue;
-            keysSeen.insert(key);
-            const int distance = editDistance(term, key, limit);
-            if (distance <= limit)
-                nearKeys.emplace_back(distance, std::move(key));
+    lookUp(0, nearerVariants);
+    for (int distance = 0; distance <= limit && hits.size() < std::size_t(kSimilarCap); ++distance) {
+        if (distance == 2)
+            lookUp(nearerVariants, variants.size());
+        const std::size_t start = hits.size();
+        for (const QString &key : near[distance]) {
+            Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
+            entries.bind(1, key);
+            entries.bind(2, qint64(kSimilarCap) - qint64(start));
+            while (sqlite3_step(entries.handle) == SQLITE_ROW)
+                hits.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
         }
+        std::sort(hits.begin() + qsizetype(start), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.ord, a.id) < std::tie(b.ord, b.id); });
+        if (hits.size() > std::size_t(kSimilarCap))
+            hits.resize(kSimilarCap);
     }
-    // Only the first kSimilarCap hits by (distance, rank) are kept: a key gives at most
-    // that many of its entries (by rank), and once the nearer keys gave that many, the
-    // farther ones cannot enter.
-    std::stable_sort(nearKeys.begin(), nearKeys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    const QString &byKey = searchSql(shape, SearchSql::EntriesOfKey);
-    std::size_t nearer = 0;
-    for (std::size_t i = 0; i < nearKeys.size(); ++i) {
-        const auto &[distance, key] = nearKeys[i];
-        if (i > 0 && distance != nearKeys[i - 1].first) {
-            nearer = hits.size();
-            if (nearer >= std::size_t(kSimilarCap))
-                break;
-        }
-        Statement entries(prepare(byKey));
-        entries.bind(1, key);
-        entries.bind(2, kSimilarCap);
-        while (sqlite3_step(entries.handle) == SQLITE_ROW)
-            hits.push_back({distance, sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
-    }
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.distance, a.ord, a.id) < std::tie(b.distance, b.ord, b.id); });
-    if (hits.size() > size_t(kSimilarCap))
-        hits.resize(kSimilarCap);
     QList<qint64> ids;
+    ids.reserve(qsizetype(hits.size()));
     for (const Hit &hit : hits)
         ids << hit.id;
-    return rowsByIds(searchSql(shape, SearchSql::ByIdUnqualified), ids);
+    return rowsByIds(searchStatement(&shape, int(SearchSql::ByIdUnqualified)), ids);
 }
 
-RowSet DictionaryDatabase::rowsByIds(const QString &sql, const QList<qint64> &ids)
+RowSet DictionaryDatabase::rowsByIds(sqlite3_stmt *handle, const QList<qint64> &ids)
 {
     // One statement stepped once per id: cheaper than an IN list, which SQLite first
     // sorts into a temporary index.
-    Statement statement(prepare(sql));
+    Statement statement(handle);
     RowSet rows(statementColumns(statement.handle));
     rows.reserve(ids.size());
     for (qint64 id : ids) {
@@ -1117,7 +1158,7 @@ RowSet DictionaryDatabase::searchVerses(const QString &rawTerm)
         statement.bind(2, kVerseCap);
         while (sqlite3_step(statement.handle) == SQLITE_ROW)
             ids << sqlite3_column_int64(statement.handle, 0);
-        return rowsByIds(QStringLiteral("SELECT text, reference FROM quran_verses WHERE id = ?1"), ids);
+        return rowsByIds(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE id = ?1")), ids);
     }
     // Several words, or a word with its punctuation: a verse holding the term holds each
     // of its words, so the verses of its longest word are read in book order and those

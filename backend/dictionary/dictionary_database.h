@@ -93,7 +93,9 @@ private:
     RowSet searchVerses(const QString &term);
     RowSet searchByRussianLabel(const QString &label);
     // The rows of the ids, in their order, read by a statement of "... WHERE id = ?1".
-    RowSet rowsByIds(const QString &sql, const QList<qint64> &ids);
+    RowSet rowsByIds(sqlite3_stmt *statement, const QList<qint64> &ids);
+    // The prepared statement of a search procedure's step, by table shape and kind.
+    sqlite3_stmt *searchStatement(const void *shape, int kind);
 
     struct CachedStatement {
         sqlite3_stmt *handle;
@@ -101,6 +103,8 @@ private:
     };
     static constexpr qsizetype kStatementCacheSize = 96;
     sqlite3 *m_db = nullptr;
+    static constexpr int kSearchKinds = 10;
+    sqlite3_stmt *m_search[6][kSearchKinds] = {}; // by table, then kind
     QHash<QString, CachedStatement> m_statements;
     quint64 m_uses = 0;
     QHash<sqlite3_stmt *, QStringList> m_columns;

@@ -5,6 +5,7 @@
 #include "synthetic_dictionary.h"
 
 #include "backend/dictionary/dictionary_database.h"
+#include "backend/dictionary/matching.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -121,6 +123,36 @@ void runLikeScan(benchmark::State &state, int entries, int kind)
     sqlite3_finalize(statement);
 }
 
+// What a similar-word search would cost as a check of every headword: the keys are read
+// once, then each call computes the edit distance of the term to all of them (as the
+// similar search's own distance does) and keeps the nearest kSimilarCap. The ratio of
+// this to "search_dunhaver_similar" is the similar search's gain over a linear scan.
+void runLinearSimilarScan(benchmark::State &state, int entries)
+{
+    Prepared &p = prepared(entries);
+    const QStringList list = terms(p, 2);
+    std::vector<QString> keys;
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(p.raw, "SELECT search_key FROM dunhaver_dozazo ORDER BY ord", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        keys.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    qsizetype i = 0, rows = 0;
+    for (auto _ : state) {
+        const QString term = backend::dictionary::searchTerm(list[i++ % list.size()]);
+        const int limit = backend::dictionary::maxDistance(term);
+        std::vector<std::pair<int, std::size_t>> hits; // distance, list order
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int distance = backend::dictionary::editDistance(term, keys[k], limit);
+            if (distance <= limit)
+                hits.emplace_back(distance, k);
+        }
+        std::sort(hits.begin(), hits.end());
+        rows += qsizetype(std::min<std::size_t>(hits.size(), backend::dictionary::kSimilarCap));
+    }
+    state.counters["rows/call"] = double(rows) / double(state.iterations());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,6 +194,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("like_scan_headwords" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLikeScan(s, n, 0); })
             ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("like_scan_translations" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLikeScan(s, n, 1); })
+            ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("linear_scan_similar" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLinearSimilarScan(s, n); })
             ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);

@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -523,16 +525,26 @@ TEST_F(ShortTermSearchTest, ShortTermsFindTheRowsOfAPlainScan)
     EXPECT_TRUE(ids(db->call(QStringLiteral("search_dunhaver_translations"), term(pair))).contains(1000000000000LL));
 }
 
+struct Entry {
+    qint64 id;
+    QString word;
+};
+
+// The entries as custom words (every translation "x"), indexed.
+void insertCustomWords(DictionaryDatabase &db, const std::vector<Entry> &entries)
+{
+    db.begin();
+    for (const Entry &e : entries)
+        db.insertRow(QStringLiteral("custom_words"), row({{"id", e.id}, {"word", e.word}, {"translation", "x"}}));
+    db.reindex();
+    db.commit();
+}
+
 // Similar words when many entries share a headword: the first rows by distance and then
 // list order, as a check of every entry would give them.
 TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
 {
-    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("similar.sqlite"));
-    DictionaryDatabase db(path);
-    struct Entry {
-        qint64 id;
-        QString word;
-    };
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("similar.sqlite")));
     std::vector<Entry> entries;
     const std::pair<const char *, int> words[] = {{"говр", 40}, {"гов", 35}, {"ковр", 5}, {"говраш", 3}, {"хьоза", 2}};
     qint64 id = 1000;
@@ -540,11 +552,7 @@ TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
         for (int i = 0; i < count; ++i)
             entries.push_back({id -= 7, QString::fromUtf8(word)}); // ids falling, so rank and id disagree
     }
-    db.begin();
-    for (const Entry &e : entries)
-        db.insertRow(QStringLiteral("custom_words"), row({{"id", e.id}, {"word", e.word}, {"translation", "x"}}));
-    db.reindex();
-    db.commit();
+    insertCustomWords(db, entries);
 
     for (const char *text : {"говр", "ковр", "гов", "гавр", "говраш", "хьоза", "щщщ"}) {
         const QString t = searchTerm(QString::fromUtf8(text));
@@ -561,6 +569,70 @@ TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
             expected << std::get<2>(all[i]);
         EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(QString::fromUtf8(text)))), expected) << text;
     }
+}
+
+// Similar words on a crowded dictionary (short headwords of few letters, many entries per
+// headword, keys at every distance): the procedure gives exactly what its deletion index
+// reaches, nearest first and then in list order, as a check of every entry finds it. Each
+// key is stored with its one-letter deletions (a long one with itself only); the term's
+// deletions of up to its largest distance are looked up there.
+TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded.sqlite")));
+    std::vector<Entry> entries;
+    // Letters with the palochka written in several ways and both cases of Cyrillic.
+    const QStringList letters = {QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("в"), QStringLiteral("ӏ"),
+                                 QStringLiteral("Ӏ"), QStringLiteral("1"), QStringLiteral("О"), QStringLiteral("о")};
+    std::mt19937 random(5);
+    qint64 id = 100000;
+    for (int i = 0; i < 2500; ++i) {
+        QString word;
+        for (int n = std::uniform_int_distribution<int>(1, 7)(random); n > 0; --n)
+            word += letters[std::uniform_int_distribution<int>(0, int(letters.size()) - 1)(random)];
+        if (i % 400 == 0)
+            word = QString(45, QChar(u'а')) + word; // longer than the keys whose deletions are stored
+        entries.push_back({id -= 3, word});
+    }
+    insertCustomWords(db, entries);
+
+    auto storedVariants = [](const QString &key) {
+        return key.size() > 40 ? QStringList{key} : deletionVariants(key, 1);
+    };
+    QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("..."), QStringLiteral(",-."), QStringLiteral("-"),
+                         QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("ӏо"), QStringLiteral("Iо"), QStringLiteral("lО"),
+                         QStringLiteral("1о"), QStringLiteral("АБВ"), QStringLiteral("абвӏо"), QStringLiteral("ОООООО"),
+                         QStringLiteral("вввввввв"), QString(45, QChar(u'а')) + QStringLiteral("бв"), QStringLiteral("щщщщщ")};
+    for (int i = 0; i < 60; ++i)
+        texts << entries[std::size_t(i * 41)].word;
+    int full = 0, partial = 0;
+    for (const QString &text : texts) {
+        const QString t = searchTerm(cleanTerm(text));
+        QList<qint64> expected;
+        if (!t.isEmpty()) {
+            const int limit = maxDistance(t);
+            const QStringList termVariants = deletionVariants(t, limit);
+            const QSet<QString> looked(termVariants.cbegin(), termVariants.cend());
+            std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
+            for (const Entry &e : entries) {
+                const QString key = headwordKey(e.word);
+                if (key.isEmpty())
+                    continue;
+                const QStringList stored = storedVariants(key);
+                const bool reached = std::any_of(stored.cbegin(), stored.cend(), [&](const QString &v) { return looked.contains(v); });
+                const int distance = editDistance(t, key, limit);
+                if (reached && distance <= limit)
+                    all.emplace_back(distance, e.word, e.id);
+            }
+            std::sort(all.begin(), all.end());
+            for (std::size_t i = 0; i < all.size() && i < std::size_t(kSimilarCap); ++i)
+                expected << std::get<2>(all[i]);
+            (all.size() > std::size_t(kSimilarCap) ? full : partial) += 1;
+        }
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(text))), expected) << text.toStdString();
+    }
+    // Both kinds were tried: terms with more near entries than a search returns, and fewer.
+    EXPECT_GT(full, 5);
+    EXPECT_GT(partial, 5);
 }
 
 } // namespace
