@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -18,6 +23,64 @@ constexpr int kBuildScreens = 1;
 constexpr int kKeepScreens = 2;
 constexpr int kDefaultEstimate = 56;
 constexpr int kScrollStep = 24;
+
+// The list's scroll bar: the style paints its groove and arrows once per size, look and
+// state into a picture that each later paint copies, and only the handle is painted at
+// every step of a scroll. (The style fills the groove's full height with a gradient at
+// every paint, which cost about as much as all the rows in view together.)
+class ListScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        if (style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        // Everything the groove and arrows are painted from, but the handle's place.
+        const Key key{size(), ratio, palette().cacheKey(), int(option.state), int(option.activeSubControls), option.direction,
+                      option.sliderValue <= option.minimum, option.sliderValue >= option.maximum, option.minimum == option.maximum};
+        if (m_groove.isNull() || !(key == m_key)) {
+            m_key = key;
+            m_groove = QPixmap((QSizeF(size()) * ratio).toSize());
+            m_groove.setDevicePixelRatio(ratio);
+            m_groove.fill(Qt::transparent);
+            QPainter into(&m_groove);
+            QStyleOptionSlider parts = option;
+            parts.subControls = QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &parts, &into, this);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_groove);
+        // The handle and the small arrow buttons, in the style's own order.
+        option.subControls = QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst
+            | QStyle::SC_ScrollBarLast;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        qreal ratio = 0;
+        qint64 palette = 0;
+        int state = 0;
+        int active = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool atMinimum = false, atMaximum = false, empty = false;
+        bool operator==(const Key &o) const
+        {
+            return size == o.size && ratio == o.ratio && palette == o.palette && state == o.state && active == o.active && direction == o.direction
+                && atMinimum == o.atMinimum && atMaximum == o.atMaximum && empty == o.empty;
+        }
+    };
+    Key m_key;
+    QPixmap m_groove;
+};
 
 } // namespace
 
@@ -72,6 +135,7 @@ LazyListView::LazyListView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
@@ -742,6 +806,82 @@ void LazyListView::showEvent(QShowEvent *event)
     layoutRows();
 }
 
+void LazyListView::setPlainBackground(bool on)
+{
+    m_plainBackground = on;
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(on);
+}
+
+QRegion LazyListView::coveredPartOfViewport() const
+{
+    // Widgets above the viewport in the stacking order (a floating button over the
+    // list, a sibling of the list or of one of its parents) that overlap it.
+    QRegion covered;
+    const QWidget *view = viewport();
+    const QRect area = view->rect();
+    for (const QWidget *w = view; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            break;
+        bool above = false;
+        for (const QObject *child : parent->children()) {
+            if (child == w) {
+                above = true;
+                continue;
+            }
+            const auto *sibling = qobject_cast<const QWidget *>(child);
+            if (!above || !sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            QRegion shape = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
+            shape.translate(view->mapFrom(parent, sibling->pos()));
+            covered += shape & area;
+        }
+    }
+    return covered;
+}
+
+void LazyListView::scrollPixels(int dy)
+{
+    QWidget *view = viewport();
+    const QRect area = view->rect();
+    const QRegion covered = coveredPartOfViewport();
+    if (covered.isEmpty()) {
+        // Qt moves the rows and the pixels and paints the strip that comes in.
+        view->scroll(0, dy);
+        return;
+    }
+    // Qt copies no pixels when anything lies over the viewport, and paints all of it
+    // again. So: the rows are moved without painting (updates off, and the viewport
+    // not opaque for that moment, so that nothing is copied either), then the pixels
+    // are copied band by band in the bands of full width that nothing covers, and the
+    // bands that something covers are painted again.
+    view->setAttribute(Qt::WA_UpdatesDisabled, true);
+    view->setAutoFillBackground(false);
+    view->scroll(0, dy);
+    view->setAutoFillBackground(true);
+    view->setAttribute(Qt::WA_UpdatesDisabled, false);
+
+    std::vector<std::pair<int, int>> spans; // covered [top, bottom) of the view's height
+    for (const QRect &r : covered)
+        spans.emplace_back(r.top(), r.bottom() + 1);
+    std::sort(spans.begin(), spans.end());
+    int y = 0;
+    const auto scrollBand = [&](int top, int bottom) {
+        if (bottom > top)
+            view->scroll(0, dy, QRect(0, top, area.width(), bottom - top));
+    };
+    for (std::size_t i = 0; i < spans.size();) {
+        int top = spans[i].first, bottom = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first <= bottom; ++i)
+            bottom = std::max(bottom, spans[i].second);
+        scrollBand(y, top);
+        view->update(QRect(0, top, area.width(), bottom - top));
+        y = bottom;
+    }
+    scrollBand(y, area.height());
+}
+
 void LazyListView::scrollContentsBy(int, int dy)
 {
     if (!m_inLayout) {
@@ -749,8 +889,13 @@ void LazyListView::scrollContentsBy(int, int dy)
             m_direction = dy < 0 ? 1 : -1;
         const QScrollBar *bar = verticalScrollBar();
         m_stickToEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
+        // On a plain background the shown rows move as pixels and only the strip that
+        // comes in is painted; layoutRows below builds and places what it shows. A view
+        // moved by the layout itself (rows above measured) keeps its rows in place.
+        if (m_plainBackground && dy != 0 && std::abs(dy) < viewport()->height() && viewport()->isVisible())
+            scrollPixels(dy);
     }
-    // The rows are placed by layoutRows, not moved as pixels.
+    // Otherwise the rows are placed by layoutRows, not moved as pixels.
     layoutRows();
     const QScrollBar *bar = verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum())

@@ -26,6 +26,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QRegion>
 
 #include <chrono>
 
@@ -86,6 +87,13 @@ public:
     // How many widgets the builder made since the list was made (for tests and
     // benchmarks: a change of one entry builds one).
     int buildCount() const { return m_buildCount; }
+
+    // The list stands on the plain Window colour of its palette: its viewport fills
+    // itself with it, so that a scroll moves the pixels already shown and only the
+    // strip that comes into view is painted. Off by default (the view is transparent,
+    // for lists over a painted background).
+    void setPlainBackground(bool on);
+    bool hasPlainBackground() const { return m_plainBackground; }
 
     // The time one later step may spend building the rows around the view (at least
     // one row is built per step).
@@ -168,6 +176,9 @@ private:
     int nextPendingRow(int off, int viewHeight, bool inView) const;
     void updateScrollBar();
     void measureBuilt();
+    // The view's content moved by dy as pixels (plain background only).
+    void scrollPixels(int dy);
+    QRegion coveredPartOfViewport() const;
     int focusRow() const;
     QList<QWidget *> focusablesOf(QWidget *rowWidget) const;
 
@@ -197,4 +208,5 @@ private:
     int m_direction = 1;
     // The view is at its end and stays there while rows there are measured.
     bool m_stickToEnd = false;
+    bool m_plainBackground = false;
 };

@@ -1,0 +1,370 @@
+// Scrolling a lazy list on a plain background: the window's pixels (what the backing
+// store holds after Qt painted what the scroll made dirty) must be what a fresh paint of
+// the window gives, with and without a widget floating over the list, for wheel steps,
+// scroll-bar drags and rows that change, come and go while scrolled; a step paints only
+// the strip that comes in (and what floats over the list). The list's scroll bar paints
+// as its style paints it.
+#include "lib/core/widgets/lazy_list_view.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <map>
+
+namespace {
+
+// A card that paints a rounded box in its row's colour with its row's number and text,
+// leaving its corners to the list's background.
+class PaintedRow : public QWidget {
+public:
+    PaintedRow(int row, int height, QString text)
+        : m_row(row)
+        , m_height(height)
+        , m_text(std::move(text))
+    {
+    }
+    QSize sizeHint() const override { return {300, m_height}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(20, 20, 20));
+        p.setBrush(QColor::fromHsv((m_row * 47) % 360, 120, 230));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 10, 10);
+        p.drawText(rect().adjusted(14, 0, -14, 0), Qt::AlignVCenter, QString::number(m_row) + QLatin1Char(' ') + m_text);
+    }
+
+private:
+    int m_row;
+    int m_height;
+    QString m_text;
+};
+
+// Something that floats over the list, as the forum's add button does.
+class FloatingButton : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 120, 100));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+// Keeps the parts of the viewport each paint covered.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+QImage asRgb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool nearlyEqual(QRgb a, QRgb b)
+{
+    // Antialiased edges cut by a clip come out a level or two apart from the same edge
+    // painted whole: that is no fault. A stale or misplaced pixel differs by far more.
+    constexpr int kTolerance = 6;
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance && std::abs(qGreen(a) - qGreen(b)) <= kTolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= kTolerance;
+}
+
+// The pixels that differ between two images of one size (-1 for other sizes); `where`
+// gets the bounds of the differing pixels.
+int differingPixels(const QImage &a, const QImage &b, QRect *where = nullptr)
+{
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (!nearlyEqual(la[x], lb[x])) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+    }
+    if (where)
+        *where = bounds;
+    return count;
+}
+
+struct Case {
+    const char *name;
+    bool floating;
+};
+
+class LazyListScroll : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(420, 600);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(40, 44, 52));
+        window->setPalette(palette);
+        list = new LazyListView(window.get());
+        list->setGeometry(0, 0, 420, 600);
+        list->setPlainBackground(true);
+        for (int i = 0; i < 2000; ++i) {
+            heights.push_back(60 + (i * 29) % 50);
+            texts.push_back(QStringLiteral("слово %1").arg(i));
+        }
+        list->setBuilder([this](int row, QWidget *) -> QWidget * {
+            ++builds[row];
+            return new PaintedRow(row, heights.at(std::size_t(row)), texts.at(std::size_t(row)));
+        });
+        if (GetParam().floating) {
+            floating = new FloatingButton(window.get());
+            floating->setGeometry(180, 500, 56, 56);
+            floating->raise();
+        }
+        list->reset(int(heights.size()));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        list->viewport()->installEventFilter(&recorder);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void wheel(int notches)
+    {
+        QWidget *view = list->viewport();
+        const QPointF at(100, 100);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(view, &event);
+        settle();
+    }
+
+    // What the window shows now, against what painting it afresh gives.
+    void expectShownAsPainted(const std::string &when)
+    {
+        const QImage shown = asRgb(window->screen()->grabWindow(window->winId()).toImage());
+        const QImage fresh = asRgb(window->grab().toImage());
+        ASSERT_FALSE(shown.isNull());
+        QRect where;
+        const int differing = differingPixels(shown, fresh, &where);
+        EXPECT_EQ(differing, 0) << when << " (offset " << list->offset() << "), differing in " << where.x() << "," << where.y() << " "
+                                << where.width() << "x" << where.height();
+        if (differing != 0) {
+            shown.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_shown.png")));
+            fresh.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_fresh.png")));
+        }
+    }
+
+    void expectRowsPlaced()
+    {
+        const int first = list->rowAtOffset(list->offset());
+        ASSERT_GE(first, 0);
+        for (int row = first; row < list->rowCount() && list->rowTop(row) < list->offset() + list->viewport()->height(); ++row) {
+            QWidget *w = list->widgetAt(row);
+            ASSERT_NE(w, nullptr) << "row " << row << " in view is built";
+            EXPECT_EQ(w->geometry(), QRect(0, list->rowTop(row) - list->offset(), list->viewport()->width(), list->rowHeight(row))) << "row " << row;
+            EXPECT_TRUE(w->isVisible());
+        }
+    }
+
+    std::unique_ptr<QWidget> window;
+    LazyListView *list = nullptr;
+    QWidget *floating = nullptr;
+    PaintRecorder recorder;
+    std::vector<int> heights;
+    std::vector<QString> texts;
+    std::map<int, int> builds;
+};
+
+TEST_P(LazyListScroll, WheelStepsShowWhatAFreshPaintShowsAndPaintOnlyTheStripThatComesIn)
+{
+    expectShownAsPainted("before scrolling");
+    const int viewHeight = list->viewport()->height();
+    for (int step = 0; step < 40; ++step) {
+        recorder.painted = QRegion();
+        const int before = list->offset();
+        wheel(1);
+        const int moved = list->offset() - before;
+        ASSERT_GT(moved, 0) << "step " << step;
+        // What came in, plus the band of full width under what floats over the list and
+        // the short band below it (the button sits near the bottom).
+        const int allowed = moved + (floating ? viewHeight - floating->y() : 0);
+        int paintedRows = 0;
+        for (const QRect &r : recorder.painted)
+            paintedRows += r.height();
+        EXPECT_GT(paintedRows, 0) << "step " << step;
+        EXPECT_LE(paintedRows, allowed) << "step " << step << " painted " << paintedRows << " of " << viewHeight << " rows of pixels";
+        expectRowsPlaced();
+        expectShownAsPainted("after wheel step " + std::to_string(step));
+    }
+    // And back up, a few notches at a time.
+    for (int step = 0; step < 10; ++step) {
+        wheel(-3);
+        expectRowsPlaced();
+        expectShownAsPainted("after wheel step up " + std::to_string(step));
+    }
+}
+
+TEST_P(LazyListScroll, DragsJumpsAndRowsChangedWhileScrolledOutShowRight)
+{
+    QScrollBar *bar = list->verticalScrollBar();
+    // A drag of the handle moves the view by many small steps and a few large ones.
+    for (int value : {5, 17, 250, 251, 900, 880, 2500, 2490, 40000, 39990}) {
+        bar->setSliderPosition(std::min(value, bar->maximum()));
+        settle();
+        expectRowsPlaced();
+        expectShownAsPainted("after dragging to " + std::to_string(value));
+    }
+    // Rows far above change while out of view: text, and one height.
+    const int top = list->rowAtOffset(list->offset());
+    ASSERT_GT(top, 20);
+    texts[5] = QStringLiteral("изменено");
+    list->invalidateRow(5);
+    heights[6] = 140;
+    list->invalidateRow(6);
+    list->scrollToRow(4);
+    settle();
+    expectRowsPlaced();
+    expectShownAsPainted("back at the changed rows");
+    EXPECT_EQ(list->rowHeight(6), 140);
+    // Rows inserted above and removed in view while scrolled part way.
+    bar->setValue(bar->value() + 33);
+    settle();
+    heights.insert(heights.begin(), 90);
+    texts.insert(texts.begin(), QStringLiteral("новый"));
+    list->insertRows(0, 1);
+    settle();
+    wheel(1);
+    expectRowsPlaced();
+    expectShownAsPainted("after a row came in above");
+    const int gone = list->rowAtOffset(list->offset()) + 1;
+    heights.erase(heights.begin() + gone);
+    texts.erase(texts.begin() + gone);
+    list->removeRows(gone, 1);
+    settle();
+    wheel(1);
+    expectRowsPlaced();
+    expectShownAsPainted("after a row in view went");
+}
+
+TEST_P(LazyListScroll, TheScrollBarFollowsTheContentHeight)
+{
+    QScrollBar *bar = list->verticalScrollBar();
+    wheel(2);
+    EXPECT_EQ(bar->maximum(), list->contentHeight() - list->viewport()->height());
+    const int before = list->contentHeight();
+    const int row = list->rowAtOffset(list->offset());
+    heights[std::size_t(row)] += 100;
+    list->invalidateRow(row);
+    settle();
+    EXPECT_EQ(list->contentHeight(), before + 100);
+    EXPECT_EQ(bar->maximum(), list->contentHeight() - list->viewport()->height());
+    heights.resize(heights.size() - 500);
+    texts.resize(texts.size() - 500);
+    list->removeRows(list->rowCount() - 500, 500);
+    settle();
+    EXPECT_EQ(bar->maximum(), list->contentHeight() - list->viewport()->height());
+    expectShownAsPainted("after the list became shorter");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, LazyListScroll, ::testing::Values(Case{"Alone", false}, Case{"UnderAFloatingButton", true}),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The list's scroll bar keeps its groove and arrows as a picture: at every value, size
+// and palette it must look as the style paints it.
+TEST(LazyListScrollBar, PaintsAsTheStyleDoesAtEveryValue)
+{
+    LazyListView list;
+    list.resize(300, 400);
+    list.setBuilder([](int row, QWidget *) -> QWidget * { return new PaintedRow(row, 80, QString()); });
+    list.reset(500);
+    list.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = list.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto styled = [bar] {
+        QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        if (bar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, bar);
+        return image;
+    };
+    const auto shown = [bar] { return bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    for (int value : {0, 1, 500, bar->maximum() / 2, bar->maximum() - 1, bar->maximum()}) {
+        bar->setValue(value);
+        EXPECT_EQ(differingPixels(shown(), styled()), 0) << "at " << value;
+    }
+    // Another size and another palette paint the groove again.
+    list.resize(300, 250);
+    QCoreApplication::processEvents();
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Button, QColor(200, 60, 60));
+    palette.setColor(QPalette::Window, QColor(30, 30, 90));
+    bar->setPalette(palette);
+    for (int value : {0, bar->maximum() / 3, bar->maximum()}) {
+        bar->setValue(value);
+        EXPECT_EQ(differingPixels(shown(), styled()), 0) << "resized, recoloured, at " << value;
+    }
+    testing_support::saveScreenshot(&list, QStringLiteral("lazy_list_scroll_bar"));
+}
+
+} // namespace
