@@ -205,6 +205,8 @@ LanguageQuestions::LanguageQuestions(FilterType filter, bool selectionMode, Post
     m_list = new LazyListView(m_pages);
     m_list->setObjectName(QStringLiteral("postsList"));
     m_list->setFrameShape(QFrame::NoFrame);
+    // The posts stand on the window's plain background: a scroll paints only what comes in.
+    m_list->setPlainBackground(true);
     m_list->setEstimator([](int, int) { return 150; });
     m_list->setBuilder([this](int row, QWidget *) { return buildRow(row); });
     for (QWidget *page : {m_loading, m_error, m_empty, static_cast<QWidget *>(m_list)})

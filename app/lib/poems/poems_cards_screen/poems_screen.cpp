@@ -372,6 +372,8 @@ PoemListView::PoemListView(PoemBloc *bloc, poems::PoemList poems, bool hasMore, 
     layout->addWidget(m_list);
     m_list->setObjectName(QStringLiteral("poemsLazyList"));
     m_list->setFrameShape(QFrame::NoFrame);
+    // On the page's plain background: a scroll paints only what comes in.
+    m_list->setPlainBackground(true);
     m_list->setEstimator([](int row, int) { return row == 0 ? 130 + kFirstTop : 130; });
     m_list->setBuilder([this](int row, QWidget *) -> QWidget * {
         auto *widget = new PoemListRow(m_poems.at(std::size_t(row)), row == 0);
