@@ -246,8 +246,8 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
                 spinUntil([&] { return bar->maximum() > bar->value(); });
             }
             bar->setValue(bar->value() + bar->pageStep() / 3);
+            // Qt paints what the scroll made dirty, as it does for the user.
             QCoreApplication::processEvents();
-            root.repaint();
             dropDeferredDeletes();
             residentMost = std::max(residentMost, residentMegabytes());
         }

@@ -4,6 +4,7 @@
 // counter, a page of comments, and scrolling. Besides the times it reports the longest
 // UI-thread hold (one event handled, all it does included) and how many cards were
 // built, so that a change that rebuilds or lays out every row shows.
+#include "bench/event_timing.h"
 #include "bench/screen_bench_main.h"
 #include "backend/accounts/account_service.h"
 #include "backend/documents/document_store.h"
@@ -76,9 +77,16 @@ public:
         const QEvent::Type type = event->type();
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = bench_support::threadCpuMilliseconds();
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const double took = double(clock.nsecsElapsed()) / 1e6;
+        // The UI thread's own processor time: on a shared machine the wall time of one
+        // event is often others holding the core.
+        const double tookCpu = bench_support::threadCpuMilliseconds() - cpuStart;
+        longestCpu = std::max(longestCpu, tookCpu);
+        if (tookCpu > 4.0)
+            ++over4msCpu;
         if (took > 4.0)
             ++over4ms;
         if (took > longest) {
@@ -90,8 +98,11 @@ public:
     }
     double longest = 0;
     QString longestBy;
-    // Events that held the UI thread longer than 4 ms.
+    // Events that held the UI thread longer than 4 ms (wall time).
     int over4ms = 0;
+    // The same in the UI thread's processor time.
+    double longestCpu = 0;
+    int over4msCpu = 0;
 
 private:
     int m_depth = 0;
@@ -446,30 +457,37 @@ void BM_BuildOnePostCard(benchmark::State &state)
 // Wheel scrolling through the loaded posts (widening as it goes), painting each step.
 void BM_ScrollThePosts(benchmark::State &state)
 {
-    World &w = world();
+    world();
     LanguageQuestions *q = listAtItsTop();
-    double hold = 0;
-    int over = 0;
+    double hold = 0, holdCpu = 0;
+    int over = 0, overCpu = 0;
     for (auto _ : state) {
         timing()->longest = 0;
         timing()->over4ms = 0;
+        timing()->longestCpu = 0;
+        timing()->over4msCpu = 0;
         QWidget *viewport = q->list()->viewport();
         const QPoint centre = viewport->rect().center();
         for (int step = 0; step < 120; ++step) {
             QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(0, -120), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
+            // What the wheel made dirty is painted by the update request Qt posted, as
+            // for the user (no repaint of the whole window).
             QCoreApplication::processEvents();
-            w.root->repaint();
         }
         hold = std::max(hold, timing()->longest);
+        holdCpu = std::max(holdCpu, timing()->longestCpu);
         over += timing()->over4ms;
+        overCpu += timing()->over4msCpu;
         state.counters["rows"] = q->list()->rowCount();
         state.counters["cards_alive"] = q->list()->builtCount();
     }
     // Of the 120 wheel steps per pass (each handled and painted).
     state.counters["holds_over_4ms"] = over;
     state.counters["longest_ui_hold_ms"] = hold;
+    state.counters["holds_over_4ms_cpu"] = overCpu;
+    state.counters["longest_ui_hold_cpu_ms"] = holdCpu;
     state.SetLabel(timing()->longestBy.toStdString());
 }
 
