@@ -2,9 +2,12 @@
 
 #include "backend/documents/document_value.h"
 
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QMetaType>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace backend::documents {
@@ -85,10 +88,131 @@ QByteArray encode(const QVariantMap &data)
     return QCborValue::fromVariant(data).toCbor();
 }
 
+// A text or byte string, which may come in several chunks.
+template<typename Read, typename Whole>
+bool readChunks(Read read, Whole &whole)
+{
+    auto chunk = read();
+    while (chunk.status == QCborStreamReader::Ok) {
+        whole += chunk.data;
+        chunk = read();
+    }
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+// One value read as QCborValue::toVariant() gives it, straight from the bytes (without a
+// tree of QCborValue between them); false for what it leaves to that general path: tags,
+// simple values other than true, false, null and undefined, integers outside 64 bits,
+// non-text map keys.
+bool readValue(QCborStreamReader &r, QVariant &out, int depth)
+{
+    if (depth > 256)
+        return false;
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger: {
+        const quint64 v = r.toUnsignedInteger();
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        out = QVariant::fromValue(qint64(v));
+        return r.next();
+    }
+    case QCborStreamReader::NegativeInteger: {
+        // Given as its magnitude (1 for -1).
+        const quint64 n = quint64(r.toNegativeInteger());
+        if (n == 0 || n - 1 > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        out = QVariant::fromValue(-qint64(n - 1) - 1);
+        return r.next();
+    }
+    case QCborStreamReader::ByteArray: {
+        QByteArray bytes;
+        if (!readChunks([&r] { return r.readByteArray(); }, bytes))
+            return false;
+        out = bytes.isNull() ? QByteArray("") : bytes;
+        return true;
+    }
+    case QCborStreamReader::String: {
+        QString text;
+        if (!readChunks([&r] { return r.readString(); }, text))
+            return false;
+        out = text.isNull() ? QString(QLatin1String("")) : text;
+        return true;
+    }
+    case QCborStreamReader::Array: {
+        QVariantList list;
+        if (r.isLengthKnown())
+            list.reserve(qsizetype(std::min<quint64>(r.length(), 4096)));
+        if (!r.enterContainer())
+            return false;
+        while (r.hasNext()) {
+            QVariant item;
+            if (!readValue(r, item, depth + 1))
+                return false;
+            list.append(std::move(item));
+        }
+        if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+            return false;
+        out = std::move(list);
+        return true;
+    }
+    case QCborStreamReader::Map: {
+        QVariantMap map;
+        if (!r.enterContainer())
+            return false;
+        while (r.hasNext()) {
+            if (r.type() != QCborStreamReader::String)
+                return false;
+            QVariant key;
+            QVariant value;
+            if (!readValue(r, key, depth + 1) || !readValue(r, value, depth + 1))
+                return false;
+            map.insert(key.toString(), std::move(value));
+        }
+        if (r.lastError() != QCborError::NoError || !r.leaveContainer())
+            return false;
+        out = std::move(map);
+        return true;
+    }
+    case QCborStreamReader::SimpleType:
+        if (r.isFalse() || r.isTrue())
+            out = r.isTrue();
+        else if (r.isNull())
+            out = QVariant::fromValue(nullptr);
+        else if (r.isUndefined())
+            out = QVariant();
+        else
+            return false;
+        return r.next();
+    case QCborStreamReader::Float16:
+        out = double(r.toFloat16());
+        return r.next();
+    case QCborStreamReader::Float:
+        out = double(r.toFloat());
+        return r.next();
+    case QCborStreamReader::Double:
+        out = r.toDouble();
+        return r.next();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QVariantMap decodeStored(const QByteArray &bytes)
+{
+    QCborStreamReader reader(bytes);
+    QVariant value;
+    if (reader.isMap() && readValue(reader, value, 0) && reader.lastError() == QCborError::NoError && value.typeId() == QMetaType::QVariantMap)
+        return value.toMap();
+    return QCborValue::fromCbor(bytes).toVariant().toMap();
+}
+
+namespace {
+
 QVariantMap decode(const void *blob, int size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(blob), size);
-    return QCborValue::fromCbor(bytes).toVariant().toMap();
+    return decodeStored(QByteArray::fromRawData(static_cast<const char *>(blob), size));
 }
 
 void bindText(sqlite3_stmt *s, int index, const QString &text)

@@ -17,6 +17,10 @@ struct sqlite3_stmt;
 
 namespace backend::documents {
 
+// A stored document's data from its CBOR bytes, with each value of the kind
+// QCborValue::toVariant() gives.
+QVariantMap decodeStored(const QByteArray &cbor);
+
 class DocumentDatabase {
 public:
     // Opens (creating when missing) the file in WAL mode. Throws DocumentError("internal").

@@ -1,11 +1,16 @@
 // The document store over a fresh file: writes, transforms, queries and paging,
 // batches and transactions, listeners.
+#include "backend/documents/document_database.h"
 #include "backend/documents/document_store.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCborMap>
+#include <QCborValue>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -87,6 +92,75 @@ TEST_F(StoreTest, ValuesKeepTheirKinds)
     EXPECT_FALSE(read.value(QStringLiteral("null")).isValid() && !read.value(QStringLiteral("null")).isNull());
     EXPECT_EQ(read.value(QStringLiteral("flag")).typeId(), QMetaType::Bool);
     EXPECT_EQ(timestampMicros(read.value(QStringLiteral("time"))), 1765800000123456LL);
+}
+
+// Same kinds and values all the way down (QVariant's own == takes 3 and 3.0 as equal).
+::testing::AssertionResult sameKinds(const QVariant &a, const QVariant &b, const QString &at = QStringLiteral("/"))
+{
+    if (a.typeId() != b.typeId())
+        return ::testing::AssertionFailure() << at.toStdString() << ": " << a.typeName() << " vs " << b.typeName();
+    if (a.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.keys() != y.keys())
+            return ::testing::AssertionFailure() << at.toStdString() << ": other keys";
+        for (auto it = x.cbegin(); it != x.cend(); ++it) {
+            if (auto r = sameKinds(it.value(), y.value(it.key()), at + it.key() + QLatin1Char('/')); !r)
+                return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return ::testing::AssertionFailure() << at.toStdString() << ": other lengths";
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (auto r = sameKinds(x[i], y[i], at + QString::number(i) + QLatin1Char('/')); !r)
+                return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    if (a != b)
+        return ::testing::AssertionFailure() << at.toStdString() << ": other values";
+    return ::testing::AssertionSuccess();
+}
+
+// Stored data is read straight from its bytes as the general CBOR reading would give it,
+// for every kind a document holds and for the rare ones that go the general way.
+TEST(StoredData, ReadsAsTheGeneralReadingGivesIt)
+{
+    const QVariantMap every{{QStringLiteral("int"), i64(3)},
+                            {QStringLiteral("negative"), i64(-7)},
+                            {QStringLiteral("min"), i64(std::numeric_limits<qint64>::min())},
+                            {QStringLiteral("max"), i64(std::numeric_limits<qint64>::max())},
+                            {QStringLiteral("double"), 3.0},
+                            {QStringLiteral("fraction"), -0.125},
+                            {QStringLiteral("text"), QStringLiteral("Ӏаьржа лам")},
+                            {QStringLiteral("empty"), QString(QLatin1String(""))},
+                            {QStringLiteral("bytes"), QByteArray("\x00\x01", 2)},
+                            {QStringLiteral("noBytes"), QByteArray("")},
+                            {QStringLiteral("undefined"), QVariant()},
+                            {QStringLiteral("null"), QVariant::fromValue(nullptr)},
+                            {QStringLiteral("yes"), true},
+                            {QStringLiteral("no"), false},
+                            {QStringLiteral("time"), timestampValue(1765800000123456LL)},
+                            {QStringLiteral("list"), QVariantList{i64(1), QStringLiteral("a"), QVariantList{}, QVariantMap{{QStringLiteral("k"), 2.5}}}},
+                            {QStringLiteral("map"), QVariantMap{{QStringLiteral("inner"), QVariantMap{{QStringLiteral("deep"), QVariantList{true}}}}}},
+                            {QString(), QStringLiteral("empty key")}};
+    const QVariantMap rare{{QStringLiteral("when"), QDateTime::fromMSecsSinceEpoch(1765800000123LL, Qt::UTC)},
+                           {QStringLiteral("where"), QUrl(QStringLiteral("https://x.org/a"))},
+                           {QStringLiteral("n"), i64(1)}};
+    const QVariantMap cases[] = {every, rare, QVariantMap{}};
+    for (const QVariantMap &data : cases) {
+        const QByteArray cbor = QCborValue::fromVariant(data).toCbor();
+        EXPECT_TRUE(sameKinds(decodeStored(cbor), QCborValue::fromCbor(cbor).toVariant().toMap()));
+    }
+    // A map keyed by numbers, and cut bytes, go the general way too.
+    QCborMap numbered;
+    numbered.insert(1, QStringLiteral("one"));
+    const QByteArray keyed = QCborValue(numbered).toCbor();
+    EXPECT_TRUE(sameKinds(decodeStored(keyed), QCborValue::fromCbor(keyed).toVariant().toMap()));
+    const QByteArray cut = QCborValue::fromVariant(every).toCbor().left(40);
+    EXPECT_TRUE(sameKinds(decodeStored(cut), QCborValue::fromCbor(cut).toVariant().toMap()));
 }
 
 struct TransformCase {
