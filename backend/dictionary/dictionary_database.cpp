@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -1012,11 +1013,12 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
         rows = collect(equal.handle);
     }
     if (rows.size() < kExactCap && hasPrefixEnd) {
-        // Keys holding the term past their start, found by their suffixes.
-        QSet<qint64> seen;
+        // Keys holding the term past their start, found by their suffixes. At most
+        // kExactCap ids are at hand, so they are compared one by one.
+        QVarLengthArray<qint64, kExactCap> seen;
         const int idColumn = rows.columnIndex(u"id");
         for (qsizetype r = 0; r < rows.size(); ++r)
-            seen.insert(rows.value(r, idColumn).toLongLong());
+            seen.append(rows.value(r, idColumn).toLongLong());
         QList<qint64> inner;
         Statement suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
         suffixes.bind(1, term);
@@ -1024,11 +1026,12 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
         while (rows.size() + inner.size() < kExactCap && sqlite3_step(suffixes.handle) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(suffixes.handle, 0);
             if (!seen.contains(id)) {
-                seen.insert(id);
+                seen.append(id);
                 inner << id;
             }
         }
-        rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), inner));
+        if (!inner.isEmpty())
+            rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), inner));
     }
     return rows;
 }
