@@ -162,7 +162,11 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         typeKey(page->searchField(), query.back());
         if (pending)
             (*pending)();
-        if (!spinUntil([&] { return tab->shows() == WordTabList::Shows::Results || tab->shows() == WordTabList::Shows::NothingFound; })
+        // Results come over a few events: the search ends once all their rows are there.
+        if (!spinUntil([&] {
+                return (tab->shows() == WordTabList::Shows::Results && tab->resultView()->allRowsShown())
+                    || tab->shows() == WordTabList::Shows::NothingFound;
+            })
             || !spinUntil([&] { return search->runningHandlers() == 0; })) {
             state.SkipWithError("no result shown");
             break;

@@ -173,6 +173,8 @@ TEST_P(ResultSections, AppearInTheirOrderOnlyWhenNotEmptyInBothTabs)
         SCOPED_TRACE(list->objectName().toStdString());
         tabs->setCurrentWidget(list);
         ASSERT_EQ(list->shows(), WordTabList::Shows::Results) << c.what;
+        // The rows come over a few events.
+        ASSERT_TRUE(waitUntil([list] { return list->resultView()->allRowsShown(); }));
         EXPECT_TRUE(list->resultView()->isVisible());
         EXPECT_EQ(titles(list), c.titles) << c.what;
         EXPECT_EQ(list->scrollController()->view(), list->resultView());
@@ -391,7 +393,7 @@ TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWo
             search()->show(c.first);
             first = tarkunList->resultView();
             ASSERT_NE(first, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return !first->hasPendingRows(); }));
+            ASSERT_TRUE(waitUntil([&] { return first->allRowsShown() && !first->hasPendingRows(); }));
             // The user opens the first word card, leaves focus in it and the pointer over it.
             auto *opened = qobject_cast<BuildWordWidget *>(first->entry(0, 0));
             ASSERT_NE(opened, nullptr);
@@ -408,7 +410,7 @@ TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWo
             search()->show(SearchWordLoading{});
             search()->show(c.second);
             SectionScrollView *view = tarkunList->resultView();
-            ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+            ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
             QCoreApplication::processEvents();
             int refilled = 0;
             for (int row : view->builtRows())
@@ -423,7 +425,7 @@ TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWo
             view->setPoolLimit(0);
             search()->show(SearchWordInitial{});
             search()->show(c.second);
-            ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+            ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
             QCoreApplication::processEvents();
             for (int row : view->builtRows())
                 EXPECT_FALSE(firstWidgets.contains(view->widgetAt(row))) << "row " << row << " is made new";
@@ -453,7 +455,7 @@ TEST_F(WordLists, ARefilledCardOpensOnItsOwnEntryAndKeepsItsOpenStateForItsRowOn
     build();
     search()->show(result(9, 0, 0, 0));
     SectionScrollView *view = tarkunList->resultView();
-    ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
     auto *card = qobject_cast<BuildWordWidget *>(view->entry(0, 0));
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card->card()->header(), Qt::LeftButton);
@@ -461,7 +463,7 @@ TEST_F(WordLists, ARefilledCardOpensOnItsOwnEntryAndKeepsItsOpenStateForItsRowOn
 
     const SearchWordSuccess second = result(9, 0, 0, 0, QStringLiteral("да"));
     search()->show(second);
-    ASSERT_TRUE(waitUntil([&] { return !view->hasPendingRows(); }));
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
     for (int i = 0; i < 9; ++i) {
         auto *entry = qobject_cast<BuildWordWidget *>(view->entry(0, i));
         if (!entry)
@@ -653,6 +655,103 @@ TEST_F(WordLists, FailureShowsRetryWhichLoadsTheFirstPageAgain)
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
     EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Shimmer) << "the holder starts again";
     waitForRows(tarkunList, 60);
+}
+
+// What the rows of the result sections show, top to bottom: each header's title, each
+// card's entry (a word card's entry itself, a verse's text).
+QStringList rowsInOrder(SectionScrollView *view)
+{
+    QStringList rows;
+    for (int row = 0; row < view->rowCount(); ++row) {
+        view->scrollToRow(row, LazyListView::ScrollHint::EnsureVisible);
+        QWidget *w = view->widgetAt(row);
+        if (auto *header = qobject_cast<SectionHeader *>(w))
+            rows << QStringLiteral("header ") + header->title();
+        else if (auto *card = qobject_cast<BuildWordWidget *>(w))
+            rows << QStringLiteral("word %1 %2").arg(quintptr(card->entry().get())).arg(card->card()->word());
+        else if (auto *verse = qobject_cast<BuildVerseWidget *>(w))
+            rows << QStringLiteral("verse ") + verse->verse().text;
+        else
+            rows << QStringLiteral("nothing built");
+    }
+    return rows;
+}
+
+// The rows a result must end in: its sections in order, each header then its entries.
+QStringList expectedRows(const SearchWordSuccess &s)
+{
+    QStringList rows;
+    const auto words = [&](const WordList &list, const QString &title) {
+        if (list.empty())
+            return;
+        rows << QStringLiteral("header ") + title;
+        for (const auto &w : list)
+            rows << QStringLiteral("word %1 %2").arg(quintptr(w.get())).arg(w->word());
+    };
+    words(s.words, QStringLiteral("Words that contain \"%1\"").arg(s.query));
+    words(s.wordsInTranslations, QStringLiteral("\"%1\" in translations").arg(s.query));
+    if (!s.verses.empty()) {
+        rows << QStringLiteral("header Verses that contain \"%1\"").arg(s.query);
+        for (const Verse &v : s.verses)
+            rows << QStringLiteral("verse ") + v.text;
+    }
+    words(s.similarWords, QStringLiteral("Maybe you meant"));
+    return rows;
+}
+
+TEST_F(WordLists, ResultsShownOverSeveralEventsEndInTheirSectionsAndOrder)
+{
+    build();
+    const SearchWordSuccess shown = result(20, 12, 3, 15);
+    search()->show(shown);
+    SectionScrollView *view = tarkunList->resultView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Results);
+    const int total = 4 + 20 + 12 + 3 + 15;
+    EXPECT_LT(view->rowCount(), total) << "the first event holds only the first rows";
+    EXPECT_FALSE(view->allRowsShown());
+    ASSERT_TRUE(waitUntil([view] { return view->allRowsShown(); }));
+    EXPECT_EQ(view->rowCount(), total);
+    EXPECT_EQ(rowsInOrder(view), expectedRows(shown));
+    // Shown at once (as the other views of sections are), the same rows.
+    SectionScrollView once;
+    once.resize(view->size());
+    std::vector<Section> sections;
+    for (int i = 0; i < view->sectionCount(); ++i)
+        sections.push_back(view->section(i));
+    once.setSections(std::move(sections));
+    once.show();
+    EXPECT_EQ(once.rowCount(), total);
+    EXPECT_EQ(rowsInOrder(&once), expectedRows(shown));
+}
+
+TEST_F(WordLists, ANewSearchWhileResultsAreStillComingNeverMixesTheTwo)
+{
+    struct Case {
+        const char *what;
+        bool loadingBetween;
+    };
+    for (const Case c : {Case{"straight after", false}, Case{"after its loading state", true}}) {
+        SCOPED_TRACE(c.what);
+        build();
+        search()->show(result(25, 10, 0, 10));
+        SectionScrollView *view = tarkunList->resultView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(view->allRowsShown());
+        if (c.loadingBetween) {
+            search()->show(SearchWordLoading{});
+            EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::Spinner);
+        }
+        const SearchWordSuccess second = result(4, 9, 2, 7, QStringLiteral("да"));
+        search()->show(second);
+        ASSERT_TRUE(waitUntil([view] { return view->allRowsShown(); }));
+        // The first search's later steps would have come by now.
+        QTest::qWait(50);
+        EXPECT_EQ(view->rowCount(), 4 + 4 + 9 + 2 + 7);
+        EXPECT_EQ(view->titles(), QStringList({QStringLiteral("Words that contain \"да\""), QStringLiteral("\"да\" in translations"),
+                                               QStringLiteral("Verses that contain \"да\""), QStringLiteral("Maybe you meant")}));
+        EXPECT_EQ(rowsInOrder(view), expectedRows(second));
+    }
 }
 
 } // namespace

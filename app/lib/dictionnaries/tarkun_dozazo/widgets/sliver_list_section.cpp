@@ -1,6 +1,7 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@ constexpr int kTaggedHeaderKind = 1001;
 // Released widgets kept per kind: a screen and a half of cards, so the next list of
 // sections refills rather than makes the cards it shows first.
 constexpr int kPoolPerKind = 48;
+// The time each later step of making the cards around the view may take.
+constexpr int kStepBudgetUs = 1500;
 
 QFont titleFont(const QFont &base)
 {
@@ -142,10 +145,14 @@ SectionScrollView::SectionScrollView(QWidget *parent)
     setPoolLimit(kPoolPerKind);
     setEstimator([this](int row, int) { return locate(row).second < 0 ? kHeaderHeight + kBelowHeader : kEntryEstimate; });
     setPinnedRows([this](int row) { return locate(row).second < 0; });
+    // The rows around the view are made a few at a time, between the events of the
+    // results arriving and of their painting.
+    setStepBudget(std::chrono::microseconds(kStepBudgetUs));
 }
 
-void SectionScrollView::setSections(std::vector<Section> sections)
+void SectionScrollView::adopt(std::vector<Section> sections)
 {
+    ++m_generation;
     m_sections = std::move(sections);
     m_firstRows.clear();
     int rows = 0;
@@ -153,7 +160,41 @@ void SectionScrollView::setSections(std::vector<Section> sections)
         m_firstRows.push_back(rows);
         rows += 1 + s.count;
     }
-    reset(rows);
+    m_totalRows = rows;
+}
+
+void SectionScrollView::setSections(std::vector<Section> sections)
+{
+    adopt(std::move(sections));
+    reset(m_totalRows);
+}
+
+void SectionScrollView::showSections(std::vector<Section> sections, int rowsPerEvent)
+{
+    adopt(std::move(sections));
+    m_rowsPerEvent = std::max(1, rowsPerEvent);
+    reset(std::min(m_totalRows, m_rowsPerEvent));
+    showNextRowsLater();
+}
+
+void SectionScrollView::showNextRowsLater()
+{
+    if (allRowsShown())
+        return;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            showMoreRows();
+    });
+}
+
+void SectionScrollView::showMoreRows()
+{
+    // Once the rows reach past the view's end, the others are not made now: they come
+    // in all at once.
+    const bool full = contentHeight() >= viewport()->height();
+    appendRows(full ? m_totalRows - rowCount() : std::min(m_rowsPerEvent, m_totalRows - rowCount()));
+    showNextRowsLater();
 }
 
 QStringList SectionScrollView::titles() const

@@ -80,6 +80,13 @@ public:
     explicit SectionScrollView(QWidget *parent = nullptr);
     // Replaces what is shown, from the top.
     void setSections(std::vector<Section> sections);
+    // The same, over several events: the rows come in order, `rowsPerEvent` at a time
+    // (their cards made as they come into view), until the view is full; then the rest
+    // at once. Ends with allRowsShown(); a later setSections or showSections drops
+    // what is still to come.
+    void showSections(std::vector<Section> sections, int rowsPerEvent);
+    // True once every row of the sections is in the list.
+    bool allRowsShown() const { return rowCount() == m_totalRows; }
     int sectionCount() const { return int(m_sections.size()); }
     const Section &section(int index) const { return m_sections.at(std::size_t(index)); }
     QStringList titles() const;
@@ -95,6 +102,9 @@ public:
     int pinnedSection() const;
 
 private:
+    void adopt(std::vector<Section> sections);
+    void showNextRowsLater();
+    void showMoreRows();
     // The section of a row and the entry's index in it (-1 for the header).
     std::pair<int, int> locate(int row) const;
     int kindOfRow(int row) const;
@@ -102,4 +112,8 @@ private:
 
     std::vector<Section> m_sections;
     std::vector<int> m_firstRows;
+    int m_totalRows = 0;
+    int m_rowsPerEvent = 0;
+    // Taken by each new list of sections: a later step of an older list does nothing.
+    quint64 m_generation = 0;
 };

@@ -25,6 +25,8 @@ const QColor kOrange(0xFF, 0x98, 0x00);
 constexpr int kVerseKind = 10;
 // Released cards a dictionary list keeps for the rows that come into view.
 constexpr int kListPool = 32;
+// Result rows added per event until the view is full.
+constexpr int kResultRowsPerEvent = 6;
 
 QWidget *centred(QWidget *inner)
 {
@@ -234,7 +236,9 @@ void WordTabList::showResults(const SearchWordSuccess &s)
     if (!s.similarWords.empty())
         words(s.similarWords, localization::tr(QStringLiteral("maybe_you_meant")));
     setView(view, Shows::Results, view, true);
-    view->setSections(std::move(sections));
+    // The first cards come now, the others in the next events (each painted as it
+    // comes): no event makes or paints a whole screen of cards.
+    view->showSections(std::move(sections), kResultRowsPerEvent);
     // Each new result starts at the top.
     m_controller->jumpTo(0);
 }
