@@ -270,8 +270,7 @@ void LazyListView::invalidateRow(int row)
     r.widget = nullptr;
     old->removeEventFilter(this);
     const bool hadFocus = old->isAncestorOf(QApplication::focusWidget()) || old->hasFocus();
-    old->hide();
-    old->deleteLater();
+    retire(old);
     layoutRows();
     if (hadFocus)
         if (QWidget *now = widgetAt(row)) {
@@ -507,7 +506,15 @@ void LazyListView::dispose(QWidget *widget, int kind)
             return;
         }
     }
-    // Later: the widget may be the one whose event is being handled now.
+    retire(widget);
+}
+
+void LazyListView::retire(QWidget *widget)
+{
+    widget->hide();
+    // Out of the viewport at once (a scroll moves every child of the viewport), deleted
+    // later: the widget may be the one whose event is being handled now.
+    widget->setParent(nullptr);
     widget->deleteLater();
 }
 

@@ -162,6 +162,8 @@ private:
     QWidget *build(int row);
     void release(int row);
     void dispose(QWidget *widget, int kind);
+    // Hides a widget the list no longer shows and deletes it later.
+    void retire(QWidget *widget);
     void forgetMeasured(const Row &row);
     void structureChanged();
     void scheduleLayout();
