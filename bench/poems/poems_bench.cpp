@@ -286,6 +286,8 @@ void BM_ListScroll5000(benchmark::State &state)
         while (bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + 120);
             QCoreApplication::processEvents();
+            // The cards the list let go are deleted, as the running loop would.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ++steps;
             mostBuilt = std::max(mostBuilt, view.list()->builtCount());
         }
