@@ -35,8 +35,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -745,6 +747,81 @@ TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)
         }
         QApplication::processEvents();
         saveScreenshot(root.get(), QStringLiteral("dictionary_list_scrolled_") + name);
+        navigator->pop();
+        QApplication::processEvents();
+    }
+}
+
+// What the window shows (the backing store after Qt painted what a scroll made dirty)
+// against a fresh paint of it: the pixels that differ by more than the level or two an
+// antialiased edge cut by a clip may differ.
+int differingFromFreshPaint(QWidget *window, QRect *where)
+{
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 6 || std::abs(qGreen(a) - qGreen(b)) > 6 || std::abs(qBlue(a) - qBlue(b)) > 6) {
+                ++count;
+                *where |= QRect(x, y, 1, 1);
+            }
+        }
+    return count;
+}
+
+// The dictionary list stands on the page's gradient and moves its pixels only where the
+// gradient is flat: after every wheel step, drag and jump the window shows what a fresh
+// paint shows, in both themes.
+TEST_F(DictionaryScreen, ScrolledListShowsWhatAFreshPaintShowsInBothThemes)
+{
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        const QString name = theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(name.toStdString());
+        useTheme(theme);
+        open();
+        DictionaryListView *list = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            list = tab(0)->listView();
+            return tab(0)->shows() == WordTabList::Shows::List && list && list->cardCount() > 30;
+        }));
+        QTest::mouseMove(root.get(), QPoint(600, 40));
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        const auto expectAsPainted = [&](const std::string &when) {
+            QRect where;
+            EXPECT_EQ(differingFromFreshPaint(root.get(), &where), 0)
+                << when << " (offset " << list->offset() << "), differing in " << where.x() << "," << where.y() << " " << where.width() << "x"
+                << where.height();
+        };
+        settle();
+        expectAsPainted("before scrolling");
+        QWidget *view = list->viewport();
+        for (int notches : {1, 1, 1, 2, 1, 3, -1, -2, 1, 1}) {
+            const QPointF at(100, 200);
+            QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view, &wheel);
+            settle();
+            expectAsPainted("after a wheel step of " + std::to_string(notches));
+        }
+        QScrollBar *bar = list->verticalScrollBar();
+        for (int value : {bar->value() + 5, bar->value() + 9, bar->value() + 200, bar->maximum() / 2, bar->maximum() / 2 - 7}) {
+            bar->setSliderPosition(std::min(value, bar->maximum()));
+            settle();
+            expectAsPainted("after dragging to " + std::to_string(value));
+        }
+        list->scrollToRow(list->cardCount() - 12);
+        settle();
+        expectAsPainted("after jumping far down");
+        saveScreenshot(root.get(), QStringLiteral("dictionary_list_wheel_scrolled_") + name);
         navigator->pop();
         QApplication::processEvents();
     }

@@ -3,7 +3,8 @@
 // the window gives, with and without a widget floating over the list, for wheel steps,
 // scroll-bar drags and rows that change, come and go while scrolled; a step paints only
 // the strip that comes in (and what floats over the list). The list's scroll bar paints
-// as its style paints it.
+// as its style paints it. A list over a painted backdrop that is flat in part copies its
+// pixels only there.
 #include "lib/core/widgets/lazy_list_view.h"
 #include "tests/support/test_support.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -125,12 +127,70 @@ int differingPixels(const QImage &a, const QImage &b, QRect *where = nullptr)
     return count;
 }
 
+// The window of a scrolled list and the checks a scroll needs, for the fixtures below.
+template <typename Param>
+class ScrolledWindow : public ::testing::TestWithParam<Param> {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void wheel(int notches)
+    {
+        QWidget *view = list->viewport();
+        QWheelEvent event(wheelAt, view->mapToGlobal(wheelAt), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+        settle();
+    }
+
+    // What the window shows now, against what painting it afresh gives.
+    void expectShownAsPainted(const std::string &when)
+    {
+        const QImage shown = asRgb(window->screen()->grabWindow(window->winId()).toImage());
+        const QImage fresh = asRgb(window->grab().toImage());
+        ASSERT_FALSE(shown.isNull());
+        QRect where;
+        const int differing = differingPixels(shown, fresh, &where);
+        EXPECT_EQ(differing, 0) << when << " (offset " << list->offset() << "), differing in " << where.x() << "," << where.y() << " "
+                                << where.width() << "x" << where.height();
+        if (differing != 0) {
+            shown.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_shown.png")));
+            fresh.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_fresh.png")));
+        }
+    }
+
+    // The rows of pixels of the viewport painted since the recorder was cleared.
+    int paintedRows() const
+    {
+        int rows = 0;
+        for (const QRect &r : recorder.painted)
+            rows += r.height();
+        return rows;
+    }
+
+    std::unique_ptr<QWidget> window;
+    LazyListView *list = nullptr;
+    PaintRecorder recorder;
+    QPointF wheelAt{100, 100};
+};
+
 struct Case {
     const char *name;
     bool floating;
 };
 
-class LazyListScroll : public ::testing::TestWithParam<Case> {
+class LazyListScroll : public ScrolledWindow<Case> {
 protected:
     void SetUp() override
     {
@@ -161,45 +221,6 @@ protected:
         settle();
         list->viewport()->installEventFilter(&recorder);
     }
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    void wheel(int notches)
-    {
-        QWidget *view = list->viewport();
-        const QPointF at(100, 100);
-        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(view, &event);
-        settle();
-    }
-
-    // What the window shows now, against what painting it afresh gives.
-    void expectShownAsPainted(const std::string &when)
-    {
-        const QImage shown = asRgb(window->screen()->grabWindow(window->winId()).toImage());
-        const QImage fresh = asRgb(window->grab().toImage());
-        ASSERT_FALSE(shown.isNull());
-        QRect where;
-        const int differing = differingPixels(shown, fresh, &where);
-        EXPECT_EQ(differing, 0) << when << " (offset " << list->offset() << "), differing in " << where.x() << "," << where.y() << " "
-                                << where.width() << "x" << where.height();
-        if (differing != 0) {
-            shown.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_shown.png")));
-            fresh.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_fresh.png")));
-        }
-    }
 
     void expectRowsPlaced()
     {
@@ -213,10 +234,7 @@ protected:
         }
     }
 
-    std::unique_ptr<QWidget> window;
-    LazyListView *list = nullptr;
     QWidget *floating = nullptr;
-    PaintRecorder recorder;
     std::vector<int> heights;
     std::vector<QString> texts;
     std::map<int, int> builds;
@@ -235,11 +253,8 @@ TEST_P(LazyListScroll, WheelStepsShowWhatAFreshPaintShowsAndPaintOnlyTheStripTha
         // What came in, plus the band of full width under what floats over the list and
         // the short band below it (the button sits near the bottom).
         const int allowed = moved + (floating ? viewHeight - floating->y() : 0);
-        int paintedRows = 0;
-        for (const QRect &r : recorder.painted)
-            paintedRows += r.height();
-        EXPECT_GT(paintedRows, 0) << "step " << step;
-        EXPECT_LE(paintedRows, allowed) << "step " << step << " painted " << paintedRows << " of " << viewHeight << " rows of pixels";
+        EXPECT_GT(paintedRows(), 0) << "step " << step;
+        EXPECT_LE(paintedRows(), allowed) << "step " << step << " painted " << paintedRows() << " of " << viewHeight << " rows of pixels";
         expectRowsPlaced();
         expectShownAsPainted("after wheel step " + std::to_string(step));
     }
@@ -315,6 +330,135 @@ TEST_P(LazyListScroll, TheScrollBarFollowsTheContentHeight)
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, LazyListScroll, ::testing::Values(Case{"Alone", false}, Case{"UnderAFloatingButton", true}),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// A page behind a list: a gradient over its upper part, one flat colour below (as the
+// dictionary pages' background), telling the list where it is flat.
+class GradientBackdrop : public QWidget, public ListBackdrop {
+public:
+    GradientBackdrop(QColor top, QColor flat, int flatTop)
+        : m_top(top)
+        , m_flat(flat)
+        , m_flatTop(flatTop)
+    {
+    }
+    QRect flatPart() const override { return m_known ? QRect(0, m_flatTop, width(), height() - m_flatTop) : QRect(); }
+    // Before its first paint a backdrop may not know it yet.
+    void setKnown(bool known) { m_known = known; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        QLinearGradient gradient(0, 0, 0, m_flatTop);
+        gradient.setColorAt(0, m_top);
+        gradient.setColorAt(1, m_flat);
+        p.fillRect(event->rect() & QRect(0, 0, width(), m_flatTop), gradient);
+        p.fillRect(event->rect() & QRect(0, m_flatTop, width(), height() - m_flatTop), m_flat);
+    }
+
+private:
+    QColor m_top;
+    QColor m_flat;
+    int m_flatTop;
+    bool m_known = true;
+};
+
+struct Theme {
+    const char *name;
+    QColor top;
+    QColor flat;
+};
+
+// A list standing (through a plain holder that paints nothing) on a gradient that is flat
+// below its upper part, in a light and a dark page: at every wheel step, drag and jump
+// the window shows what a fresh paint shows, and a small step paints only the part of
+// the view over the gradient and the strip that comes in.
+class LazyListOverBackdrop : public ScrolledWindow<Theme> {
+protected:
+    static constexpr int kListTop = 90;
+    static constexpr int kFlatTop = 260;
+
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(420, 640);
+        backdrop = new GradientBackdrop(GetParam().top, GetParam().flat, kFlatTop);
+        backdrop->setParent(window.get());
+        backdrop->setGeometry(0, 0, 420, 640);
+        auto *holder = new QWidget(backdrop);
+        holder->setGeometry(0, kListTop, 420, 640 - kListTop);
+        list = new LazyListView(holder);
+        list->setGeometry(0, 0, 420, 640 - kListTop);
+        list->setOverBackdrop(true);
+        wheelAt = QPointF(100, 300);
+        for (int i = 0; i < 3000; ++i)
+            heights.push_back(58 + (i * 31) % 47);
+        list->setBuilder([this](int row, QWidget *) -> QWidget * {
+            return new PaintedRow(row, heights.at(std::size_t(row)), QStringLiteral("слово %1").arg(row));
+        });
+        list->reset(int(heights.size()));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        list->viewport()->installEventFilter(&recorder);
+    }
+
+    GradientBackdrop *backdrop = nullptr;
+    std::vector<int> heights;
+};
+
+TEST_P(LazyListOverBackdrop, WheelDragAndJumpShowWhatAFreshPaintShows)
+{
+    expectShownAsPainted("before scrolling");
+    // The part of the view over the gradient is painted again; the flat part is copied.
+    const int overGradient = kFlatTop - kListTop;
+    const int viewHeight = list->viewport()->height();
+    for (int step = 0; step < 30; ++step) {
+        recorder.painted = QRegion();
+        const int before = list->offset();
+        wheel(1);
+        const int moved = list->offset() - before;
+        ASSERT_GT(moved, 0) << "step " << step;
+        EXPECT_LE(paintedRows(), overGradient + moved) << "step " << step << " painted " << paintedRows() << " of " << viewHeight;
+        EXPECT_GE(paintedRows(), overGradient) << "step " << step;
+        expectShownAsPainted("after wheel step " + std::to_string(step));
+    }
+    for (int step = 0; step < 8; ++step) {
+        wheel(-2);
+        expectShownAsPainted("after wheel step up " + std::to_string(step));
+    }
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int value : {7, 19, 300, 301, 1200, 1180, 30000, 29990, 150000, 149995}) {
+        bar->setSliderPosition(std::min(value, bar->maximum()));
+        settle();
+        expectShownAsPainted("after dragging to " + std::to_string(value));
+    }
+    for (int row : {2500, 2501, 40, 1000}) {
+        list->scrollToRow(row);
+        settle();
+        expectShownAsPainted("after jumping to row " + std::to_string(row));
+    }
+    testing_support::saveScreenshot(window.get(), QStringLiteral("lazy_list_over_backdrop_") + QLatin1String(GetParam().name));
+}
+
+TEST_P(LazyListOverBackdrop, ABackdropThatKnowsNoFlatPartHasTheWholeViewPainted)
+{
+    backdrop->setKnown(false);
+    for (int step = 0; step < 6; ++step) {
+        recorder.painted = QRegion();
+        wheel(1);
+        EXPECT_GE(paintedRows(), list->viewport()->height()) << "step " << step;
+        expectShownAsPainted("after wheel step " + std::to_string(step));
+    }
+    backdrop->setKnown(true);
+    wheel(1);
+    expectShownAsPainted("after a step with the flat part known again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LazyListOverBackdrop,
+                         ::testing::Values(Theme{"Light", QColor(196, 222, 240), QColor(246, 248, 250)},
+                                           Theme{"Dark", QColor(40, 70, 96), QColor(28, 30, 34)}),
+                         [](const ::testing::TestParamInfo<Theme> &info) { return std::string(info.param.name); });
 
 // The list's scroll bar keeps its groove and arrows as a picture: at every value, size
 // and palette it must look as the style paints it.

@@ -848,31 +848,74 @@ QRegion LazyListView::coveredPartOfViewport() const
     return covered;
 }
 
-void LazyListView::scrollPixels(int dy)
+std::pair<int, int> LazyListView::flatLinesOfViewport() const
+{
+    const QWidget *view = viewport();
+    if (m_plainBackground)
+        return {0, view->height()};
+    if (!m_overBackdrop)
+        return {0, 0};
+    for (const QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
+        const auto *backdrop = dynamic_cast<const ListBackdrop *>(w);
+        if (!backdrop) {
+            if (w->isWindow())
+                break;
+            continue;
+        }
+        const QRect flat = backdrop->flatPart();
+        if (flat.isEmpty())
+            return {0, 0};
+        const QRect inView(view->mapFrom(w, flat.topLeft()), flat.size());
+        // Only bands of the view's whole width are moved.
+        if (inView.left() > 0 || inView.right() < view->width() - 1)
+            return {0, 0};
+        const int top = std::max(0, inView.top());
+        const int bottom = std::min(view->height(), inView.bottom() + 1);
+        if (bottom <= top)
+            return {0, 0};
+        return {top, bottom};
+    }
+    return {0, 0};
+}
+
+void LazyListView::scrollPixels(int dy, std::pair<int, int> flat)
 {
     QWidget *view = viewport();
     const QRect area = view->rect();
     const QRegion covered = coveredPartOfViewport();
-    if (covered.isEmpty()) {
+    if (m_plainBackground && covered.isEmpty()) {
         // Qt moves the rows and the pixels and paints the strip that comes in.
         view->scroll(0, dy);
         return;
     }
-    // Qt copies no pixels when anything lies over the viewport, and paints all of it
-    // again. So: the rows are moved without painting (updates off, and the viewport
-    // not opaque for that moment, so that nothing is copied either), then the pixels
-    // are copied band by band in the bands of full width that nothing covers, and the
-    // bands that something covers are painted again.
+    // Qt copies no pixels when anything lies over the viewport or the viewport is not
+    // opaque, and paints all of it again. So: the rows are moved without painting
+    // (updates off, and the viewport not opaque for that moment, so that nothing is
+    // copied either), then the pixels are copied band by band in the bands of full width
+    // that nothing covers and whose background is one colour, and the other bands are
+    // painted again.
     view->setAttribute(Qt::WA_UpdatesDisabled, true);
-    view->setAutoFillBackground(false);
+    if (m_plainBackground)
+        view->setAutoFillBackground(false);
     view->scroll(0, dy);
-    view->setAutoFillBackground(true);
+    // For the copies the viewport counts as opaque. Over a backdrop that holds in the
+    // bands copied: what lies behind a pixel there is the same colour before and after.
+    const bool opaquePaint = view->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_plainBackground)
+        view->setAutoFillBackground(true);
+    else
+        view->setAttribute(Qt::WA_OpaquePaintEvent, true);
     view->setAttribute(Qt::WA_UpdatesDisabled, false);
 
-    std::vector<std::pair<int, int>> spans; // covered [top, bottom) of the view's height
+    std::vector<std::pair<int, int>> spans; // not copied: [top, bottom) of the view's height
     for (const QRect &r : covered)
         spans.emplace_back(r.top(), r.bottom() + 1);
+    if (flat.first > 0)
+        spans.emplace_back(0, flat.first);
+    if (flat.second < area.height())
+        spans.emplace_back(flat.second, area.height());
     std::sort(spans.begin(), spans.end());
+    std::vector<QRect> repainted;
     int y = 0;
     const auto scrollBand = [&](int top, int bottom) {
         if (bottom > top)
@@ -883,10 +926,14 @@ void LazyListView::scrollPixels(int dy)
         for (++i; i < spans.size() && spans[i].first <= bottom; ++i)
             bottom = std::max(bottom, spans[i].second);
         scrollBand(y, top);
-        view->update(QRect(0, top, area.width(), bottom - top));
+        repainted.emplace_back(0, top, area.width(), bottom - top);
         y = bottom;
     }
     scrollBand(y, area.height());
+    if (!m_plainBackground)
+        view->setAttribute(Qt::WA_OpaquePaintEvent, opaquePaint);
+    for (const QRect &band : repainted)
+        view->update(band);
 }
 
 void LazyListView::scrollContentsBy(int, int dy)
@@ -899,8 +946,12 @@ void LazyListView::scrollContentsBy(int, int dy)
         // On a plain background the shown rows move as pixels and only the strip that
         // comes in is painted; layoutRows below builds and places what it shows. A view
         // moved by the layout itself (rows above measured) keeps its rows in place.
-        if (m_plainBackground && dy != 0 && std::abs(dy) < viewport()->height() && viewport()->isVisible())
-            scrollPixels(dy);
+        // Over a backdrop the same holds in the bands where the backdrop is one colour.
+        if ((m_plainBackground || m_overBackdrop) && dy != 0 && std::abs(dy) < viewport()->height() && viewport()->isVisible()) {
+            const auto flat = flatLinesOfViewport();
+            if (flat.second > flat.first)
+                scrollPixels(dy, flat);
+        }
     }
     // Otherwise the rows are placed by layoutRows, not moved as pixels.
     layoutRows();

@@ -32,9 +32,22 @@
 
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTimer;
+
+// A widget painted behind lazy lists (through widgets that paint nothing) that is one
+// flat colour in part of itself, as the dictionary pages' gradient is below its end.
+class ListBackdrop {
+public:
+    // The part of the widget, in its own coordinates, that it paints in one colour
+    // (empty when none is known now).
+    virtual QRect flatPart() const = 0;
+
+protected:
+    ~ListBackdrop() = default;
+};
 
 class LazyListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -94,6 +107,10 @@ public:
     // for lists over a painted background).
     void setPlainBackground(bool on);
     bool hasPlainBackground() const { return m_plainBackground; }
+    // The list stands on its nearest ancestor that is a ListBackdrop (the widgets in
+    // between paint nothing): a scroll moves the shown pixels in the full-width bands of
+    // the view over the backdrop's flat part and paints the rest again. Off by default.
+    void setOverBackdrop(bool on) { m_overBackdrop = on; }
 
     // The time one later step may spend building the rows around the view (at least
     // one row is built per step).
@@ -178,9 +195,12 @@ private:
     int nextPendingRow(int off, int viewHeight, bool inView) const;
     void updateScrollBar();
     void measureBuilt();
-    // The view's content moved by dy as pixels (plain background only).
-    void scrollPixels(int dy);
+    // The view's content moved by dy as pixels, copied only in the lines `flat`
+    // [top, bottom) behind which the background is one colour.
+    void scrollPixels(int dy, std::pair<int, int> flat);
     QRegion coveredPartOfViewport() const;
+    // The lines [top, bottom) of the viewport behind which the background is one colour.
+    std::pair<int, int> flatLinesOfViewport() const;
     int focusRow() const;
     QList<QWidget *> focusablesOf(QWidget *rowWidget) const;
 
@@ -211,4 +231,5 @@ private:
     // The view is at its end and stays there while rows there are measured.
     bool m_stickToEnd = false;
     bool m_plainBackground = false;
+    bool m_overBackdrop = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/task_helpers.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/lazy_list_view.h"
 #include "lib/core/utils/utils.h"
 #include "lib/dictionnaries/tarkun_dozazo/custom_word_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/dunhaver_bloc.h"
@@ -65,22 +66,28 @@ private:
 };
 
 // The body behind the search field and the tabs: the dictionary pages' gradient, drawn
-// once per size and colours and copied where the page is painted again (a scrolled
-// list repaints the whole body under it).
-class DozazoBody : public QWidget {
+// once per size and colours and copied where the page is painted again. The lists on
+// it move their pixels at a scroll where it is flat (below the gradient's end) and have
+// the rest painted again.
+class DozazoBody : public QWidget, public ListBackdrop {
 public:
     using QWidget::QWidget;
+
+    QRect flatPart() const override
+    {
+        // Known once the picture of the present size and colours is made (at the first
+        // paint after a change, which comes before any scroll shows).
+        if (!cacheIsCurrent() || m_flatTop >= height())
+            return {};
+        return QRect(0, m_flatTop, width(), height() - m_flatTop);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        QColor primary = palette().color(QPalette::Highlight);
-        primary.setAlphaF(0.15);
-        const QColor background = palette().color(QPalette::Window);
         const qreal ratio = devicePixelRatioF();
-        if (m_cache.isNull() || m_cache.deviceIndependentSize() != QSizeF(size()) || m_cache.devicePixelRatio() != ratio
-            || primary != m_primary || background != m_background)
-            paintCache(primary, background, ratio);
+        if (!cacheIsCurrent())
+            paintCache(primaryColour(), palette().color(QPalette::Window), ratio);
         QPainter p(this);
         const QRect dirty = event->rect();
         // Below the gradient's end every line is the same colour: filled, not copied.
@@ -93,6 +100,17 @@ protected:
     }
 
 private:
+    QColor primaryColour() const
+    {
+        QColor primary = palette().color(QPalette::Highlight);
+        primary.setAlphaF(0.15);
+        return primary;
+    }
+    bool cacheIsCurrent() const
+    {
+        return !m_cache.isNull() && m_cache.deviceIndependentSize() == QSizeF(size()) && m_cache.devicePixelRatio() == devicePixelRatioF()
+            && primaryColour() == m_primary && palette().color(QPalette::Window) == m_background;
+    }
     void paintCache(const QColor &primary, const QColor &background, qreal ratio)
     {
         m_primary = primary;

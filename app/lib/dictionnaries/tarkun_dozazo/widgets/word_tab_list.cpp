@@ -64,6 +64,8 @@ DictionaryListView::DictionaryListView(QWidget *parent)
     : LazyListView(parent)
 {
     setObjectName(QStringLiteral("dictionaryList"));
+    // It stands on the page's gradient: a scroll moves the pixels where that is flat.
+    setOverBackdrop(true);
     // All cards of a list are of one kind: a card scrolled far away is refilled for the
     // row coming into view.
     setKindOf([](int) { return 0; });
