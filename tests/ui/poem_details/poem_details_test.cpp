@@ -17,9 +17,13 @@
 #include "tests/ui/expressions/screen_root.h"
 #include "tests/ui/text_translator/word_sheet_support.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 using namespace screen_test;
@@ -424,6 +428,67 @@ TEST_F(Details, ASelectedWordIsLookedUpAndClosingTheSheetEndsTheSearch)
     dragDown(sheet, navigator()->height() / 4);
     ASSERT_TRUE(waitUntil([&] { return openSheet(navigator()) == nullptr; }));
     EXPECT_TRUE(std::holds_alternative<SearchWordInitial>(search()->state()));
+}
+
+TEST_F(Details, ALongTextScrolledByStepsShowsWhatAFullPaintShows)
+{
+    // The text box moves its shown lines as pixels and paints only the strip that comes
+    // in: after each scroll the window must hold what painting the box whole gives, and
+    // the lines at its top and bottom must be the ones the scroll reached.
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("мог %1 — лаьмнаш тӀехь").arg(i);
+    PoemDetails *page = open(storedPoem({{"poemContent", lines.join(QStringLiteral("\\n"))}}));
+    // As the page shows them (a "1" is a palochka there).
+    lines = PoemDetails::pageText(lines.join(QLatin1Char('\n'))).split(QLatin1Char('\n'));
+    screen->navigator->finishTransition();
+    QCoreApplication::processEvents();
+    poems::_PoemText *text = page->text();
+    QScrollBar *bar = text->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QWidget *window = text->window();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QRect box(text->viewport()->mapTo(window, QPoint(0, 0)), text->viewport()->size());
+        return QGuiApplication::primaryScreen()->grabWindow(window->winId(), box.x(), box.y(), box.width(), box.height()).toImage();
+    };
+    // The line at a height of the box (the text laid out to its end first: a theme's new
+    // font lays it out again, and a hit test on a text still being laid out lands at its end).
+    const auto lineAt = [&](int y) {
+        text->document()->documentLayout()->documentSize();
+        return text->cursorForPosition(QPoint(text->viewport()->width() / 2, y)).block().text();
+    };
+    for (AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        screen->useTheme(theme);
+        bar->setValue(0);
+        shown();
+        const QString name = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_details_long_top_") + name);
+        EXPECT_EQ(lineAt(2), lines.first()) << name.toStdString();
+        // Steps down to the middle, a step back up, then on to the end.
+        int steps = 0;
+        const auto step = [&](int by) {
+            bar->setValue(bar->value() + by);
+            const QImage moved = shown();
+            text->viewport()->repaint();
+            const QImage whole = shown();
+            ASSERT_FALSE(moved.isNull());
+            EXPECT_EQ(moved, whole) << name.toStdString() << " at " << bar->value();
+            ++steps;
+        };
+        while (bar->value() < bar->maximum() / 2)
+            step(117);
+        step(-53);
+        const int middleLine = int(lines.indexOf(lineAt(2)));
+        EXPECT_GT(middleLine, 100) << name.toStdString();
+        EXPECT_LT(middleLine, 300) << name.toStdString();
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_details_long_middle_") + name);
+        while (bar->value() < bar->maximum())
+            step(117);
+        EXPECT_EQ(lineAt(text->viewport()->height() - 3), lines.last()) << name.toStdString();
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_details_long_end_") + name);
+        EXPECT_GT(steps, 10);
+    }
 }
 
 TEST_F(Details, ScreenshotsInBothThemes)

@@ -125,7 +125,11 @@ _PoemText::_PoemText(const QString &text, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
+    // The box fills its own plain background, so that a scroll moves the shown lines as
+    // pixels and paints only the strip that comes in (a see-through box has every scroll
+    // paint it whole, with the page behind it).
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
     setAutoFillBackground(false);
     setMaximumWidth(kMaxWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
