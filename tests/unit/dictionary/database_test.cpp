@@ -4,6 +4,7 @@
 #include "backend/dictionary/matching.h"
 
 #include "tests/support/test_support.h"
+#include "tests/unit/dictionary/search_rows.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -29,19 +30,6 @@ QVariantMap row(std::initializer_list<std::pair<QString, QVariant>> values)
     for (const auto &[k, v] : values)
         out.insert(k, v);
     return out;
-}
-
-QList<qint64> ids(const QVariantList &rows)
-{
-    QList<qint64> out;
-    for (const QVariant &r : rows)
-        out << r.toMap().value(QStringLiteral("id")).toLongLong();
-    return out;
-}
-
-QVariantMap term(const QString &text)
-{
-    return {{QStringLiteral("search_term"), text}};
 }
 
 class DictionaryDatabaseTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "backend/dictionary/dictionary_service.h"
 
 #include "tests/support/test_support.h"
+#include "tests/unit/dictionary/search_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +24,6 @@ const QString kDunhaver = QStringLiteral("dunhaver_dozazo");
 QVariantMap word(qint64 id, const QString &headword, const QString &translation)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("word"), headword}, {QStringLiteral("translation"), translation}};
-}
-
-QList<qint64> ids(const QVariantList &rows)
-{
-    QList<qint64> out;
-    for (const QVariant &r : rows)
-        out << r.toMap().value(QStringLiteral("id")).toLongLong();
-    return out;
-}
-
-QVariantMap term(const QString &text)
-{
-    return {{QStringLiteral("search_term"), text}};
 }
 
 // Writes rows through a connection of its own, as another reader's neighbour would.
