@@ -9,6 +9,7 @@
 // longest event and how resident memory moved. Deferred deletions are processed in
 // each iteration, as the event loop would.
 #include "bench/dictionary/installed_dictionary.h"
+#include "bench/bench_loop.h"
 #include "bench/event_timing.h"
 #include "bench/screen_bench_main.h"
 #include "engine/task_helpers.h"
@@ -46,6 +47,7 @@ namespace {
 
 using bench_support::residentMegabytes;
 using bench_support::threadCpuMilliseconds;
+using bench_support::spinUntil;
 using bench_support::timing;
 
 void dropDeferredDeletes()
@@ -84,17 +86,6 @@ private:
     std::function<void()> **m_pending;
     std::function<void()> m_callback;
 };
-
-bool spinUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 void typeKey(QWidget *widget, QChar c)
 {

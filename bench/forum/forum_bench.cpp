@@ -4,6 +4,7 @@
 // counter, a page of comments, and scrolling. Besides the times it reports the longest
 // UI-thread hold (one event handled, all it does included) and how many cards were
 // built, so that a change that rebuilds or lays out every row shows.
+#include "bench/bench_loop.h"
 #include "bench/event_timing.h"
 #include "bench/screen_bench_main.h"
 #include "backend/accounts/account_service.h"
@@ -54,6 +55,7 @@ using backend::documents::Caller;
 using backend::documents::DocumentStore;
 using backend::documents::timestampValue;
 using cloud_firestore::LiveQueryList;
+using bench_support::spinUntil;
 
 namespace {
 
@@ -111,17 +113,6 @@ private:
 TimingApplication *timing()
 {
     return static_cast<TimingApplication *>(QCoreApplication::instance());
-}
-
-bool spinUntil(const std::function<bool()> &condition, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
 }
 
 template<typename T>

@@ -6,7 +6,7 @@
 #include "backend/documents/document_store.h"
 #include "backend/documents/document_value.h"
 #include "bench/event_timing.h"
-#include "bench/poems/bench_loop.h"
+#include "bench/bench_loop.h"
 #include "engine/engine.h"
 #include "engine/messenger.h"
 #include "engine/plugin_registry.h"
@@ -47,8 +47,8 @@ using bench_support::residentMegabytes;
 using bench_support::TimingApplication;
 using bench_support::timing;
 
-using poems_bench::settle;
-using poems_bench::spinUntil;
+using bench_support::settle;
+using bench_support::spinUntil;
 
 QString poemText(int lines)
 {

@@ -8,7 +8,7 @@
 #include "backend/storage/storage_service.h"
 #include "bench/event_timing.h"
 #include "bench/screen_bench_main.h"
-#include "bench/poems/bench_loop.h"
+#include "bench/bench_loop.h"
 #include "engine/engine.h"
 #include "engine/plugin_registry.h"
 #include "engine/task_helpers.h"
@@ -50,8 +50,8 @@ using bench_support::timing;
 
 namespace {
 
-using poems_bench::settle;
-using poems_bench::spinUntil;
+using bench_support::settle;
+using bench_support::spinUntil;
 
 double since(const QElapsedTimer &clock)
 {

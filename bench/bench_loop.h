@@ -1,4 +1,4 @@
-// What the poems' benchmark programs share to drive the UI thread's loop.
+// What the screen benchmark programs share to drive the UI thread's loop.
 #pragma once
 
 #include <QCoreApplication>
@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace poems_bench {
+namespace bench_support {
 
 // Runs the loop until the condition holds; false when the time ran out first.
 inline bool spinUntil(const std::function<bool()> &condition, int milliseconds = 30000)
@@ -30,4 +30,4 @@ inline void settle()
     }
 }
 
-} // namespace poems_bench
+} // namespace bench_support
