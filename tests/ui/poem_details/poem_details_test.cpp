@@ -491,6 +491,71 @@ TEST_F(Details, ALongTextScrolledByStepsShowsWhatAFullPaintShows)
     }
 }
 
+// Holds back the steps in which Qt lays a long text out after it is shown or its font
+// changes, as a busy machine does, for as long as it lives.
+class HeldTextLayout : public QObject {
+public:
+    HeldTextLayout() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeldTextLayout() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::Timer && qobject_cast<QAbstractTextDocumentLayout *>(watched);
+    }
+};
+
+TEST_F(Details, ATapAtTheTopOfALongTextFindsItsFirstWordWhileTheTextIsLaidOut)
+{
+    // A double click just over the first word must select that word (the word sheet would
+    // look it up) and leave the box at its top, also before the text is laid out to its
+    // end: while it is first shown, and right after a theme's font lays it out again.
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("мог %1 — лаьмнаш тӀехь").arg(i);
+    const auto poem = storedPoem({{"poemContent", lines.join(QStringLiteral("\\n"))}});
+    const struct {
+        const char *name;
+        bool laidOutBefore;
+        bool themeChange;
+    } cases[] = {
+        {"right after it is shown", false, false},
+        {"right after a theme change", false, true},
+        {"after a theme change, laid out whole before it", true, true},
+    };
+    for (const auto &c : cases) {
+        std::optional<HeldTextLayout> held;
+        if (!c.laidOutBefore)
+            held.emplace();
+        PoemDetails *page = open(poem);
+        screen->navigator->finishTransition();
+        QCoreApplication::processEvents();
+        poems::_PoemText *text = page->text();
+        if (c.laidOutBefore) {
+            text->document()->documentLayout()->documentSize();
+            held.emplace();
+        }
+        if (c.themeChange)
+            screen->useTheme(screen->theme->currentTheme() == AppTheme::Light ? AppTheme::Dark : AppTheme::Light);
+        ASSERT_GT(text->verticalScrollBar()->maximum(), 0) << c.name;
+        ASSERT_EQ(text->document()->lastBlock().layout()->lineCount(), 0) << c.name << ": the text is still being laid out";
+
+        // In the margin over the first line, above the middle of its first word.
+        QTextCursor firstWord(text->document());
+        firstWord.setPosition(1);
+        const QPoint top(text->cursorRect(firstWord).center().x(), 1);
+        QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, top);
+        EXPECT_EQ(text->selectedText(), QStringLiteral("мог")) << c.name;
+        EXPECT_EQ(text->textCursor().block().blockNumber(), 0) << c.name;
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0) << c.name;
+        held.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0) << c.name;
+        screen->navigator->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(Details, ScreenshotsInBothThemes)
 {
     const auto poem = storedPoem({{"poemContent", QStringLiteral("Малх кхета лаьмнашна тӀе,\\nДитт долу хьаннашкахь.\\nШо 1944 —\\nдагахь латта.")}});

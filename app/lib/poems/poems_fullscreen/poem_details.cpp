@@ -190,6 +190,33 @@ void _PoemText::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
+bool _PoemText::viewportEvent(QEvent *event)
+{
+    // A long text is laid out a part at a time after it is shown or its font changes
+    // (a theme change). A hit test while that runs also weighs the lines not laid out
+    // yet: a press just above the first line can land on the last one, and a double
+    // click there would select and look up a word from the end. Finishing the layout
+    // first costs nothing once it is done.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        document()->documentLayout()->documentSize();
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            document()->documentLayout()->documentSize();
+        break;
+    default:
+        break;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
 QSize _PoemText::sizeHint() const
 {
     return {kMaxWidth, height()};
