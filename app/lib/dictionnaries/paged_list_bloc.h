@@ -135,24 +135,30 @@ private:
 
     QCoro::Task<> onFullFetch()
     {
-        const StateVariant current = this->state();
-        if (std::holds_alternative<FailureState>(current))
-            co_return;
-        if (const auto *s = std::get_if<SuccessState>(&current)) {
-            if (!s->hasReachedMax) {
-                Extension ext{false, QString(), s->items.size(), m_generation};
-                co_await extend(std::move(ext));
+        // What the next page extends, read from the state in place: a copy of a long
+        // list would cost as much as the page itself.
+        std::optional<Extension> ext;
+        {
+            const StateVariant &current = this->state();
+            if (std::holds_alternative<FailureState>(current))
+                co_return;
+            if (const auto *s = std::get_if<SuccessState>(&current)) {
+                if (s->hasReachedMax)
+                    co_return;
+                ext = Extension{false, QString(), s->items.size(), m_generation};
+            } else if (const auto *s = std::get_if<ByLetterState>(&current)) {
+                if (s->hasReachedMax)
+                    co_return;
+                ext = Extension{true, s->letter, s->items.size(), m_generation};
             }
+        }
+        if (ext) {
+            QCoro::Task<> next = extend(std::move(*ext));
+            co_await std::move(next);
             co_return;
         }
-        if (const auto *s = std::get_if<ByLetterState>(&current)) {
-            if (!s->hasReachedMax) {
-                Extension ext{true, s->letter, s->items.size(), m_generation};
-                co_await extend(std::move(ext));
-            }
-            co_return;
-        }
-        co_await loadFirstPage();
+        QCoro::Task<> first = loadFirstPage();
+        co_await std::move(first);
     }
 
     QCoro::Task<> loadFirstPage()
@@ -179,10 +185,12 @@ private:
 
     QCoro::Task<> onLetterFetch(QString letter)
     {
-        const StateVariant current = this->state();
-        if (const auto *s = std::get_if<ByLetterState>(&current); s && s->letter == letter) {
-            Extension ext{true, letter, s->items.size(), m_generation};
-            co_await extend(std::move(ext));
+        std::optional<Extension> ext;
+        if (const auto *s = std::get_if<ByLetterState>(&this->state()); s && s->letter == letter)
+            ext = Extension{true, letter, s->items.size(), m_generation};
+        if (ext) {
+            QCoro::Task<> next = extend(std::move(*ext));
+            co_await std::move(next);
             co_return;
         }
         const quint64 generation = ++m_generation;
@@ -221,7 +229,8 @@ private:
         }
         if (!*alive || ext.generation != m_generation)
             co_return;
-        const StateVariant current = this->state();
+        // Read in place, as no wait comes before the new state replaces it.
+        const StateVariant &current = this->state();
         const std::vector<std::shared_ptr<Entry>> *items = nullptr;
         if (ext.byLetter) {
             const auto *s = std::get_if<ByLetterState>(&current);

@@ -615,6 +615,53 @@ TEST_F(WordLists, ALetterWithoutWordsShowsNothingFound)
     EXPECT_EQ(tarkunList->listView()->loadingRow(), nullptr) << "93 words: the letter's only page";
 }
 
+// The list keeps the entries its cards are made from and adds each page's to them: after
+// pages, a letter and the whole list again, every row's card shows the holder's entry.
+TEST_F(WordLists, EveryRowShowsItsOwnEntryAcrossPagesLettersAndTheWholeListAgain)
+{
+    build();
+    QObject::connect(&tarkunScroll, &ScrollController::reachedEnd, [this] { tarkunHolder()->add(tarkun::WordFetch{}); });
+    const auto holderWords = [this] {
+        QStringList words;
+        std::visit(
+            [&](const auto &s) {
+                if constexpr (requires { s.items; })
+                    for (const auto &item : s.items)
+                        words << item->word();
+            },
+            tarkunHolder()->state());
+        return words;
+    };
+    const auto expectRowsShowTheHolder = [&](const char *step) {
+        const QStringList words = holderWords();
+        DictionaryListView *list = tarkunList->listView();
+        ASSERT_EQ(list->cardCount(), words.size()) << step;
+        for (int row = 0; row < list->cardCount(); ++row) {
+            list->scrollToRow(row, LazyListView::ScrollHint::EnsureVisible);
+            ASSERT_NE(list->cardAt(row), nullptr) << step << ", row " << row;
+            ASSERT_EQ(list->cardAt(row)->word(), words.at(row)) << step << ", row " << row;
+        }
+    };
+
+    tarkunHolder()->add(tarkun::WordFetch{});
+    waitForRows(tarkunList, 60);
+    scrollToEnd(tarkunList);
+    waitForRows(tarkunList, 130);
+    expectRowsShowTheHolder("two pages");
+
+    tarkunHolder()->add(tarkun::WordFetchByLetter{QStringLiteral("д")});
+    waitForRows(tarkunList, 93);
+    expectRowsShowTheHolder("a letter");
+    tarkunHolder()->add(tarkun::WordFetchByLetter{QStringLiteral("б")});
+    waitForRows(tarkunList, 37);
+    expectRowsShowTheHolder("another letter, shorter");
+
+    tarkunHolder()->add(tarkun::ReinitializeBloc{});
+    tarkunHolder()->add(tarkun::WordFetch{});
+    waitForRows(tarkunList, 60);
+    expectRowsShowTheHolder("the whole list again");
+}
+
 TEST_F(WordLists, SecondTabShowsItsOwnDictionary)
 {
     build();

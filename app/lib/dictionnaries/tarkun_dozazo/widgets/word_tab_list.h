@@ -13,8 +13,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <any>
 #include <functional>
-
 #include <memory>
 #include <vector>
 
@@ -39,6 +39,9 @@ public:
     // the others are dropped or appended; `card` makes the card of a row.
     void showRows(const QString &listKey, std::vector<const void *> ids, CardMaker card);
     void setLoadingRow(bool shown);
+    // The entries the card maker reads, kept here so that a page adds its own entries
+    // to them instead of the whole list being copied again (empty until a list is shown).
+    std::any &shownEntries() { return m_entries; }
 
     int cardCount() const { return rowCount(); }
     // The row's card when it is built now (near the view), else null.
@@ -50,6 +53,7 @@ private:
     QString m_listKey;
     std::vector<const void *> m_ids;
     CardMaker m_card;
+    std::any m_entries;
     // Entries whose cards are open: a card made again for one opens again.
     QSet<quintptr> m_open;
 };
@@ -117,12 +121,21 @@ void showEntries(DictionaryListView *view, const QString &listKey, const std::ve
     ids.reserve(items.size());
     for (const auto &item : items)
         ids.push_back(item.get());
-    view->showRows(listKey, std::move(ids), [items](int row, WordCardFrame *reuse) -> WordCardFrame * {
+    // The entries already shown for this list stay; the others are dropped and the new
+    // ones added (a page costs its own rows, however long the list has grown).
+    using Entries = std::vector<std::shared_ptr<Entry>>;
+    const std::size_t kept = view->shownPrefix(listKey, ids);
+    auto *held = std::any_cast<std::shared_ptr<Entries>>(&view->shownEntries());
+    std::shared_ptr<Entries> entries = held && *held && kept > 0 && kept <= (*held)->size() ? *held : std::make_shared<Entries>();
+    entries->resize(std::min(entries->size(), kept));
+    entries->insert(entries->end(), items.begin() + std::ptrdiff_t(entries->size()), items.end());
+    view->shownEntries() = entries;
+    view->showRows(listKey, std::move(ids), [entries](int row, WordCardFrame *reuse) -> WordCardFrame * {
         if (auto *card = qobject_cast<Card *>(reuse)) {
-            card->setEntry(items[std::size_t(row)], std::nullopt);
+            card->setEntry((*entries)[std::size_t(row)], std::nullopt);
             return card;
         }
-        return new Card(items[std::size_t(row)], std::nullopt, false);
+        return new Card((*entries)[std::size_t(row)], std::nullopt, false);
     });
     view->setLoadingRow(!hasReachedMax);
 }
