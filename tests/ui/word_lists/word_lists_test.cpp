@@ -276,7 +276,8 @@ TEST_F(WordLists, HeadersStayPinnedUntilTheNextPushesThemAway)
     build();
     search()->show(result(20, 20, 0, 0));
     SectionScrollView *view = tarkunList->resultView();
-    ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
+    // All rows in (the scroll bar has the whole list's range from the first of them).
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && view->verticalScrollBar()->maximum() > 0; }));
     const auto topOf = [&](QWidget *w) { return w->mapTo(view->viewport(), QPoint(0, 0)).y(); };
     ASSERT_NE(view->header(0), nullptr);
     EXPECT_EQ(topOf(view->header(0)), 0);
@@ -770,6 +771,54 @@ TEST_F(WordLists, ResultsShownOverSeveralEventsEndInTheirSectionsAndOrder)
     once.show();
     EXPECT_EQ(once.rowCount(), total);
     EXPECT_EQ(rowsInOrder(&once), expectedRows(shown));
+}
+
+// While the rows come in over several events, those still to come hold their place:
+// the scroll bar is there from the first event when the whole list reaches past the
+// view, so the view never narrows and the rows shown first keep their width and cards;
+// a short list has no scroll bar at any step.
+TEST_F(WordLists, ResultsComingInKeepTheScrollBarAndTheWidthOfTheirFirstRows)
+{
+    struct Case {
+        const char *what;
+        int words, translations;
+        bool bar;
+    };
+    for (const Case c : {Case{"longer than the view", 30, 20, true}, Case{"shorter than the view", 2, 1, false}}) {
+        SCOPED_TRACE(c.what);
+        build();
+        const SearchWordSuccess shown = result(c.words, c.translations, 0, 0);
+        search()->show(shown);
+        SectionScrollView *view = tarkunList->resultView();
+        ASSERT_NE(view, nullptr);
+        QScrollBar *bar = view->verticalScrollBar();
+        const int width = view->viewport()->width();
+        QWidget *firstCard = view->entry(0, 0);
+        ASSERT_NE(firstCard, nullptr) << "the first rows come with the answer";
+        const QRect firstGeometry = firstCard->geometry();
+        if (c.bar) {
+            EXPECT_FALSE(view->allRowsShown());
+            EXPECT_GT(view->heightToCome(), 0);
+            EXPECT_TRUE(bar->isVisibleTo(view)) << "the bar of the whole list from the first event";
+            EXPECT_GT(bar->maximum(), 0);
+        }
+        int steps = 0;
+        while (!view->allRowsShown()) {
+            ASSERT_TRUE(waitUntil([&, rows = view->rowCount()] { return view->rowCount() > rows; }));
+            ++steps;
+            EXPECT_EQ(view->viewport()->width(), width) << "step " << steps;
+            EXPECT_EQ(bar->isVisibleTo(view), c.bar) << "step " << steps;
+            EXPECT_EQ(view->entry(0, 0), firstCard) << "the first card stays, step " << steps;
+            EXPECT_EQ(firstCard->geometry(), firstGeometry) << "and keeps its place and width, step " << steps;
+        }
+        EXPECT_EQ(view->heightToCome(), 0);
+        EXPECT_EQ(view->contentHeight(), view->rowTop(view->rowCount() - 1) + view->rowHeight(view->rowCount() - 1))
+            << "nothing held after the rows once all are in";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->isVisibleTo(view), c.bar);
+        EXPECT_EQ(view->viewport()->width(), width);
+        EXPECT_EQ(rowsInOrder(view), expectedRows(shown));
+    }
 }
 
 TEST_F(WordLists, ANewSearchWhileResultsAreStillComingNeverMixesTheTwo)

@@ -1,5 +1,6 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 
@@ -148,6 +149,13 @@ SectionScrollView::SectionScrollView(QWidget *parent)
     // The rows around the view are made a few at a time, between the events of the
     // results arriving and of their painting.
     setStepBudget(std::chrono::microseconds(kStepBudgetUs));
+    // After the rows: the place of those still to come while a list of sections comes
+    // in over a few events. It paints nothing and takes no input.
+    m_toCome = new QWidget;
+    m_toCome->setObjectName(QStringLiteral("rowsToCome"));
+    m_toCome->setFixedHeight(0);
+    setTrailingWidget(m_toCome);
+    m_toCome->hide();
 }
 
 void SectionScrollView::adopt(std::vector<Section> sections)
@@ -166,6 +174,8 @@ void SectionScrollView::adopt(std::vector<Section> sections)
 void SectionScrollView::setSections(std::vector<Section> sections)
 {
     adopt(std::move(sections));
+    m_toCome->setFixedHeight(0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     reset(m_totalRows);
 }
 
@@ -173,14 +183,53 @@ void SectionScrollView::showSections(std::vector<Section> sections, int rowsPerE
 {
     adopt(std::move(sections));
     m_rowsPerEvent = std::max(1, rowsPerEvent);
-    reset(std::min(m_totalRows, m_rowsPerEvent));
+    // The rows still to come hold their estimated place from the first step on, so the
+    // scroll bar is the whole list's at once; and it is there before the first row is
+    // laid out when the whole list will reach past the view's end (a bar coming in later
+    // would narrow the view and have every row shown so far laid out and painted again).
+    const int height = estimatedHeight(0, m_totalRows);
+    m_toCome->setFixedHeight(height);
+    setVerticalScrollBarPolicy(height > viewport()->height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    reset(0);
+    showRows(m_rowsPerEvent);
     showNextRowsLater();
+}
+
+int SectionScrollView::estimatedHeight(int fromRow, int toRow) const
+{
+    int height = 0;
+    for (int row = fromRow; row < toRow; ++row)
+        height += locate(row).second < 0 ? kHeaderHeight + kBelowHeader : kEntryEstimate;
+    return height;
+}
+
+void SectionScrollView::showRows(int most)
+{
+    // One at a time, while the step's time lasts: the first card of a kind is made and
+    // polished afresh and costs many refilled ones.
+    QElapsedTimer clock;
+    clock.start();
+    const int end = std::min(m_totalRows, rowCount() + most);
+    while (rowCount() < end) {
+        addRows(1);
+        if (clock.nsecsElapsed() >= qint64(kStepBudgetUs) * 1000)
+            break;
+    }
+}
+
+void SectionScrollView::addRows(int count)
+{
+    m_toCome->setFixedHeight(estimatedHeight(rowCount() + count, m_totalRows));
+    appendRows(count);
 }
 
 void SectionScrollView::showNextRowsLater()
 {
-    if (allRowsShown())
+    if (allRowsShown()) {
+        // All rows in: the bar stays while they reach past the view's end.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
+    }
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == m_generation)
@@ -192,8 +241,12 @@ void SectionScrollView::showMoreRows()
 {
     // Once the rows reach past the view's end, the others are not made now: they come
     // in all at once.
-    const bool full = contentHeight() >= viewport()->height();
-    appendRows(full ? m_totalRows - rowCount() : std::min(m_rowsPerEvent, m_totalRows - rowCount()));
+    const int shown = rowCount();
+    const int shownHeight = shown > 0 ? rowTop(shown - 1) + rowHeight(shown - 1) : 0;
+    if (shownHeight >= viewport()->height())
+        addRows(m_totalRows - shown);
+    else
+        showRows(m_rowsPerEvent);
     showNextRowsLater();
 }
 

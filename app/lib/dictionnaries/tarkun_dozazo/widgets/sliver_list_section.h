@@ -80,13 +80,17 @@ public:
     explicit SectionScrollView(QWidget *parent = nullptr);
     // Replaces what is shown, from the top.
     void setSections(std::vector<Section> sections);
-    // The same, over several events: the rows come in order, `rowsPerEvent` at a time
-    // (their cards made as they come into view), until the view is full; then the rest
-    // at once. Ends with allRowsShown(); a later setSections or showSections drops
-    // what is still to come.
+    // The same, over several events: the rows come in order, at most `rowsPerEvent` at a
+    // time and fewer when their cards take long to make (as they come into view), until
+    // the view is full; then the rest at once. The rows still to come hold their
+    // estimated place meanwhile, so the scroll bar is the whole list's from the first
+    // event. Ends with allRowsShown(); a later setSections or showSections drops what is
+    // still to come.
     void showSections(std::vector<Section> sections, int rowsPerEvent);
     // True once every row of the sections is in the list.
     bool allRowsShown() const { return rowCount() == m_totalRows; }
+    // The height held after the rows for those still to come (0 once all are in).
+    int heightToCome() const { return m_toCome->minimumHeight(); }
     int sectionCount() const { return int(m_sections.size()); }
     const Section &section(int index) const { return m_sections.at(std::size_t(index)); }
     QStringList titles() const;
@@ -103,8 +107,14 @@ public:
 
 private:
     void adopt(std::vector<Section> sections);
+    // The estimated height of the rows from `fromRow` up to `toRow` (not included).
+    int estimatedHeight(int fromRow, int toRow) const;
     void showNextRowsLater();
     void showMoreRows();
+    // Adds up to `most` rows, one at a time while a step's time lasts.
+    void showRows(int most);
+    // Adds `count` rows, the place of the rows still to come shrinking by theirs.
+    void addRows(int count);
     // The section of a row and the entry's index in it (-1 for the header).
     std::pair<int, int> locate(int row) const;
     int kindOfRow(int row) const;
@@ -114,6 +124,7 @@ private:
     std::vector<int> m_firstRows;
     int m_totalRows = 0;
     int m_rowsPerEvent = 0;
+    QWidget *m_toCome = nullptr;
     // Taken by each new list of sections: a later step of an older list does nothing.
     quint64 m_generation = 0;
 };

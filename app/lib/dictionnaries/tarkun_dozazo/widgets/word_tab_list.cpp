@@ -296,6 +296,8 @@ void WordTabList::setView(QWidget *view, Shows shows, QAbstractScrollArea *scrol
     if (old != view) {
         m_stack->addWidget(view);
         m_stack->setCurrentWidget(view);
+        // A new view takes its size now, before its first rows are laid out.
+        m_stack->activate();
         m_view = view;
         if (old) {
             m_stack->removeWidget(old);
