@@ -36,10 +36,12 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 
@@ -191,9 +193,13 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     Globals::navKey().attach(nullptr);
 }
 
-// Scrolls the first tab's dictionary list down through 10,000 rows, a third of the
-// view at a time, the screen asking for each next page at the end as the user's
-// scrolling does. Reports the longest UI-thread event and resident memory.
+// Scrolls the first tab's dictionary list down through 10,000 rows by the wheel, three
+// notches (about a third of the view) at a time, the screen asking for each next page at
+// the end as the user's scrolling does; each wheel event is timed as the user's would be
+// (the scroll and the layout it starts), and so is what Qt paints after it. Reports the
+// longest UI-thread event, how many events took over 3 and over 4 ms (each one listed on
+// standard error with what it was: a wheel step, its paint, cards made later, a page
+// arriving), and how resident memory moved.
 void BM_ScrollTenThousandRows(benchmark::State &state)
 {
     bench::installedDictionary(int(state.range(0)));
@@ -219,7 +225,8 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     spinUntil([&] { return tab->shows() == WordTabList::Shows::List && tab->listView() && tab->listView()->cardCount() > 0; });
     constexpr int kRows = 10000;
     double longest = 0, longestWall = 0, residentBefore = 0, residentAfter = 0, residentMost = 0;
-    int pages = 0;
+    int pages = 0, steps = 0;
+    std::vector<bench_support::SlowEvent> slow;
     for (auto _ : state) {
         dropDeferredDeletes();
         residentBefore = residentMegabytes();
@@ -227,11 +234,17 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         timing()->takeLongest();
         timing()->takeLongestWall();
         timing()->takeLongestBy();
-        QScrollBar *bar = tab->scrollController()->view()->verticalScrollBar();
+        timing()->takeSlow();
+        // LUMIVAR_BENCH_SLOW_MS lists shorter events too (to see what a step is made of).
+        const double listFrom = qEnvironmentVariableIsSet("LUMIVAR_BENCH_SLOW_MS") ? qEnvironmentVariable("LUMIVAR_BENCH_SLOW_MS").toDouble() : 3.0;
+        timing()->recordSlowerThan(std::max(listFrom, 0.001));
+        QAbstractScrollArea *view = tab->scrollController()->view();
+        QScrollBar *bar = view->verticalScrollBar();
         while (tab->listView()->cardCount() < kRows || bar->value() < bar->maximum()) {
             const int rows = tab->listView()->cardCount();
             if (bar->value() >= bar->maximum()) {
                 // At the end: the next page is on its way.
+                timing()->setPhase(QStringLiteral("page"));
                 if (!spinUntil([&] { return tab->listView()->cardCount() > rows; })) {
                     state.SkipWithError("no next page");
                     break;
@@ -240,8 +253,15 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
                 // The new rows laid out: there is somewhere to scroll to again.
                 spinUntil([&] { return bar->maximum() > bar->value(); });
             }
-            bar->setValue(bar->value() + bar->pageStep() / 3);
-            // Qt paints what the scroll made dirty, as it does for the user.
+            timing()->setPhase(QStringLiteral("scroll"));
+            const QPointF at(view->viewport()->width() / 2, view->viewport()->height() / 2);
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * 3), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            ++steps;
+            // Qt paints what the scroll made dirty, as it does for the user, and the
+            // cards around the view are made in the steps that follow.
+            timing()->setPhase(QStringLiteral("after scroll"));
             QCoreApplication::processEvents();
             dropDeferredDeletes();
             residentMost = std::max(residentMost, residentMegabytes());
@@ -249,15 +269,25 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         longest = std::max(longest, timing()->takeLongest());
         longestWall = std::max(longestWall, timing()->takeLongestWall());
         residentAfter = residentMegabytes();
+        timing()->recordSlowerThan(0);
+        timing()->setPhase(QString());
+        const std::vector<bench_support::SlowEvent> taken = timing()->takeSlow();
+        slow.insert(slow.end(), taken.begin(), taken.end());
     }
+    const auto over = [&](double ms) { return std::count_if(slow.begin(), slow.end(), [ms](const auto &e) { return e.cpu > ms; }); };
     state.counters["longest_event_cpu_ms"] = longest;
     state.counters["longest_event_wall_ms"] = longestWall;
+    state.counters["events_over_3ms"] = double(over(3.0));
+    state.counters["events_over_4ms"] = double(over(4.0));
     state.counters["rows"] = tab->listView()->cardCount();
     state.counters["pages"] = pages;
+    state.counters["wheel_steps"] = steps;
     state.counters["resident_start_mb"] = residentBefore;
     state.counters["resident_end_mb"] = residentAfter;
     state.counters["resident_growth_mb"] = residentMost - residentBefore;
     state.SetLabel(timing()->takeLongestBy().toStdString());
+    if (!slow.empty())
+        fprintf(stderr, "events listed while scrolling:\n%s", qPrintable(bench_support::TimingApplication::summary(slow)));
     Globals::navKey().attach(nullptr);
 }
 
