@@ -460,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(Themes, LazyListOverBackdrop,
                                            Theme{"Dark", QColor(40, 70, 96), QColor(28, 30, 34)}),
                          [](const ::testing::TestParamInfo<Theme> &info) { return std::string(info.param.name); });
 
-// The list's scroll bar keeps its groove and arrows as a picture: at every value, size
-// and palette it must look as the style paints it.
+// The list's scroll bar keeps its groove, its arrows and its handle as pictures: at
+// every value, size and palette it must look as the style paints it.
 TEST(LazyListScrollBar, PaintsAsTheStyleDoesAtEveryValue)
 {
     LazyListView list;
@@ -493,7 +493,8 @@ TEST(LazyListScrollBar, PaintsAsTheStyleDoesAtEveryValue)
         return image;
     };
     const auto shown = [bar] { return bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
-    for (int value : {0, 1, 500, bar->maximum() / 2, bar->maximum() - 1, bar->maximum()}) {
+    // Back from the end too: the groove kept from the ends, the arrows as the ends make them.
+    for (int value : {0, 1, 500, bar->maximum() / 2, bar->maximum() - 1, bar->maximum(), bar->maximum() / 3, 0}) {
         bar->setValue(value);
         EXPECT_EQ(differingPixels(shown(), styled()), 0) << "at " << value;
     }

@@ -34,16 +34,39 @@ QColor pixelColour(const QImage &image, int x, int y)
     return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
 }
 
+// What a patch is drawn from (looked up at every card's paint: no text made for it).
+struct PatchKey {
+    QRgb fill;
+    QRgb border;
+    int radius;
+    qreal ratio;
+    bool operator==(const PatchKey &) const = default;
+};
+
+size_t qHash(const PatchKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.fill, key.border, key.radius, key.ratio);
+}
+
 const Patch &ninePatch(const QColor &fill, const QColor &border, int radius, qreal ratio)
 {
     // Few looks are in use at once; a theme change that passes through many colours
-    // starts the cache afresh.
-    static QHash<QString, Patch> cache;
-    const QString key = QStringLiteral("%1:%2:%3:%4").arg(fill.rgba()).arg(border.rgba()).arg(radius).arg(ratio);
-    if (auto it = cache.constFind(key); it != cache.constEnd())
+    // starts the cache afresh. The last look asked for is kept at hand.
+    static QHash<PatchKey, Patch> cache;
+    static PatchKey lastKey{};
+    static const Patch *last = nullptr;
+    const PatchKey key{fill.rgba(), border.rgba(), radius, ratio};
+    if (last && key == lastKey)
+        return *last;
+    if (auto it = cache.constFind(key); it != cache.constEnd()) {
+        lastKey = key;
+        last = &*it;
         return *it;
-    if (cache.size() >= 64)
+    }
+    if (cache.size() >= 64) {
         cache.clear();
+        last = nullptr;
+    }
     const int side = 2 * (radius + 1) + 1;
     Patch patch;
     patch.pixmap = QPixmap(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
@@ -60,7 +83,11 @@ const Patch &ninePatch(const QColor &fill, const QColor &border, int radius, qre
     patch.left = pixelColour(image, 0, c);
     patch.right = pixelColour(image, side - 1, c);
     patch.middle = pixelColour(image, c, c);
-    return *cache.insert(key, patch);
+    // Inserting may move the others: the one inserted is the one at hand now.
+    const auto it = cache.insert(key, patch);
+    lastKey = key;
+    last = &*it;
+    return *it;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -25,9 +26,10 @@ constexpr int kDefaultEstimate = 56;
 constexpr int kScrollStep = 24;
 
 // The list's scroll bar: the style paints its groove and arrows once per size, look and
-// state into a picture that each later paint copies, and only the handle is painted at
-// every step of a scroll. (The style fills the groove's full height with a gradient at
-// every paint, which cost about as much as all the rows in view together.)
+// state into a picture that each later paint copies, and its handle once per length
+// into another, copied at the handle's place. (The style fills the groove's full height
+// with a gradient at every paint, which cost about as much as all the rows in view
+// together; the handle's gradient and outline came next.)
 class ListScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -41,29 +43,59 @@ protected:
             QScrollBar::paintEvent(event);
             return;
         }
-        const qreal ratio = devicePixelRatioF();
-        // Everything the groove and arrows are painted from, but the handle's place.
-        const Key key{size(), ratio, palette().cacheKey(), int(option.state), int(option.activeSubControls), option.direction,
-                      option.sliderValue <= option.minimum, option.sliderValue >= option.maximum, option.minimum == option.maximum};
+        // Everything the groove is painted from, and the arrows (which look disabled at
+        // the ends); not the handle's place.
+        const Key key{size(), devicePixelRatioF(), palette().cacheKey(), int(option.state), int(option.activeSubControls), option.direction};
+        const Ends ends{option.sliderValue <= option.minimum, option.sliderValue >= option.maximum, option.minimum == option.maximum};
         if (m_groove.isNull() || !(key == m_key)) {
             m_key = key;
-            m_groove = QPixmap((QSizeF(size()) * ratio).toSize());
-            m_groove.setDevicePixelRatio(ratio);
-            m_groove.fill(Qt::transparent);
-            QPainter into(&m_groove);
-            QStyleOptionSlider parts = option;
-            parts.subControls = QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &parts, &into, this);
+            m_groove = paintedParts(option, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage, rect());
+            m_arrows.fill(QPixmap());
+            m_handle = QPixmap();
         }
+        // One picture of the arrows per kind of end (a list that grows at its end comes
+        // back from it at every page).
+        QPixmap &arrows = m_arrows[ends.index()];
+        if (arrows.isNull())
+            arrows = paintedParts(option, QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast,
+                                  rect());
         QPainter p(this);
         p.drawPixmap(0, 0, m_groove);
-        // The handle and the small arrow buttons, in the style's own order.
-        option.subControls = QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst
-            | QStyle::SC_ScrollBarLast;
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+        // The handle, with a little of what lies around it (its outline may reach out),
+        // then the arrows over it, in the style's own order.
+        const QRect handle = option.minimum == option.maximum
+            ? QRect()
+            : style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        if (!handle.isEmpty()) {
+            const QRect area = handle.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin);
+            if (m_handle.isNull() || m_handleSize != area.size()) {
+                m_handleSize = area.size();
+                m_handle = paintedParts(option, QStyle::SC_ScrollBarSlider, area);
+            }
+            p.drawPixmap(area.topLeft(), m_handle);
+        }
+        p.drawPixmap(0, 0, arrows);
     }
 
 private:
+    static constexpr int kHandleMargin = 2;
+
+    // The parts of the bar the style paints for `option`, the part `area` of it, over
+    // nothing.
+    QPixmap paintedParts(const QStyleOptionSlider &option, QStyle::SubControls parts, const QRect &area) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture((QSizeF(area.size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter into(&picture);
+        into.translate(-area.topLeft());
+        QStyleOptionSlider only = option;
+        only.subControls = parts;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &into, this);
+        return picture;
+    }
+
     struct Key {
         QSize size;
         qreal ratio = 0;
@@ -71,15 +103,19 @@ private:
         int state = 0;
         int active = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Key &) const = default;
+    };
+    struct Ends {
         bool atMinimum = false, atMaximum = false, empty = false;
-        bool operator==(const Key &o) const
-        {
-            return size == o.size && ratio == o.ratio && palette == o.palette && state == o.state && active == o.active && direction == o.direction
-                && atMinimum == o.atMinimum && atMaximum == o.atMaximum && empty == o.empty;
-        }
+        int index() const { return int(atMinimum) | int(atMaximum) << 1 | int(empty) << 2; }
     };
     Key m_key;
     QPixmap m_groove;
+    // By Ends::index().
+    std::array<QPixmap, 8> m_arrows;
+    // The handle of the present look, at the length m_handleSize (with its margin).
+    QPixmap m_handle;
+    QSize m_handleSize;
 };
 
 } // namespace

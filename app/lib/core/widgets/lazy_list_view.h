@@ -225,7 +225,7 @@ private:
     bool m_layoutPending = false;
     // Rows around the view wait for the next step.
     QTimer *m_stepTimer = nullptr;
-    std::chrono::microseconds m_stepBudget{3000};
+    std::chrono::microseconds m_stepBudget{1500};
     // 1 when the view last moved down, -1 up.
     int m_direction = 1;
     // The view is at its end and stays there while rows there are measured.
