@@ -140,8 +140,9 @@ protected:
         const QFont words = wordFont(font());
         const int wordBoxHeight = wordHeight(textWidth);
         int blockHeight = wordBoxHeight;
-        const QSize badge = badgeSize();
         const bool hasBadge = !m_card->badge().isEmpty();
+        // The badge's font is looked up only for a card that shows one.
+        const QSize badge = hasBadge ? badgeSize() : QSize();
         if (hasBadge)
             blockHeight += badge.height() + kBadgeGap;
         int y = inner.top() + (inner.height() - blockHeight) / 2;
