@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -92,7 +93,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIdUnqualified, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -116,10 +117,9 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table);
         break;
     case SearchSql::ById:
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(qualified, table);
-        break;
-    case SearchSql::ByIdUnqualified:
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(columnList(shape, shape.columns), table);
+        // The ids come as one JSON list; the join walks it first (CROSS JOIN keeps that
+        // order of the loops), so the rows come in the order of the list, one seek each.
+        sql = QStringLiteral("SELECT %1 FROM json_each(?1) AS j CROSS JOIN %2 ON %2.id = j.value").arg(qualified, table);
         break;
     case SearchSql::Translations:
         sql = QStringLiteral("SELECT %1 FROM %2_fts f JOIN %2 ON %2.id = f.rowid WHERE %2_fts MATCH ?1 ORDER BY f.rowid LIMIT ?2").arg(qualified, table);
@@ -128,10 +128,10 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
     case SearchSql::SimilarKeys:
-        sql = QStringLiteral("SELECT key FROM %1_del WHERE variant = ?1").arg(table);
+        sql = QStringLiteral("SELECT d.key FROM json_each(?1) AS j CROSS JOIN %1_del AS d ON d.variant = j.value").arg(table);
         break;
     case SearchSql::EntriesOfKey:
-        sql = QStringLiteral("SELECT id, ord FROM %1 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(table);
+        sql = QStringLiteral("SELECT t.id, t.ord FROM json_each(?1) AS j CROSS JOIN %1 AS t ON t.search_key = j.value").arg(table);
         break;
     case SearchSql::Count:
         break;
@@ -180,6 +180,56 @@ QString ftsPhrase(const QString &column, const QString &term)
     QString phrase = term;
     phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return column + QStringLiteral(" : \"") + phrase + QLatin1Char('"');
+}
+
+// Texts or numbers as one JSON list, for the statements that walk a list given as one
+// value (json_each): one run of a statement looks up every item.
+void appendJsonText(QString &json, const QString &text)
+{
+    json.append(QLatin1Char('"'));
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c != QLatin1Char('"') && c != QLatin1Char('\\') && c.unicode() >= 0x20;
+    if (plain) {
+        json.append(text);
+    } else {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                json.append(QLatin1Char('\\')).append(c);
+            else if (c.unicode() < 0x20)
+                json.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                json.append(c);
+        }
+    }
+    json.append(QLatin1Char('"'));
+}
+
+template<typename It>
+QByteArray jsonTexts(It begin, It end)
+{
+    QString json(QLatin1Char('['));
+    for (It it = begin; it != end; ++it) {
+        if (it != begin)
+            json.append(QLatin1Char(','));
+        appendJsonText(json, *it);
+    }
+    json.append(QLatin1Char(']'));
+    return json.toUtf8();
+}
+
+QByteArray jsonNumbers(const QList<qint64> &numbers)
+{
+    QByteArray json;
+    json.reserve(numbers.size() * 8 + 2);
+    json.append('[');
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (i)
+            json.append(',');
+        json.append(QByteArray::number(numbers[i]));
+    }
+    json.append(']');
+    return json;
 }
 
 // Id lists of the short-piece table: ascending ids as LEB128 numbers, the first one
@@ -290,6 +340,12 @@ struct DictionaryDatabase::Statement {
     {
         const QByteArray utf8 = text.toUtf8();
         if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+    // The bytes must outlive the statement's run (no copy is made).
+    void bindUtf8(int index, const QByteArray &utf8)
+    {
+        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
             throw DictionaryError("could not bind a value");
     }
     void bind(int index, qint64 number)
@@ -1074,27 +1130,36 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     Q_ASSERT(limit < 3);
     QSet<QString> keysSeen;
     const QStringList variants = deletionVariants(term, limit); // level by level
-    const qsizetype nearerVariants = limit > 1 ? deletionVariants(term, 1).size() : variants.size();
-    // One look-up per variant: cheaper than an IN list of them, which SQLite first copies
-    // into a temporary index.
+    // Level by level: the term, then its one-letter deletions, then the two-letter ones.
+    const qsizetype nearerVariants = std::find_if(variants.cbegin(), variants.cend(), [&](const QString &v) { return v.size() < term.size() - 1; }) - variants.cbegin();
+    // The variants go as one list through one run of a statement: neither a run per
+    // variant nor an IN list of them, which SQLite first copies into a temporary index.
     auto lookUp = [&](qsizetype from, qsizetype to) {
+        if (from >= to)
+            return;
         Statement lookup(searchStatement(&shape, int(SearchSql::SimilarKeys)));
-        for (qsizetype v = from; v < to; ++v) {
-            sqlite3_reset(lookup.handle);
-            lookup.bind(1, variants[v]);
-            int rc;
-            while ((rc = sqlite3_step(lookup.handle)) == SQLITE_ROW) {
-                QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
-                if (keysSeen.contains(key))
-                    continue;
-                keysSeen.insert(key);
-                const int distance = editDistance(term, key, limit);
-                if (distance <= limit)
-                    near[distance].push_back(std::move(key));
-            }
-            if (rc != SQLITE_DONE)
-                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        const QByteArray list = jsonTexts(variants.cbegin() + from, variants.cbegin() + to);
+        lookup.bindUtf8(1, list);
+        // A key is measured where it was read (decoded on the stack); only the near ones
+        // are kept, so most keys cost no text of their own.
+        QVarLengthArray<QChar, 256> decoded;
+        int rc;
+        while ((rc = sqlite3_step(lookup.handle)) == SQLITE_ROW) {
+            const QByteArrayView utf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
+            QStringDecoder toUtf16(QStringDecoder::Utf8);
+            decoded.resize(qsizetype(toUtf16.requiredSpace(utf8.size())));
+            const QStringView key(decoded.data(), toUtf16.appendToBuffer(decoded.data(), utf8) - decoded.data());
+            const int distance = editDistance(term, key, limit);
+            if (distance > limit)
+                continue;
+            QString kept = key.toString();
+            if (keysSeen.contains(kept))
+                continue;
+            keysSeen.insert(kept);
+            near[distance].push_back(std::move(kept));
         }
+        if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     };
 
     // The first kSimilarCap hits by distance, then list order (the rank, unique): the
@@ -1108,15 +1173,20 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     for (int distance = 0; distance <= limit && hits.size() < std::size_t(kSimilarCap); ++distance) {
         if (distance == 2)
             lookUp(nearerVariants, variants.size());
+        if (near[distance].empty())
+            continue;
+        // The entries of every key at this distance in one run (no sorter: a key has few),
+        // then the first by rank.
         const std::size_t start = hits.size();
-        for (const QString &key : near[distance]) {
-            Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
-            entries.bind(1, key);
-            entries.bind(2, qint64(kSimilarCap) - qint64(start));
-            while (sqlite3_step(entries.handle) == SQLITE_ROW)
-                hits.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
-        }
-        std::sort(hits.begin() + qsizetype(start), hits.end(), [](const Hit &a, const Hit &b) { return std::tie(a.ord, a.id) < std::tie(b.ord, b.id); });
+        Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
+        const QByteArray list = jsonTexts(near[distance].cbegin(), near[distance].cend());
+        entries.bindUtf8(1, list);
+        int rc;
+        while ((rc = sqlite3_step(entries.handle)) == SQLITE_ROW)
+            hits.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
+        if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        std::sort(hits.begin() + qsizetype(start), hits.end(), [](const Hit &a, const Hit &b) { return a.ord < b.ord; });
         if (hits.size() > std::size_t(kSimilarCap))
             hits.resize(kSimilarCap);
     }
@@ -1124,26 +1194,25 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     ids.reserve(qsizetype(hits.size()));
     for (const Hit &hit : hits)
         ids << hit.id;
-    return rowsByIds(searchStatement(&shape, int(SearchSql::ByIdUnqualified)), ids);
+    return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), ids);
 }
 
 RowSet DictionaryDatabase::rowsByIds(sqlite3_stmt *handle, const QList<qint64> &ids)
 {
-    // One statement stepped once per id: cheaper than an IN list, which SQLite first
-    // sorts into a temporary index.
+    // One run of the statement for every id: an IN list would first be sorted into a
+    // temporary index, and a run per id pays the statement's start and reset each time.
     Statement statement(handle);
+    if (ids.isEmpty())
+        return RowSet(statementColumns(statement.handle));
+    const QByteArray list = jsonNumbers(ids);
+    statement.bindUtf8(1, list);
     RowSet rows(statementColumns(statement.handle));
     rows.reserve(ids.size());
-    for (qint64 id : ids) {
-        sqlite3_reset(statement.handle);
-        if (sqlite3_bind_int64(statement.handle, 1, id) != SQLITE_OK)
-            throw DictionaryError("could not bind a value");
-        const int rc = sqlite3_step(statement.handle);
-        if (rc == SQLITE_ROW)
-            readRow(statement.handle, rows, 0);
-        else if (rc != SQLITE_DONE)
-            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-    }
+    int rc;
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        readRow(statement.handle, rows, 0);
+    if (rc != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     return rows;
 }
 
@@ -1161,7 +1230,7 @@ RowSet DictionaryDatabase::searchVerses(const QString &rawTerm)
         statement.bind(2, kVerseCap);
         while (sqlite3_step(statement.handle) == SQLITE_ROW)
             ids << sqlite3_column_int64(statement.handle, 0);
-        return rowsByIds(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE id = ?1")), ids);
+        return rowsByIds(prepare(QStringLiteral("SELECT v.text, v.reference FROM json_each(?1) AS j CROSS JOIN quran_verses v ON v.id = j.value")), ids);
     }
     // Several words, or a word with its punctuation: a verse holding the term holds each
     // of its words, so the verses of its longest word are read in book order and those
