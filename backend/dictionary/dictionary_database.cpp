@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -128,7 +129,7 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
     case SearchSql::SimilarKeys:
-        sql = QStringLiteral("SELECT d.key FROM json_each(?1) AS j CROSS JOIN %1_del AS d ON d.variant = j.value").arg(table);
+        sql = QStringLiteral("SELECT d.key, d.first_ord, d.first_id, d.entries FROM json_each(?1) AS j CROSS JOIN %1_del AS d ON d.variant = j.value").arg(table);
         break;
     case SearchSql::EntriesOfKey:
         sql = QStringLiteral("SELECT t.id, t.ord FROM json_each(?1) AS j CROSS JOIN %1 AS t ON t.search_key = j.value").arg(table);
@@ -614,7 +615,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 5;
+    constexpr int kSchemaVersion = 6;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -654,8 +655,12 @@ void DictionaryDatabase::createTables()
         QStringList ftsColumns;
         if (isWordTable(shape)) {
             sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
-            // Distinct keys only: entries that share a key are found through the key index.
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, key TEXT NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID;").arg(shape.name);
+            // Distinct keys only, each with its first entry in list order (rank and id) and
+            // its number of entries: the other entries of a key are found through the key
+            // index, and only when they could be among the results.
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, first_id INTEGER NOT NULL, "
+                                  "entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID;")
+                       .arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
         if (searchedByWords(shape)) {
@@ -807,7 +812,27 @@ void DictionaryDatabase::reindexTable(const QString &table)
     if (isWordTable(shape)) {
         exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
         exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
-        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, key) VALUES (?1, ?2)").arg(table);
+        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, key, first_ord, first_id, entries) VALUES (?1, ?2, ?3, ?4, ?5)").arg(table);
+        struct KeyEntries {
+            qint64 firstOrd;
+            qint64 firstId;
+            qint64 count;
+        };
+        QHash<QString, KeyEntries> entriesOfKey;
+        for (const Derived &d : derived) {
+            if (d.key.isEmpty())
+                continue;
+            auto it = entriesOfKey.find(d.key);
+            if (it == entriesOfKey.end()) {
+                entriesOfKey.insert(d.key, KeyEntries{d.ord, d.id, 1});
+            } else {
+                ++it->count;
+                if (d.ord < it->firstOrd) {
+                    it->firstOrd = d.ord;
+                    it->firstId = d.id;
+                }
+            }
+        }
         QSet<QString> keysDone;
         const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
         auto step = [this](Statement &statement) {
@@ -821,9 +846,13 @@ void DictionaryDatabase::reindexTable(const QString &table)
             const QStringList variants = keysDone.contains(d.key) ? QStringList() : d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
             keysDone.insert(d.key);
             for (const QString &variant : variants) {
+                const KeyEntries &entries = entriesOfKey[d.key];
                 Statement statement(prepare(insertVariant));
                 statement.bind(1, variant);
                 statement.bind(2, d.key);
+                statement.bind(3, entries.firstOrd);
+                statement.bind(4, entries.firstId);
+                statement.bind(5, entries.count);
                 step(statement);
             }
             // Every suffix but the whole key: the keys holding a term past their start.
@@ -1126,7 +1155,14 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     // both with a deletion in common, a missing or extra one makes one a deletion of the
     // other), so the two-letter deletions are looked up only when the nearer keys give
     // fewer than kSimilarCap entries: the farther keys cannot enter otherwise.
-    std::vector<QString> near[3];
+    // A near key comes with its first entry in list order and its number of entries.
+    struct NearKey {
+        QString key;
+        qint64 firstOrd;
+        qint64 firstId;
+        qint64 entries;
+    };
+    std::vector<NearKey> near[3];
     Q_ASSERT(limit < 3);
     QSet<QString> keysSeen;
     const QStringList variants = deletionVariants(term, limit); // level by level
@@ -1156,18 +1192,19 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
             if (keysSeen.contains(kept))
                 continue;
             keysSeen.insert(kept);
-            near[distance].push_back(std::move(kept));
+            near[distance].push_back({std::move(kept), sqlite3_column_int64(lookup.handle, 1), sqlite3_column_int64(lookup.handle, 2),
+                                      sqlite3_column_int64(lookup.handle, 3)});
         }
         if (rc != SQLITE_DONE)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     };
 
-    // The first kSimilarCap hits by distance, then list order (the rank, unique): the
-    // entries of each near key come by rank from the key index (which holds rank and id).
+    // The first kSimilarCap hits by distance, then list order (the rank, unique).
     struct Hit {
         qint64 ord;
         qint64 id;
     };
+    auto byRank = [](const Hit &a, const Hit &b) { return a.ord < b.ord; };
     std::vector<Hit> hits;
     lookUp(0, nearerVariants);
     for (int distance = 0; distance <= limit && hits.size() < std::size_t(kSimilarCap); ++distance) {
@@ -1175,20 +1212,41 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
             lookUp(nearerVariants, variants.size());
         if (near[distance].empty())
             continue;
-        // The entries of every key at this distance in one run (no sorter: a key has few),
-        // then the first by rank.
-        const std::size_t start = hits.size();
-        Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
-        const QByteArray list = jsonTexts(near[distance].cbegin(), near[distance].cend());
-        entries.bindUtf8(1, list);
-        int rc;
-        while ((rc = sqlite3_step(entries.handle)) == SQLITE_ROW)
-            hits.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
-        if (rc != SQLITE_DONE)
-            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-        std::sort(hits.begin() + qsizetype(start), hits.end(), [](const Hit &a, const Hit &b) { return a.ord < b.ord; });
-        if (hits.size() > std::size_t(kSimilarCap))
-            hits.resize(kSimilarCap);
+        const std::size_t need = std::size_t(kSimilarCap) - hits.size();
+        // Each key's first entry is at hand. The other entries of a key rank after its
+        // first, so they can be among the `need` first only for a key whose first entry
+        // ranks before the need-th first entry: only those keys' entries are read.
+        std::vector<Hit> firsts;
+        firsts.reserve(near[distance].size());
+        for (const NearKey &k : near[distance])
+            firsts.push_back({k.firstOrd, k.firstId});
+        qint64 bound = std::numeric_limits<qint64>::max();
+        if (firsts.size() >= need) {
+            std::nth_element(firsts.begin(), firsts.begin() + qsizetype(need - 1), firsts.end(), byRank);
+            bound = firsts[need - 1].ord;
+        }
+        QStringList crowded;
+        std::vector<Hit> found;
+        for (const NearKey &k : near[distance]) {
+            if (k.entries > 1 && k.firstOrd < bound)
+                crowded << k.key;
+            else if (k.firstOrd <= bound)
+                found.push_back({k.firstOrd, k.firstId});
+        }
+        if (!crowded.isEmpty()) {
+            Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
+            const QByteArray list = jsonTexts(crowded.cbegin(), crowded.cend());
+            entries.bindUtf8(1, list);
+            int rc;
+            while ((rc = sqlite3_step(entries.handle)) == SQLITE_ROW)
+                found.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
+            if (rc != SQLITE_DONE)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        }
+        std::sort(found.begin(), found.end(), byRank);
+        if (found.size() > need)
+            found.resize(need);
+        hits.insert(hits.end(), found.begin(), found.end());
     }
     QList<qint64> ids;
     ids.reserve(qsizetype(hits.size()));

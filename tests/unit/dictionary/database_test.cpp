@@ -7,6 +7,7 @@
 #include "tests/unit/dictionary/search_rows.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -564,11 +565,12 @@ TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
 // reaches, nearest first and then in list order, as a check of every entry finds it. Each
 // key is stored with its one-letter deletions (a long one with itself only); the term's
 // deletions of up to its largest distance are looked up there.
-TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+// A crowded dictionary: short headwords of few letters, many entries per headword, keys
+// at every distance; letters with the palochka written in several ways and both cases of
+// Cyrillic, ids falling while the headwords do not.
+std::vector<Entry> crowdedEntries()
 {
-    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded.sqlite")));
     std::vector<Entry> entries;
-    // Letters with the palochka written in several ways and both cases of Cyrillic.
     const QStringList letters = {QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("в"), QStringLiteral("ӏ"),
                                  QStringLiteral("Ӏ"), QStringLiteral("1"), QStringLiteral("О"), QStringLiteral("о")};
     std::mt19937 random(5);
@@ -581,6 +583,29 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
             word = QString(45, QChar(u'а')) + word; // longer than the keys whose deletions are stored
         entries.push_back({id -= 3, word});
     }
+    return entries;
+}
+
+// The rows a procedure gave are the table's own rows of those ids, whole.
+void expectWholeRows(DictionaryDatabase &db, const QVariantList &rows)
+{
+    QVariantList wanted;
+    for (const QVariant &r : rows)
+        wanted << r.toMap().value(QStringLiteral("id"));
+    TableQuery query;
+    query.table = QStringLiteral("custom_words");
+    query.filters.push_back({TableFilter::Kind::In, QStringLiteral("id"), {}, wanted});
+    QHash<qint64, QVariantMap> stored;
+    for (const QVariant &r : db.select(query))
+        stored.insert(r.toMap().value(QStringLiteral("id")).toLongLong(), r.toMap());
+    for (const QVariant &r : rows)
+        EXPECT_EQ(r.toMap(), stored.value(r.toMap().value(QStringLiteral("id")).toLongLong()));
+}
+
+TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded.sqlite")));
+    const std::vector<Entry> entries = crowdedEntries();
     insertCustomWords(db, entries);
 
     auto storedVariants = [](const QString &key) {
@@ -616,11 +641,70 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
                 expected << std::get<2>(all[i]);
             (all.size() > std::size_t(kSimilarCap) ? full : partial) += 1;
         }
-        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(text))), expected) << text.toStdString();
+        const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(text));
+        EXPECT_EQ(ids(rows), expected) << text.toStdString();
+        expectWholeRows(db, rows);
     }
     // Both kinds were tried: terms with more near entries than a search returns, and fewer.
     EXPECT_GT(full, 5);
     EXPECT_GT(partial, 5);
+}
+
+// The exact search on the crowded dictionary: keys equal to the term in list order, then
+// the keys beginning with it (by key, then list order), then the keys holding it further
+// in (by what follows the term there, then id), as a check of every entry finds them.
+TEST(ExactSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded-exact.sqlite")));
+    const std::vector<Entry> entries = crowdedEntries();
+    insertCustomWords(db, entries);
+
+    QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("ӏо"),
+                         QStringLiteral("Iо"), QStringLiteral("АБВ"), QStringLiteral("абвӏо"), QStringLiteral("ОООООО"),
+                         QString(44, QChar(u'а')), QString(45, QChar(u'а')) + QStringLiteral("б"), QStringLiteral("щщщщщ")};
+    for (int i = 0; i < 80; ++i)
+        texts << entries[std::size_t(i * 31)].word;
+    for (int i = 0; i < 20; ++i)
+        texts << entries[std::size_t(i * 97 + 5)].word.mid(1, 3);
+    int capped = 0, few = 0;
+    for (const QString &text : texts) {
+        const QString t = searchTerm(cleanTerm(text));
+        QList<qint64> expected;
+        if (!t.isEmpty()) {
+            // (key, word, id) in the database's order of texts (their UTF-8 bytes).
+            std::vector<std::tuple<QByteArray, QByteArray, qint64>> starting;
+            std::vector<std::pair<QByteArray, qint64>> inner; // (what follows from the term on, id)
+            for (const Entry &e : entries) {
+                const QString key = headwordKey(e.word);
+                if (key.startsWith(t)) {
+                    starting.emplace_back(key.toUtf8(), e.word.toUtf8(), e.id);
+                    continue;
+                }
+                QByteArray first;
+                for (qsizetype at = 1; at < key.size() && at <= 64; ++at) {
+                    const QByteArray rest = key.mid(at).toUtf8();
+                    if (key.mid(at).startsWith(t) && (first.isEmpty() || rest < first))
+                        first = rest;
+                }
+                if (!first.isEmpty())
+                    inner.emplace_back(first, e.id);
+            }
+            std::sort(starting.begin(), starting.end());
+            std::sort(inner.begin(), inner.end());
+            for (const auto &s : starting)
+                expected << std::get<2>(s);
+            for (const auto &i : inner)
+                expected << i.second;
+            (expected.size() > kExactCap ? capped : few) += 1;
+            expected = expected.mid(0, kExactCap);
+        }
+        const QVariantList rows = db.call(QStringLiteral("search_custom_word"), term(text));
+        EXPECT_EQ(ids(rows), expected) << text.toStdString();
+        expectWholeRows(db, rows);
+    }
+    // Both kinds were tried: terms found in more entries than a search returns, and fewer.
+    EXPECT_GT(capped, 5);
+    EXPECT_GT(few, 5);
 }
 
 } // namespace
