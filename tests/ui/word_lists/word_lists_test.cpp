@@ -451,6 +451,54 @@ TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWo
     }
 }
 
+// The opened card measured and every row around it placed.
+void settle(SectionScrollView *view)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([view] { return !view->hasPendingRows(); }));
+        QTest::qWait(10);
+    }
+}
+
+// Headers and card arrows keep a picture of their look: after a change of theme while
+// they are shown, and with a card opened (its arrow in the primary colour), they look as
+// the same rows made afresh in that theme.
+TEST_F(WordLists, ShownHeadersAndCardsFollowAThemeChangeAsFreshOnesLook)
+{
+    build();
+    window->useTheme(AppTheme::Dark);
+    const SearchWordSuccess shown = result(6, 4, 2, 3);
+    search()->show(shown);
+    SectionScrollView *view = tarkunList->resultView();
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
+    QCoreApplication::processEvents();
+    const std::map<int, ShownRow> dark = shownRows(view);
+    window->useTheme(AppTheme::Light);
+    auto *opened = qobject_cast<BuildWordWidget *>(view->entry(0, 1));
+    ASSERT_NE(opened, nullptr);
+    opened->card()->setExpanded(true);
+    settle(view);
+    const std::map<int, ShownRow> changed = shownRows(view);
+
+    view->setPoolLimit(0);
+    search()->show(SearchWordInitial{});
+    search()->show(shown);
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown() && !view->hasPendingRows(); }));
+    qobject_cast<BuildWordWidget *>(view->entry(0, 1))->card()->setExpanded(true);
+    settle(view);
+    const std::map<int, ShownRow> fresh = shownRows(view);
+    ASSERT_EQ(changed.size(), fresh.size());
+    for (const auto &[row, again] : changed) {
+        SCOPED_TRACE("row " + std::to_string(row) + " " + again.word.toStdString());
+        ASSERT_TRUE(fresh.count(row));
+        EXPECT_EQ(again.word, fresh.at(row).word);
+        EXPECT_TRUE(again.picture == fresh.at(row).picture) << "looks as a fresh row in the new theme";
+        if (dark.count(row))
+            EXPECT_FALSE(again.picture == dark.at(row).picture) << "and no longer as in the old one";
+    }
+    view->setPoolLimit(48);
+}
+
 TEST_F(WordLists, ARefilledCardOpensOnItsOwnEntryAndKeepsItsOpenStateForItsRowOnly)
 {
     build();

@@ -11,6 +11,7 @@
 #include "lib/models/tarkun_word.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -52,6 +53,38 @@ QFont badgeFont(const QFont &base, BadgeLook look)
     f.setPixelSize(look == BadgeLook::Custom ? 8 : 6);
     f.setWeight(look == BadgeLook::Custom ? QFont::Bold : QFont::Normal);
     return f;
+}
+
+// The card's arrow, drawn once per colour and pixel ratio and copied by every card: a
+// downward chevron centred on (kChevronHalfWidth, kChevronHalfHeight) of its picture.
+constexpr int kChevronHalfWidth = 8;
+constexpr int kChevronHalfHeight = 5;
+
+const QPixmap &chevronPicture(const QColor &colour, qreal ratio)
+{
+    static QHash<QPair<QRgb, qreal>, QPixmap> cache;
+    const QPair<QRgb, qreal> key(colour.rgba(), ratio);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    // A theme change passes through many colours: the cache starts afresh.
+    if (cache.size() >= 16)
+        cache.clear();
+    QPixmap picture(QSize(2 * kChevronHalfWidth, 2 * kChevronHalfHeight) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF c(kChevronHalfWidth, kChevronHalfHeight);
+        QPainterPath chevron;
+        chevron.moveTo(c + QPointF(-6, -3));
+        chevron.lineTo(c + QPointF(0, 3));
+        chevron.lineTo(c + QPointF(6, -3));
+        p.drawPath(chevron);
+    }
+    return *cache.insert(key, picture);
 }
 
 } // namespace
@@ -172,14 +205,8 @@ protected:
 
         // The arrow: downward, in the primary colour while the card is open.
         const QColor arrow = m_card->isExpanded() ? pal.color(QPalette::Highlight) : withAlpha(pal.color(QPalette::WindowText), 0.6);
-        p.setPen(QPen(arrow, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        const QPointF c(inner.right() - kArrowBox / 2.0, rect().center().y());
-        QPainterPath chevron;
-        chevron.moveTo(c + QPointF(-6, -3));
-        chevron.lineTo(c + QPointF(0, 3));
-        chevron.lineTo(c + QPointF(6, -3));
-        p.drawPath(chevron);
+        const QPoint c(inner.right() - kArrowBox / 2, rect().center().y());
+        p.drawPixmap(c - QPoint(kChevronHalfWidth, kChevronHalfHeight), chevronPicture(arrow, devicePixelRatioF()));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -206,15 +233,20 @@ private:
 
     void forgetLayout()
     {
+        m_badgeSize = QSize();
         m_cachedWidth = -1;
         m_wordWidth = -1;
         m_prepared = QStaticText();
     }
 
+    // Measured once per badge and font.
     QSize badgeSize() const
     {
-        const QFontMetrics bm(badgeFont(font(), m_look));
-        return {bm.horizontalAdvance(m_card->badge()) + 10, bm.height() + 4};
+        if (!m_badgeSize.isValid()) {
+            const QFontMetrics bm(badgeFont(font(), m_look));
+            m_badgeSize = {bm.horizontalAdvance(m_card->badge()) + 10, bm.height() + 4};
+        }
+        return m_badgeSize;
     }
 
     WordCardFrame *m_card;
@@ -225,6 +257,7 @@ private:
     mutable int m_wordHeight = 0;
     mutable bool m_oneLine = false;
     mutable QStaticText m_prepared;
+    mutable QSize m_badgeSize;
 };
 
 WordCardFrame::WordCardFrame(QString word, QString badge, BadgeLook look, std::optional<QString> query, QWidget *parent)

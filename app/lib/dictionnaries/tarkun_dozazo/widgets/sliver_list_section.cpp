@@ -87,18 +87,35 @@ void SectionHeader::resizeEvent(QResizeEvent *event)
 
 void SectionHeader::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour());
-    const QRectF box = QRectF(0, 0, width(), kHeaderHeight).adjusted(kSide, 0, -kSide, 0);
-    p.drawRoundedRect(box, 10, 10);
+    // Drawn once per look into a picture that later paints copy (the pinned header is
+    // painted again at every step of a scroll).
+    const qreal ratio = devicePixelRatioF();
     const int trailingWidth = m_trailing ? m_trailing->sizeHint().width() + 8 : 0;
-    const QRectF textBox = box.adjusted(kTitleInset, 0, -kTitleInset - trailingWidth, 0);
+    const QColor fill = colour();
     const QFont f = titleFont(font());
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_title, Qt::ElideRight, int(textBox.width())));
+    const bool current = !m_picture.isNull() && m_picture.deviceIndependentSize() == QSizeF(size()) && m_picture.devicePixelRatio() == ratio
+        && m_pictureColour == fill && m_pictureTitle == m_title && m_pictureTrailing == trailingWidth && m_pictureFont == f;
+    if (!current) {
+        m_picture = QPixmap((QSizeF(size()) * ratio).toSize());
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        m_pictureColour = fill;
+        m_pictureTitle = m_title;
+        m_pictureTrailing = trailingWidth;
+        m_pictureFont = f;
+        QPainter p(&m_picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        const QRectF box = QRectF(0, 0, width(), kHeaderHeight).adjusted(kSide, 0, -kSide, 0);
+        p.drawRoundedRect(box, 10, 10);
+        const QRectF textBox = box.adjusted(kTitleInset, 0, -kTitleInset - trailingWidth, 0);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(m_title, Qt::ElideRight, int(textBox.width())));
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 _SectionTag::_SectionTag(QString text, QWidget *parent)

@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QString>
+#include <QFont>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +39,12 @@ private:
     QColor m_colour;
     QString m_title;
     QWidget *m_trailing;
+    // The last look drawn, and what it was drawn from.
+    QPixmap m_picture;
+    QColor m_pictureColour;
+    QString m_pictureTitle;
+    int m_pictureTrailing = -1;
+    QFont m_pictureFont;
 };
 
 // One group of results: the header's look and its entries, made as they come near.
