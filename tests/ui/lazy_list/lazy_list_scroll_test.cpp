@@ -473,7 +473,10 @@ TEST(LazyListScrollBar, PaintsAsTheStyleDoesAtEveryValue)
     QScrollBar *bar = list.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     const auto styled = [bar] {
-        QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        // At the screen's pixel ratio (QT_SCALE_FACTOR tries others).
+        const qreal ratio = bar->devicePixelRatioF();
+        QImage image((QSizeF(bar->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter p(&image);
         QStyleOptionSlider option;

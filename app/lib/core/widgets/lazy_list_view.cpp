@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -47,45 +49,58 @@ protected:
         // the ends); not the handle's place.
         const Key key{size(), devicePixelRatioF(), palette().cacheKey(), int(option.state), int(option.activeSubControls), option.direction};
         const Ends ends{option.sliderValue <= option.minimum, option.sliderValue >= option.maximum, option.minimum == option.maximum};
-        if (m_groove.isNull() || !(key == m_key)) {
+        if (!m_groove || !(key == m_key)) {
             m_key = key;
-            m_groove = paintedParts(option, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage, rect());
-            m_arrows.fill(QPixmap());
+            m_groove = paintedParts(option, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
+            for (std::optional<Pieces> &arrows : m_arrows)
+                arrows.reset();
             m_handle = QPixmap();
         }
         // One picture of the arrows per kind of end (a list that grows at its end comes
         // back from it at every page).
-        QPixmap &arrows = m_arrows[ends.index()];
-        if (arrows.isNull())
-            arrows = paintedParts(option, QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast,
-                                  rect());
+        std::optional<Pieces> &arrows = m_arrows[ends.index()];
+        if (!arrows)
+            arrows = paintedParts(option, QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast);
         QPainter p(this);
-        p.drawPixmap(0, 0, m_groove);
+        draw(p, *m_groove);
         // The handle, with a little of what lies around it (its outline may reach out),
         // then the arrows over it, in the style's own order.
         const QRect handle = option.minimum == option.maximum
             ? QRect()
             : style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-        if (!handle.isEmpty()) {
+        if (!handle.isEmpty() && devicePixelRatioF() != std::floor(devicePixelRatioF())) {
+            // A picture copied at a place between device pixels would be resampled.
+            QStyleOptionSlider only = option;
+            only.subControls = QStyle::SC_ScrollBarSlider;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &p, this);
+        } else if (!handle.isEmpty()) {
             const QRect area = handle.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin);
             if (m_handle.isNull() || m_handleSize != area.size()) {
                 m_handleSize = area.size();
-                m_handle = paintedParts(option, QStyle::SC_ScrollBarSlider, area);
+                m_handle = QPixmap::fromImage(paintedImage(option, QStyle::SC_ScrollBarSlider, area));
             }
             p.drawPixmap(area.topLeft(), m_handle);
         }
-        p.drawPixmap(0, 0, arrows);
+        draw(p, *arrows);
     }
 
 private:
     static constexpr int kHandleMargin = 2;
 
-    // The parts of the bar the style paints for `option`, the part `area` of it, over
+    // Parts of a picture of the bar: the bands of it where the style painted anything,
+    // each kept opaque (copied, not blended) when all its pixels are.
+    struct Piece {
+        QPoint at;
+        QPixmap pixmap;
+    };
+    using Pieces = std::vector<Piece>;
+
+    // The part `area` of the bar as the style paints `parts` of it for `option`, over
     // nothing.
-    QPixmap paintedParts(const QStyleOptionSlider &option, QStyle::SubControls parts, const QRect &area) const
+    QImage paintedImage(const QStyleOptionSlider &option, QStyle::SubControls parts, const QRect &area) const
     {
         const qreal ratio = devicePixelRatioF();
-        QPixmap picture((QSizeF(area.size()) * ratio).toSize());
+        QImage picture((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::transparent);
         QPainter into(&picture);
@@ -94,6 +109,65 @@ private:
         only.subControls = parts;
         style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &into, this);
         return picture;
+    }
+
+    // The whole bar's `parts`, in the bands of lines (columns across) where anything
+    // is painted. At a fractional pixel ratio, one piece.
+    Pieces paintedParts(const QStyleOptionSlider &option, QStyle::SubControls parts) const
+    {
+        const QImage image = paintedImage(option, parts, rect());
+        const qreal ratio = image.devicePixelRatio();
+        const bool vertical = orientation() == Qt::Vertical;
+        const int lines = vertical ? image.height() : image.width();
+        const int across = vertical ? image.width() : image.height();
+        const auto alpha = [&](int line, int at) { return qAlpha(vertical ? image.pixel(at, line) : image.pixel(line, at)); };
+        Pieces pieces;
+        const int r = std::max(1, int(ratio));
+        const auto add = [&](int from, int to, bool opaque) {
+            const QRect inImage = vertical ? QRect(0, from, across, to - from) : QRect(from, 0, to - from, across);
+            QImage part = image.copy(inImage);
+            if (opaque)
+                part = part.convertToFormat(QImage::Format_RGB32);
+            part.setDevicePixelRatio(ratio);
+            pieces.push_back({inImage.topLeft() / r, QPixmap::fromImage(std::move(part))});
+        };
+        if (ratio != qreal(r)) {
+            add(0, lines, false);
+            return pieces;
+        }
+        int from = -1;
+        bool opaque = true;
+        for (int line = 0; line <= lines; ++line) {
+            bool painted = false, full = true;
+            if (line < lines)
+                for (int at = 0; at < across; ++at) {
+                    const int a = alpha(line, at);
+                    painted = painted || a != 0;
+                    full = full && a == 255;
+                }
+            // A band ends at a line with nothing on it; its lines are whole multiples
+            // of the ratio, so that it starts at a logical pixel.
+            if (painted && from < 0) {
+                from = line - line % r;
+                opaque = line % r == 0;
+            }
+            if (from >= 0 && !painted && line % r == 0) {
+                add(from, line, opaque);
+                from = -1;
+            }
+            // An empty line kept in a band (to end it at a logical pixel) is not opaque.
+            if (from >= 0)
+                opaque = opaque && painted && full;
+        }
+        if (from >= 0)
+            add(from, lines, opaque);
+        return pieces;
+    }
+
+    static void draw(QPainter &p, const Pieces &pieces)
+    {
+        for (const Piece &piece : pieces)
+            p.drawPixmap(piece.at, piece.pixmap);
     }
 
     struct Key {
@@ -110,9 +184,9 @@ private:
         int index() const { return int(atMinimum) | int(atMaximum) << 1 | int(empty) << 2; }
     };
     Key m_key;
-    QPixmap m_groove;
+    std::optional<Pieces> m_groove;
     // By Ends::index().
-    std::array<QPixmap, 8> m_arrows;
+    std::array<std::optional<Pieces>, 8> m_arrows;
     // The handle of the present look, at the length m_handleSize (with its margin).
     QPixmap m_handle;
     QSize m_handleSize;
