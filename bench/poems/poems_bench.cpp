@@ -352,6 +352,8 @@ void BM_LongPoemPage(benchmark::State &state)
     double firstPaint = 0, longestCpu = 0, longestWall = 0;
     int steps = 0;
     int over4 = 0;
+    int longestStep = 0;
+    QString heldBy;
     const double before = residentMegabytes();
     double most = before;
     for (auto _ : state) {
@@ -382,9 +384,14 @@ void BM_LongPoemPage(benchmark::State &state)
                 QCoreApplication::processEvents();
                 ++steps;
                 const double step = timing()->takeLongest();
+                const QString by = timing()->takeLongestBy();
                 if (step > 4.0)
                     ++over4;
-                longestCpu = std::max(longestCpu, step);
+                if (step > longestCpu) {
+                    longestCpu = step;
+                    heldBy = by;
+                    longestStep = steps;
+                }
                 longestWall = std::max(longestWall, timing()->takeLongestWall());
             }
         }
@@ -397,7 +404,9 @@ void BM_LongPoemPage(benchmark::State &state)
     state.counters["scroll_longest_event_wall_ms"] = longestWall;
     state.counters["scroll_steps"] = steps;
     state.counters["scroll_steps_over_4ms"] = over4;
+    state.counters["scroll_longest_at_step"] = longestStep;
     state.counters["resident_growth_mb"] = most - before;
+    state.SetLabel(("longest scroll event: " + heldBy).toStdString());
 }
 BENCHMARK(BM_LongPoemPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -556,6 +556,37 @@ TEST_F(Details, ATapAtTheTopOfALongTextFindsItsFirstWordWhileTheTextIsLaidOut)
     }
 }
 
+TEST_F(Details, ALongTextIsLaidOutToItsEndByItselfAndItsScrollBarReachesItsLastLine)
+{
+    // Laid out a slice at a time after it is shown and again after a theme's font: each
+    // time it must reach its end without anything asking for it, and the scroll bar must
+    // then span the whole text, its last line at the bottom of the box.
+    // Stanzas of four lines between blank ones, and a blank line at the end.
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << (i % 5 == 4 ? QString() : QStringLiteral("Са дог ду хьоьга хьоьжуш, ламанан бердаш тӀехь мог %1").arg(i));
+    lines << QString();
+    PoemDetails *page = open(storedPoem({{"poemContent", lines.join(QStringLiteral("\\n"))}}));
+    screen->navigator->finishTransition();
+    poems::_PoemText *text = page->text();
+    QScrollBar *bar = text->verticalScrollBar();
+    const QTextLayout *last = text->document()->lastBlock().layout();
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            screen->useTheme(screen->theme->currentTheme() == AppTheme::Light ? AppTheme::Dark : AppTheme::Light);
+        ASSERT_TRUE(waitUntil([&] { return last->lineCount() > 0; }, std::chrono::seconds(30))) << "round " << round;
+        // The size is reported once the layout has ended.
+        const int whole = int(std::ceil(text->document()->documentLayout()->documentSize().height()));
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() == whole - text->viewport()->height(); }, std::chrono::seconds(5)))
+            << "round " << round << ": " << bar->maximum() << " for a text of " << whole;
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QString bottom = text->cursorForPosition(QPoint(text->viewport()->width() / 2, text->viewport()->height() - 6)).block().text();
+        EXPECT_EQ(bottom, text->document()->lastBlock().text()) << "round " << round;
+        bar->setValue(0);
+    }
+}
+
 TEST_F(Details, ScreenshotsInBothThemes)
 {
     const auto poem = storedPoem({{"poemContent", QStringLiteral("Малх кхета лаьмнашна тӀе,\\nДитт долу хьаннашкахь.\\nШо 1944 —\\nдагахь латта.")}});

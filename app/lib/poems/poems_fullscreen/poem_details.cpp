@@ -17,6 +17,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -146,6 +147,51 @@ _PoemText::_PoemText(const QString &text, QWidget *parent)
     start.setPosition(0);
     setTextCursor(start);
     fitHeight();
+    document()->documentLayout()->installEventFilter(this);
+}
+
+bool _PoemText::laidOutWhole() const
+{
+    const QTextLayout *last = document()->lastBlock().layout();
+    return !last || last->lineCount() > 0;
+}
+
+bool _PoemText::layOutSlice()
+{
+    QTextDocument *doc = document();
+    // The lines laid out are the text's first ones: find the first block without any.
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (doc->findBlockByNumber(middle).layout()->lineCount() > 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    QTextBlock block = doc->findBlockByNumber(low);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    QElapsedTimer clock;
+    clock.start();
+    bool progressed = false;
+    while (block.isValid() && clock.nsecsElapsed() < 1'000'000) {
+        layout->blockBoundingRect(block);
+        if (block.layout()->lineCount() == 0)
+            break;
+        progressed = true;
+        block = block.next();
+    }
+    return progressed;
+}
+
+bool _PoemText::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt lays a long text out after it is shown (and after each change of its font or
+    // width) in steps that double in size at each tick of its timer, the last of them
+    // tens of milliseconds long. Its ticks lay out slices of about a millisecond instead.
+    if (watched == document()->documentLayout() && event->type() == QEvent::Timer && !laidOutWhole() && layOutSlice())
+        return true;
+    return QTextEdit::eventFilter(watched, event);
 }
 
 QString _PoemText::selectedText() const

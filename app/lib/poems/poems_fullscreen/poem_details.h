@@ -53,9 +53,15 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitHeight();
+    // Whether the text is laid out to its end.
+    bool laidOutWhole() const;
+    // Lays out the next lines of the text, for at most about a millisecond; false when
+    // nothing more could be laid out.
+    bool layOutSlice();
 
     QPointer<QMenu> m_menu;
 };
