@@ -36,35 +36,7 @@ public:
     explicit NativePlayer(QString id)
         : m_id(std::move(id))
     {
-        m_player.setAudioOutput(&m_output);
-        connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
-            if (ms > 0)
-                send(QStringLiteral("audio.onDuration"), ms);
-        });
-        connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { send(QStringLiteral("audio.onCurrentPosition"), ms); });
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            notifyStatus();
-            if (status == QMediaPlayer::EndOfMedia)
-                onEnd();
-        });
-        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
-            // A source that failed to load was already dropped and answered as refused;
-            // what its pipeline still says is about nothing the App plays.
-            if (m_player.source().isEmpty())
-                return;
-            m_lastError = text;
-            notifyStatus();
-            // While loading, the failure is the load's answer; afterwards it is news.
-            if (!m_loading)
-                send(QStringLiteral("audio.onError"), text);
-        });
-        connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            const QString name = state == QMediaPlayer::PlayingState ? QStringLiteral("playing")
-                : state == QMediaPlayer::PausedState                 ? QStringLiteral("paused")
-                                                                     : QStringLiteral("stopped");
-            if (!(state == QMediaPlayer::StoppedState && m_completing))
-                send(QStringLiteral("audio.onPlayerStateChanged"), name);
-        });
+        attach(std::make_unique<QMediaPlayer>());
     }
 
     void setSink(std::shared_ptr<engine::EventSink> sink) { m_sink = std::move(sink); }
@@ -78,11 +50,18 @@ public:
     QCoro::Task<> setSource(QUrl url)
     {
         m_lastError.clear();
-        if (m_player.source() == url && m_player.mediaStatus() != QMediaPlayer::InvalidMedia
-            && m_player.mediaStatus() != QMediaPlayer::NoMedia) {
+        if (m_player->source() == url && m_player->mediaStatus() != QMediaPlayer::InvalidMedia
+            && m_player->mediaStatus() != QMediaPlayer::NoMedia) {
             co_return;
         }
-        m_player.setSource(url);
+        // Each recording loads into a media player of its own: one that loaded a source
+        // before, was cleared and is given one again now and then reports the end of the
+        // media the moment it starts playing, and nothing plays. (Under a heavy load the
+        // media player's loading also, rarely, locks up against its own decoder thread
+        // inside setSource; nothing here can undo that.)
+        if (m_loads++ > 0)
+            attach(std::make_unique<QMediaPlayer>());
+        m_player->setSource(url);
         m_loading = true;
         const auto loadingEnds = qScopeGuard([this] { m_loading = false; });
         QTimer limit;
@@ -100,36 +79,81 @@ public:
         }
         if (timedOut || broken()) {
             const QString why = timedOut ? QStringLiteral("The recording took too long to load.") : m_lastError;
-            m_player.setSource(QUrl());
+            m_player->setSource(QUrl());
             throw failure(QStringLiteral("media-error"), why.isEmpty() ? QStringLiteral("The recording cannot be played.") : why);
         }
     }
 
     void resume()
     {
-        if (m_player.source().isEmpty())
+        if (m_player->source().isEmpty())
             throw failure(QStringLiteral("no-source"), QStringLiteral("Nothing to play: set a source first."));
         m_completing = false;
-        m_player.play();
+        m_player->play();
     }
-    void pause() { m_player.pause(); }
+    void pause() { m_player->pause(); }
     void stop()
     {
-        m_player.stop();
-        m_player.setPosition(0);
+        m_player->stop();
+        m_player->setPosition(0);
     }
-    void seek(qint64 ms) { m_player.setPosition(ms); }
+    void seek(qint64 ms) { m_player->setPosition(ms); }
     void setVolume(double volume) { m_output.setVolume(float(volume)); }
     void setReleaseMode(const QString &mode)
     {
         m_releaseMode = mode;
-        m_player.setLoops(mode == QLatin1String("loop") ? QMediaPlayer::Infinite : 1);
+        m_player->setLoops(loops());
     }
-    qint64 duration() const { return m_player.duration(); }
-    qint64 position() const { return m_player.position(); }
-    void release() { m_player.setSource(QUrl()); }
+    qint64 duration() const { return m_player->duration(); }
+    qint64 position() const { return m_player->position(); }
+    void release() { m_player->setSource(QUrl()); }
 
 private:
+    int loops() const { return m_releaseMode == QLatin1String("loop") ? QMediaPlayer::Infinite : 1; }
+
+    // Takes a new media player in place of the one before (which goes once its own
+    // signals have returned), with this player's output and release mode.
+    void attach(std::unique_ptr<QMediaPlayer> next)
+    {
+        if (m_player) {
+            m_player->disconnect(this);
+            m_player->setAudioOutput(nullptr);
+            m_player.release()->deleteLater();
+        }
+        m_player = std::move(next);
+        QMediaPlayer *player = m_player.get();
+        player->setAudioOutput(&m_output);
+        player->setLoops(loops());
+        connect(player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+            if (ms > 0)
+                send(QStringLiteral("audio.onDuration"), ms);
+        });
+        connect(player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { send(QStringLiteral("audio.onCurrentPosition"), ms); });
+        connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            notifyStatus();
+            if (status == QMediaPlayer::EndOfMedia)
+                onEnd();
+        });
+        connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+            // A source that failed to load was already dropped and answered as refused;
+            // what its pipeline still says is about nothing the App plays.
+            if (m_player->source().isEmpty())
+                return;
+            m_lastError = text;
+            notifyStatus();
+            // While loading, the failure is the load's answer; afterwards it is news.
+            if (!m_loading)
+                send(QStringLiteral("audio.onError"), text);
+        });
+        connect(player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+            const QString name = state == QMediaPlayer::PlayingState ? QStringLiteral("playing")
+                : state == QMediaPlayer::PausedState                 ? QStringLiteral("paused")
+                                                                     : QStringLiteral("stopped");
+            if (!(state == QMediaPlayer::StoppedState && m_completing))
+                send(QStringLiteral("audio.onPlayerStateChanged"), name);
+        });
+    }
+
     // A loading source hears of the change after the media player's own signal has
     // returned: it may set another source, which the player does not take from inside
     // its own signals.
@@ -154,22 +178,23 @@ private:
 
     bool loaded() const
     {
-        const auto s = m_player.mediaStatus();
+        const auto s = m_player->mediaStatus();
         return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::BufferingMedia;
     }
-    bool broken() const { return m_player.mediaStatus() == QMediaPlayer::InvalidMedia || !m_lastError.isEmpty(); }
+    bool broken() const { return m_player->mediaStatus() == QMediaPlayer::InvalidMedia || !m_lastError.isEmpty(); }
 
     void onEnd()
     {
         m_completing = true;
-        const qint64 end = m_player.duration();
+        const qint64 end = m_player->duration();
         if (end > 0)
             send(QStringLiteral("audio.onCurrentPosition"), end);
         send(QStringLiteral("audio.onComplete"), QVariant());
         send(QStringLiteral("audio.onPlayerStateChanged"), QStringLiteral("completed"));
-        // Released at its end: the next play sets its source again.
-        if (m_releaseMode == QLatin1String("release"))
-            QTimer::singleShot(0, this, [this] { m_player.setSource(QUrl()); });
+        // The recording stays loaded at its end, also in release mode, and a play of it
+        // again starts from it at once. Loaded again (as the release mode once did), it
+        // now and then ended the moment it started, and each load risks the media
+        // player's own lock-up between its loading and its decoder (see setSource).
     }
 
     void send(const QString &event, const QVariant &value)
@@ -185,8 +210,11 @@ private:
     }
 
     QString m_id;
-    QMediaPlayer m_player;
+    // Declared before the player, which uses it, so that it goes after it.
     QAudioOutput m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+    // The sources loaded so far.
+    int m_loads = 0;
     std::shared_ptr<engine::EventSink> m_sink;
     QString m_releaseMode = QStringLiteral("release");
     QString m_lastError;

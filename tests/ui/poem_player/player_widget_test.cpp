@@ -1,6 +1,7 @@
 // The poem player over the real audio player plug-in (Qt Multimedia) and the embedded
 // storage: a seed recording fetched once into the player's own folder and played to its
-// end; the copy played again without fetching; failed and cut downloads that leave no
+// end; the copy played again without fetching, and a short one played to its end again
+// and again, whole each time; failed and cut downloads that leave no
 // copy; two poems of one title kept apart; addresses of other schemes never fetched nor
 // played; a second press while the first play still fetches; the times, start position
 // and seek tables.
@@ -18,12 +19,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
 
 using namespace screen_test;
 using player_math::Ms;
@@ -34,6 +39,33 @@ QByteArray seedRecording()
 {
     QFile file(QDir(QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR)).filePath(QStringLiteral("seedPoemLam.wav")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A recording of a plain tone, as a 16-bit mono WAV file.
+QByteArray toneRecording(int milliseconds)
+{
+    constexpr int rate = 22050;
+    const int frames = rate * milliseconds / 1000;
+    QByteArray samples;
+    samples.reserve(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = qint16(6000 * std::sin(2 * M_PI * 440 * i / rate));
+        char bytes[2];
+        qToLittleEndian(v, bytes);
+        samples.append(bytes, 2);
+    }
+    const auto le32 = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    return "RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16)
+        + "data" + le32(quint32(samples.size())) + samples;
 }
 
 // An HTTP server on 127.0.0.1 that answers every request with the bytes it was given and
@@ -87,16 +119,14 @@ void registerPlayerPlugins(backend::storage::StorageService *storage)
 
 class Player : public ::testing::Test {
 protected:
+    // One storage for the whole program, as the plug-ins registered once serve it: a
+    // repeated run (--gtest_repeat) must not leave them a deleted one.
     static void SetUpTestSuite()
     {
-        storage = new backend::storage::StorageService(testing_support::dataDirectory(), QStringLiteral("lumivar-test.invalid"));
+        if (!storage)
+            storage = new backend::storage::StorageService(testing_support::dataDirectory(), QStringLiteral("lumivar-test.invalid"));
         http::setStorageBucket(storage->bucket());
         registerPlayerPlugins(storage);
-    }
-    static void TearDownTestSuite()
-    {
-        delete storage;
-        storage = nullptr;
     }
 
     void SetUp() override
@@ -261,7 +291,8 @@ TEST_F(Player, PlaysASeedRecordingToItsEndFetchedOnceIntoItsOwnFolder)
     EXPECT_LT(*player->position(), *player->duration() / 2);
 
     // Paused, then played on from where it stood.
-    ASSERT_TRUE(waitUntil([&] { return player->position() && *player->position() > Ms(300); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::playing && player->position() && *player->position() > Ms(300) && *player->position() < *player->duration(); },
+                          std::chrono::seconds(10)));
     click(player->playButton());
     ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::paused; }));
     QTest::qWait(200);
@@ -283,6 +314,28 @@ TEST_F(Player, PlaysASeedRecordingToItsEndFetchedOnceIntoItsOwnFolder)
     click(player->stopButton());
     ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::stopped; }));
     EXPECT_EQ(player->position(), Ms(0));
+}
+
+TEST_F(Player, ARecordingPlayedToItsEndAgainAndAgainPlaysWholeEachTime)
+{
+    // Each press plays the short recording for its whole length: it must not end the
+    // moment it starts (the media player it played on before, given it again, now and
+    // then did), and every end turns the player back to play.
+    constexpr int kLength = 300;
+    const QString url = stored(QStringLiteral("tone.wav"), toneRecording(kLength));
+    PlayerWidget *player = open(url);
+    for (int round = 0; round < 20; ++round) {
+        // A recording played in real time ends no sooner than its length after the press.
+        QElapsedTimer sincePress;
+        sincePress.start();
+        click(player->playButton());
+        ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::playing; }, std::chrono::seconds(20))) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::stopped; }, std::chrono::seconds(20))) << "round " << round;
+        EXPECT_GE(sincePress.elapsed(), kLength * 9 / 10) << "round " << round << ": ended without playing";
+        EXPECT_EQ(player->position(), player->duration()) << "round " << round;
+        EXPECT_EQ(player->audioPlayer()->state(), audioplayers::PlayerState::completed) << "round " << round;
+    }
+    EXPECT_EQ(downloads, 1);
 }
 
 TEST_F(Player, RepeatLoopsTheRecording)
