@@ -94,7 +94,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -118,6 +118,9 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table);
         break;
     case SearchSql::ById:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?1").arg(qualified, table);
+        break;
+    case SearchSql::ByIds:
         // The ids come as one JSON list; the join walks it first (CROSS JOIN keeps that
         // order of the loops), so the rows come in the order of the list, one seek each.
         sql = QStringLiteral("SELECT %1 FROM json_each(?1) AS j CROSS JOIN %2 ON %2.id = j.value").arg(qualified, table);
@@ -1116,7 +1119,7 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
             }
         }
         if (!inner.isEmpty())
-            rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), inner));
+            rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), inner));
     }
     return rows;
 }
@@ -1135,7 +1138,7 @@ RowSet DictionaryDatabase::searchTranslations(const QString &table, const QStrin
     }
     // The rows a scan would give, by id, read from the short-piece table.
     if (const std::optional<quint32> key = shortPieceKey(term))
-        return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), shortPieceIds(table, *key, cap));
+        return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), shortPieceIds(table, *key, cap));
     Statement statement(searchStatement(&shape, int(SearchSql::TranslationScan)));
     statement.bind(1, term);
     statement.bind(2, cap);
@@ -1252,20 +1255,35 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     ids.reserve(qsizetype(hits.size()));
     for (const Hit &hit : hits)
         ids << hit.id;
-    return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), ids);
+    return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), ids);
 }
 
-RowSet DictionaryDatabase::rowsByIds(sqlite3_stmt *handle, const QList<qint64> &ids)
+RowSet DictionaryDatabase::rowsByIds(sqlite3_stmt *one, sqlite3_stmt *list, const QList<qint64> &ids)
 {
-    // One run of the statement for every id: an IN list would first be sorted into a
-    // temporary index, and a run per id pays the statement's start and reset each time.
-    Statement statement(handle);
-    if (ids.isEmpty())
-        return RowSet(statementColumns(statement.handle));
-    const QByteArray list = jsonNumbers(ids);
-    statement.bindUtf8(1, list);
-    RowSet rows(statementColumns(statement.handle));
+    // A few ids: a run of the statement per id. More: one run over them all, given as
+    // one list (an IN list would first be sorted into a temporary index); reading the
+    // list costs more than a few runs, and less than many.
+    constexpr qsizetype kFewIds = 6;
+    RowSet rows(statementColumns(ids.size() < kFewIds ? one : list));
     rows.reserve(ids.size());
+    if (ids.isEmpty())
+        return rows;
+    if (ids.size() < kFewIds) {
+        Statement statement(one);
+        for (qint64 id : ids) {
+            sqlite3_reset(statement.handle);
+            statement.bind(1, id);
+            const int rc = sqlite3_step(statement.handle);
+            if (rc == SQLITE_ROW)
+                readRow(statement.handle, rows, 0);
+            else if (rc != SQLITE_DONE)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        }
+        return rows;
+    }
+    Statement statement(list);
+    const QByteArray numbers = jsonNumbers(ids);
+    statement.bindUtf8(1, numbers);
     int rc;
     while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
         readRow(statement.handle, rows, 0);
@@ -1288,7 +1306,8 @@ RowSet DictionaryDatabase::searchVerses(const QString &rawTerm)
         statement.bind(2, kVerseCap);
         while (sqlite3_step(statement.handle) == SQLITE_ROW)
             ids << sqlite3_column_int64(statement.handle, 0);
-        return rowsByIds(prepare(QStringLiteral("SELECT v.text, v.reference FROM json_each(?1) AS j CROSS JOIN quran_verses v ON v.id = j.value")), ids);
+        return rowsByIds(prepare(QStringLiteral("SELECT text, reference FROM quran_verses WHERE id = ?1")),
+                         prepare(QStringLiteral("SELECT v.text, v.reference FROM json_each(?1) AS j CROSS JOIN quran_verses v ON v.id = j.value")), ids);
     }
     // Several words, or a word with its punctuation: a verse holding the term holds each
     // of its words, so the verses of its longest word are read in book order and those

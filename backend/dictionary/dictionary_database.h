@@ -92,8 +92,9 @@ private:
     RowSet searchSimilar(const QString &table, const QString &term);
     RowSet searchVerses(const QString &term);
     RowSet searchByRussianLabel(const QString &label);
-    // The rows of the ids, in their order, read by a statement of "... WHERE id = ?1".
-    RowSet rowsByIds(sqlite3_stmt *statement, const QList<qint64> &ids);
+    // The rows of the ids, in their order: read by `one` ("... WHERE id = ?1") for a few
+    // ids, by `list` (the ids as one JSON list in ?1) for more.
+    RowSet rowsByIds(sqlite3_stmt *one, sqlite3_stmt *list, const QList<qint64> &ids);
     // The prepared statement of a search procedure's step, by table shape and kind.
     sqlite3_stmt *searchStatement(const void *shape, int kind);
 

@@ -274,6 +274,10 @@ void registerAll()
         for (int64_t size : sizes())
             b->Arg(size);
         b->Unit(benchmark::kMillisecond)->UseRealTime();
+        // A fixed count of searches ("LUMIVAR_BENCH_ITERATIONS"): two runs of different
+        // counts under an instruction counter give the instructions of one search.
+        if (const int iterations = qEnvironmentVariableIntValue("LUMIVAR_BENCH_ITERATIONS"); iterations > 0)
+            b->Iterations(iterations);
     }
 }
 
