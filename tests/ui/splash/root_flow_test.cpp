@@ -36,6 +36,7 @@
 
 #include <QElapsedTimer>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -138,6 +139,7 @@ TEST_F(RootFlow, SignInShowsTheSplashAtTheRootThenTheShellAndLogoutGoesBackToThe
     EXPECT_EQ(delays.front(), SplashScaffold::kMinimumDuration);
     EXPECT_FALSE(screen->scaffold()->hasNavigated());
 
+    const QPointer<RootPage> replacedRoot = rootPage();
     delayGate.open();
     ASSERT_TRUE(waitUntil([&] { return navigator->location() == QLatin1String("/tab"); }));
     // The shell slides in from the right and its rail then stands still at the left edge:
@@ -165,6 +167,25 @@ TEST_F(RootFlow, SignInShowsTheSplashAtTheRootThenTheShellAndLogoutGoesBackToThe
     EXPECT_EQ(messenger->currentSnackBar(), nullptr);
     ASSERT_TRUE(Globals::signedInUser.has_value());
     EXPECT_EQ(Globals::signedInUser->email, QStringLiteral("aslan@example.org"));
+
+    // The root page went with the splash: no later user check can put a login page up
+    // over the shell, even one that finds nobody signed in after a new Auth (a theme
+    // change hands one down).
+    ASSERT_TRUE(waitUntil([&] { return replacedRoot.isNull(); }));
+    {
+        Auth nobody;
+        run(nobody.signOut());
+        auto *provider = root->findChild<AuthProvider *>();
+        ASSERT_NE(provider, nullptr);
+        provider->setAuth(std::make_shared<Auth>());
+        Auth asking;
+        EXPECT_EQ(run(asking.currentUser()), QString());
+        QTest::qWait(100);
+        EXPECT_TRUE(root->findChildren<LoginPage *>().isEmpty());
+        EXPECT_TRUE(root->findChildren<RootPage *>().isEmpty());
+        EXPECT_EQ(navigator->location(), QStringLiteral("/tab"));
+        EXPECT_EQ(navigator->depth(), 1);
+    }
 
     // Logout, then go("/"): the login page again.
     Auth logout;
