@@ -161,13 +161,13 @@ TEST_P(ThemeTable, StyleSheetUsesTheFamilyAndTheColours)
                                    .arg(cssOf(row.primary), cssOf(row.buttonText))))
         << qPrintable(sheet);
     EXPECT_TRUE(sheet.contains(QStringLiteral("min-height: 56px; border-radius: 28px;"))) << qPrintable(sheet);
-    EXPECT_TRUE(sheet.contains(QStringLiteral("*[themeRole=\"card\"] { background-color: %1; }").arg(cssOf(row.cards))));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("QDialog, *[themeRole=\"dialog\"] { background-color: %1; color: %2; }")
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QFrame[themeRole=\"card\"] { background-color: %1; }").arg(cssOf(row.cards))));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QDialog, QFrame[themeRole=\"dialog\"] { background-color: %1; color: %2; }")
                                    .arg(cssOf(row.dialogs), cssOf(row.text))));
     EXPECT_TRUE(sheet.contains(
-        QStringLiteral("*[textStyle=\"displaySmall\"] { font-size: 24px; font-weight: 700; }")));
+        QStringLiteral("QLabel[textStyle=\"displaySmall\"] { font-size: 24px; font-weight: 700; }")));
     EXPECT_TRUE(sheet.contains(
-        QStringLiteral("*[themeRole=\"appBarTitle\"] { font-size: 16px; font-weight: 700; color: %1; }").arg(cssOf(row.text))));
+        QStringLiteral("QLabel[themeRole=\"appBarTitle\"] { font-size: 16px; font-weight: 700; color: %1; }").arg(cssOf(row.text))));
 }
 
 TEST_P(ThemeTable, RecordNamesTheThemeIndex)

@@ -65,6 +65,9 @@ QString textStyleRule(const QString &selector, const TextStyleData &s)
 
 } // namespace
 
+// The property rules name the classes that carry the properties (labels, buttons,
+// frames): Qt matches every rule against every widget it polishes, and a rule that names
+// a class is passed over at once by the many widgets of another class (a list's cards).
 QString styleSheetFor(const ThemeData &t)
 {
     QString sheet;
@@ -73,7 +76,7 @@ QString styleSheetFor(const ThemeData &t)
                  .arg(t.textTheme.fontFamily)
                  .arg(body.size);
     for (const auto &[role, style] : t.textTheme.roles())
-        sheet += textStyleRule(QStringLiteral("*[textStyle=\"%1\"]").arg(role), style);
+        sheet += textStyleRule(QStringLiteral("QLabel[textStyle=\"%1\"]").arg(role), style);
 
     // Raised buttons: a full stadium in the primary colour, no border, 56 high.
     sheet += QStringLiteral(
@@ -86,16 +89,16 @@ QString styleSheetFor(const ThemeData &t)
     sheet += QStringLiteral("QPushButton:disabled { background-color: %1; }\n").arg(css(t.colorScheme.surface));
     // Text buttons: primary text on nothing.
     sheet += QStringLiteral(
-                 "QPushButton[flat=\"true\"], *[themeRole=\"textButton\"] { background-color: transparent; color: %1;"
+                 "QPushButton[flat=\"true\"], QPushButton[themeRole=\"textButton\"] { background-color: transparent; color: %1;"
                  " font-size: %2px; min-height: 0px; border-radius: 0px; padding: 6px 12px; }\n")
                  .arg(css(t.textButtonForeground))
                  .arg(t.textButtonTextSize);
-    sheet += QStringLiteral("*[themeRole=\"card\"] { background-color: %1; }\n").arg(css(t.cardColor));
-    sheet += QStringLiteral("QDialog, *[themeRole=\"dialog\"] { background-color: %1; color: %2; }\n")
+    sheet += QStringLiteral("QFrame[themeRole=\"card\"] { background-color: %1; }\n").arg(css(t.cardColor));
+    sheet += QStringLiteral("QDialog, QFrame[themeRole=\"dialog\"] { background-color: %1; color: %2; }\n")
                  .arg(css(t.dialogBackground), css(t.dialogContentText));
-    sheet += QStringLiteral("*[themeRole=\"appBar\"] { background-color: %1; color: %2; }\n")
+    sheet += QStringLiteral("QFrame[themeRole=\"appBar\"] { background-color: %1; color: %2; }\n")
                  .arg(css(t.appBarBackground), css(t.appBarForeground));
-    sheet += QStringLiteral("*[themeRole=\"appBarTitle\"] { font-size: %1px; font-weight: %2; color: %3; }\n")
+    sheet += QStringLiteral("QLabel[themeRole=\"appBarTitle\"] { font-size: %1px; font-weight: %2; color: %3; }\n")
                  .arg(t.appBarTitleSize)
                  .arg(t.appBarTitleWeight)
                  .arg(css(t.appBarForeground));

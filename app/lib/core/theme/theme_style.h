@@ -14,8 +14,9 @@
 //   Midlight        divider                  Light              highest surface container
 //   Dark            unselected bar items     Shadow             unselected bar icons
 //   PlaceholderText unselected bar items
-// Style-sheet properties: textStyle = displayLarge ... bodySmall; themeRole = card,
-// dialog, appBar, appBarTitle, textButton.
+// Style-sheet properties: textStyle = displayLarge ... bodySmall (on labels); themeRole =
+// card, dialog, appBar (on frames, labels among them), appBarTitle (on labels),
+// textButton (on push buttons).
 #pragma once
 
 #include "lib/core/theme/app_theme.h"
