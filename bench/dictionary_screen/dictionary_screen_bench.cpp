@@ -223,6 +223,10 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     root.show();
     auto *tab = page->tabPage(0)->findChild<WordTabList *>();
     spinUntil([&] { return tab->shows() == WordTabList::Shows::List && tab->listView() && tab->listView()->cardCount() > 0; });
+    // The first page painted and the cards around it made before the scrolling starts
+    // (that first paint is the page's arrival, not a scroll).
+    bench_support::settle();
+    paintPending(&root);
     constexpr int kRows = 10000;
     double longest = 0, longestWall = 0, residentBefore = 0, residentAfter = 0, residentMost = 0;
     int pages = 0, steps = 0;

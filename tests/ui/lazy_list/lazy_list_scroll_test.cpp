@@ -5,6 +5,7 @@
 // the strip that comes in (and what floats over the list). The list's scroll bar paints
 // as its style paints it. A list over a painted backdrop that is flat in part copies its
 // pixels only there.
+#include "lib/core/widgets/card_frame.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "tests/support/test_support.h"
 
@@ -459,6 +460,116 @@ INSTANTIATE_TEST_SUITE_P(Themes, LazyListOverBackdrop,
                          ::testing::Values(Theme{"Light", QColor(196, 222, 240), QColor(246, 248, 250)},
                                            Theme{"Dark", QColor(40, 70, 96), QColor(28, 30, 34)}),
                          [](const ::testing::TestParamInfo<Theme> &info) { return std::string(info.param.name); });
+
+// A page painted from a picture of a gradient, that offers the picture (when asked to)
+// to the card frames over it.
+class PictureBackdrop : public QWidget, public ListBackdrop {
+public:
+    QRect flatPart() const override { return QRect(0, kFlatTop, width(), height() - kFlatTop); }
+    QImage picture() const override { return m_offer && m_picture.size() == size() ? m_picture : QImage(); }
+    void offerPicture(bool offer) { m_offer = offer; }
+    static constexpr int kFlatTop = 300;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_picture.size() != size()) {
+            m_picture = QImage(size(), QImage::Format_RGB32);
+            m_picture.fill(QColor(236, 240, 244));
+            QPainter c(&m_picture);
+            QLinearGradient gradient(0, 0, 0, kFlatTop);
+            gradient.setColorAt(0, QColor(150, 200, 230));
+            gradient.setColorAt(1, QColor(236, 240, 244));
+            c.fillRect(QRect(0, 0, width(), kFlatTop), gradient);
+        }
+        QPainter p(this);
+        p.drawImage(event->rect(), m_picture, event->rect());
+    }
+
+private:
+    QImage m_picture;
+    bool m_offer = false;
+};
+
+// A row that paints a card frame with a see-through fill, as the dictionary's cards.
+class FramedRow : public QWidget {
+public:
+    FramedRow(int height, QString text)
+        : m_text(std::move(text))
+    {
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        card_frame::paint(p, rect().adjusted(5, 5, -5, -5), QColor(20, 30, 40, 13), QColor(20, 30, 40, 16), 12);
+        p.setPen(Qt::black);
+        p.drawText(rect().adjusted(20, 0, 0, 0), Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// Card frames over a backdrop that offers its picture copy their fill composed over it
+// (once the lines behind them are composed, after the paint that first needed them)
+// instead of blending it: the window must be the very same pixels as when they blend,
+// before and after the lines are composed and at every step of a scroll.
+TEST(LazyListOverAPicture, CardFramesCopyTheirFillComposedOverThePictureWithTheSamePixels)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(420, 640);
+    auto *backdrop = new PictureBackdrop;
+    backdrop->setParent(window.get());
+    backdrop->setGeometry(0, 0, 420, 640);
+    auto *holder = new QWidget(backdrop);
+    holder->setGeometry(0, 80, 420, 560);
+    auto *list = new LazyListView(holder);
+    list->setGeometry(0, 0, 420, 560);
+    list->setOverBackdrop(true);
+    list->setBuilder([](int row, QWidget *) -> QWidget * { return new FramedRow(50 + (row * 13) % 40, QStringLiteral("слово %1").arg(row)); });
+    list->reset(400);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    settle();
+    const auto painted = [&](bool offer) {
+        backdrop->offerPicture(offer);
+        return asRgb(window->grab().toImage());
+    };
+    const auto expectSamePixels = [&](const std::string &when) {
+        const QImage blended = painted(false);
+        const QImage firstCopy = painted(true);
+        settle(); // the lines asked for are composed now
+        const QImage copied = painted(true);
+        ASSERT_EQ(blended.size(), copied.size());
+        EXPECT_TRUE(firstCopy == blended) << when << ": before the lines are composed";
+        EXPECT_TRUE(copied == blended) << when << ": copied from the composed picture";
+    };
+    expectSamePixels("before scrolling");
+    backdrop->offerPicture(true);
+    for (int step = 0; step < 12; ++step) {
+        const QPointF at(100, 300);
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        settle();
+        // What the scroll left on screen is what a fresh paint gives, and that is what
+        // blending gives.
+        const QImage shown = asRgb(window->screen()->grabWindow(window->winId()).toImage());
+        EXPECT_TRUE(shown == painted(true)) << "step " << step << ": shown as painted afresh";
+        expectSamePixels("after wheel step " + std::to_string(step));
+        backdrop->offerPicture(true);
+    }
+    testing_support::saveScreenshot(window.get(), QStringLiteral("lazy_list_cards_over_a_picture"));
+}
 
 // The list's scroll bar keeps its groove, its arrows and its handle as pictures: at
 // every value, size and palette it must look as the style paints it.

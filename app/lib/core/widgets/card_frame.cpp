@@ -1,11 +1,17 @@
 #include "lib/core/widgets/card_frame.h"
 
+#include "lib/core/widgets/lazy_list_view.h"
+
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QPixmap>
 #include <QHash>
 #include <QImage>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace card_frame {
 
@@ -90,6 +96,136 @@ const Patch &ninePatch(const QColor &fill, const QColor &border, int radius, qre
     return *it;
 }
 
+// A backdrop's picture with a fill composed over it, by the same blending a fill painted
+// over the backdrop gets: copied where a card over the backdrop would blend its fill.
+// Lines are composed as cards first need them, so no paint composes the whole picture.
+struct Composed {
+    qint64 picture = 0;
+    QRgb fill = 0;
+    QImage source;
+    QImage image;
+    std::vector<bool> done; // per line of the image
+    std::vector<std::pair<int, int>> wanted; // lines asked for, to compose later
+};
+
+// A few looks at once (both dictionary tabs, a theme change).
+std::array<Composed, 4> &composedCache()
+{
+    static std::array<Composed, 4> cache;
+    return cache;
+}
+
+// The backdrop picture behind what the painter paints on now, with `fill` composed over
+// it (in the lines composed so far), and where the painter's origin lies in it; null
+// unless the painter paints plainly on a card of a lazy list that stands on an opaque
+// backdrop picture.
+Composed *composedBehind(QPainter &painter, const QColor &fill, qreal ratio, QPoint *origin)
+{
+    auto *widget = dynamic_cast<QWidget *>(painter.device());
+    if (!widget || !painter.transform().isIdentity() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    const LazyListView *list = nullptr;
+    for (QWidget *w = widget->parentWidget(); w && !list; w = w->parentWidget()) {
+        list = qobject_cast<const LazyListView *>(w);
+        if (w->isWindow())
+            break;
+    }
+    QWidget *backdrop = list ? list->backdrop() : nullptr;
+    if (!backdrop)
+        return nullptr;
+    const QImage picture = dynamic_cast<const ListBackdrop *>(backdrop)->picture();
+    if (picture.isNull() || picture.hasAlphaChannel() || picture.devicePixelRatio() != ratio)
+        return nullptr;
+    std::array<Composed, 4> &cache = composedCache();
+    static std::size_t next = 0;
+    Composed *composed = nullptr;
+    for (Composed &c : cache)
+        if (c.picture == picture.cacheKey() && c.fill == fill.rgba() && !c.image.isNull())
+            composed = &c;
+    if (!composed) {
+        composed = &cache[next];
+        next = (next + 1) % cache.size();
+        composed->picture = picture.cacheKey();
+        composed->fill = fill.rgba();
+        composed->source = picture;
+        composed->image = QImage(picture.size(), picture.format());
+        composed->image.setDevicePixelRatio(ratio);
+        composed->done.assign(std::size_t(picture.height()), false);
+        composed->wanted.clear();
+    }
+    *origin = widget->mapTo(backdrop, QPoint(0, 0));
+    return composed;
+}
+
+// Composes the lines [top, bottom) (in device pixels) of a composed picture not composed yet.
+void composeLines(Composed &composed, int top, int bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, composed.image.height());
+    for (int line = top; line < bottom;) {
+        if (composed.done[std::size_t(line)]) {
+            ++line;
+            continue;
+        }
+        int end = line;
+        while (end < bottom && !composed.done[std::size_t(end)])
+            composed.done[std::size_t(end++)] = true;
+        const qreal ratio = composed.image.devicePixelRatio();
+        QPainter over(&composed.image);
+        over.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRectF lines(0, line / ratio, composed.image.width() / ratio, (end - line) / ratio);
+        over.drawImage(lines, composed.source, QRectF(0, line, composed.source.width(), end - line));
+        over.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        over.fillRect(lines, QColor::fromRgba(composed.fill));
+        line = end;
+    }
+}
+
+// True when the lines [top, bottom) are all composed.
+bool allComposed(const Composed &c, int top, int bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, c.image.height());
+    for (int line = top; line < bottom; ++line)
+        if (!c.done[std::size_t(line)])
+            return false;
+    return true;
+}
+
+// Lines asked for are composed after the paint that asked, a band at a time (a paint
+// blends its fill as before until they are), so that no paint does more than before.
+void composeLater(Composed &c, int top, int bottom)
+{
+    static bool scheduled = false;
+    c.wanted.emplace_back(top, bottom);
+    if (scheduled)
+        return;
+    scheduled = true;
+    QTimer::singleShot(0, qApp, [] {
+        scheduled = false;
+        for (Composed &each : composedCache()) {
+            constexpr int kLinesPerStep = 256;
+            int budget = kLinesPerStep;
+            while (!each.wanted.empty() && budget > 0) {
+                auto &[top, bottom] = each.wanted.back();
+                const int end = std::min(bottom, top + budget);
+                composeLines(each, top, end);
+                budget -= end - top;
+                top = end;
+                if (top >= bottom)
+                    each.wanted.pop_back();
+            }
+            if (!each.wanted.empty() && !scheduled) {
+                // The rest in a later step.
+                auto &[top, bottom] = each.wanted.back();
+                const int t = top, b = bottom;
+                each.wanted.pop_back();
+                composeLater(each, t, b);
+            }
+        }
+    });
+}
+
 } // namespace
 
 void paint(QPainter &painter, const QRect &box, const QColor &fill, const QColor &border, int radius)
@@ -112,15 +248,32 @@ void paint(QPainter &painter, const QRect &box, const QColor &fill, const QColor
     painter.drawPixmap(QRect(x1, y0, m, m), patch.pixmap, QRect(mp + r, 0, mp, mp));
     painter.drawPixmap(QRect(x0, y1, m, m), patch.pixmap, QRect(0, mp + r, mp, mp));
     painter.drawPixmap(QRect(x1, y1, m, m), patch.pixmap, QRect(mp + r, mp + r, mp, mp));
+    // The middle: over a backdrop picture, copied from that picture with the fill
+    // composed over it (the parts of it outside the picture blended as elsewhere).
+    QPoint origin;
+    Composed *behind = composedBehind(painter, patch.middle, ratio, &origin);
+    const auto fillMiddle = [&](const QRect &part) {
+        if (behind) {
+            const QRect inPicture = part.translated(origin) & QRect(QPoint(0, 0), behind->image.deviceIndependentSize().toSize());
+            const int top = inPicture.top() * r, bottom = (inPicture.bottom() + 1) * r;
+            if (inPicture == part.translated(origin) && allComposed(*behind, top, bottom)) {
+                painter.drawImage(part, behind->image, QRect(inPicture.topLeft() * r, inPicture.size() * r));
+                return;
+            }
+            if (inPicture == part.translated(origin))
+                composeLater(*behind, top, bottom);
+        }
+        painter.fillRect(part, patch.middle);
+    };
     if (r == 1) {
         // The sides are a line of their edge pixel over the middle's fill.
         painter.fillRect(QRect(x0 + m, y0, innerW, 1), patch.top);
         painter.fillRect(QRect(x0 + m, y0 + h - 1, innerW, 1), patch.bottom);
         painter.fillRect(QRect(x0, y0 + m, 1, innerH), patch.left);
         painter.fillRect(QRect(x0 + w - 1, y0 + m, 1, innerH), patch.right);
-        painter.fillRect(QRect(x0 + m, y0 + 1, innerW, h - 2), patch.middle);
-        painter.fillRect(QRect(x0 + 1, y0 + m, m - 1, innerH), patch.middle);
-        painter.fillRect(QRect(x1, y0 + m, m - 1, innerH), patch.middle);
+        fillMiddle(QRect(x0 + m, y0 + 1, innerW, h - 2));
+        fillMiddle(QRect(x0 + 1, y0 + m, m - 1, innerH));
+        fillMiddle(QRect(x1, y0 + m, m - 1, innerH));
         return;
     }
     // The stretched sides copy their pixel as it is.
@@ -130,7 +283,7 @@ void paint(QPainter &painter, const QRect &box, const QColor &fill, const QColor
     painter.drawPixmap(QRect(x0 + m, y1, innerW, m), patch.pixmap, QRect(mp, mp + r, r, mp));
     painter.drawPixmap(QRect(x0, y0 + m, m, innerH), patch.pixmap, QRect(0, mp, mp, r));
     painter.drawPixmap(QRect(x1, y0 + m, m, innerH), patch.pixmap, QRect(mp + r, mp, mp, r));
-    painter.fillRect(QRect(x0 + m, y0 + m, innerW, innerH), patch.middle);
+    fillMiddle(QRect(x0 + m, y0 + m, innerW, innerH));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

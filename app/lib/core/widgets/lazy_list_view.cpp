@@ -958,34 +958,39 @@ QRegion LazyListView::coveredPartOfViewport() const
     return covered;
 }
 
+QWidget *LazyListView::backdrop() const
+{
+    if (!m_overBackdrop)
+        return nullptr;
+    for (QWidget *w = viewport()->parentWidget(); w; w = w->parentWidget()) {
+        if (dynamic_cast<const ListBackdrop *>(w))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 std::pair<int, int> LazyListView::flatLinesOfViewport() const
 {
     const QWidget *view = viewport();
     if (m_plainBackground)
         return {0, view->height()};
-    if (!m_overBackdrop)
+    const QWidget *w = backdrop();
+    if (!w)
         return {0, 0};
-    for (const QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
-        const auto *backdrop = dynamic_cast<const ListBackdrop *>(w);
-        if (!backdrop) {
-            if (w->isWindow())
-                break;
-            continue;
-        }
-        const QRect flat = backdrop->flatPart();
-        if (flat.isEmpty())
-            return {0, 0};
-        const QRect inView(view->mapFrom(w, flat.topLeft()), flat.size());
-        // Only bands of the view's whole width are moved.
-        if (inView.left() > 0 || inView.right() < view->width() - 1)
-            return {0, 0};
-        const int top = std::max(0, inView.top());
-        const int bottom = std::min(view->height(), inView.bottom() + 1);
-        if (bottom <= top)
-            return {0, 0};
-        return {top, bottom};
-    }
-    return {0, 0};
+    const QRect flat = dynamic_cast<const ListBackdrop *>(w)->flatPart();
+    if (flat.isEmpty())
+        return {0, 0};
+    const QRect inView(view->mapFrom(w, flat.topLeft()), flat.size());
+    // Only bands of the view's whole width are moved.
+    if (inView.left() > 0 || inView.right() < view->width() - 1)
+        return {0, 0};
+    const int top = std::max(0, inView.top());
+    const int bottom = std::min(view->height(), inView.bottom() + 1);
+    if (bottom <= top)
+        return {0, 0};
+    return {top, bottom};
 }
 
 void LazyListView::scrollPixels(int dy, std::pair<int, int> flat)

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 
@@ -44,6 +45,10 @@ public:
     // The part of the widget, in its own coordinates, that it paints in one colour
     // (empty when none is known now).
     virtual QRect flatPart() const = 0;
+    // An opaque picture of all the widget paints now, at its present size and pixel
+    // ratio; null when none is at hand. Card frames over it copy their fill as composed
+    // over it (once per picture and colour) instead of blending the fill at each paint.
+    virtual QImage picture() const { return {}; }
 
 protected:
     ~ListBackdrop() = default;
@@ -111,6 +116,8 @@ public:
     // between paint nothing): a scroll moves the shown pixels in the full-width bands of
     // the view over the backdrop's flat part and paints the rest again. Off by default.
     void setOverBackdrop(bool on) { m_overBackdrop = on; }
+    // The ListBackdrop the list stands on when it is set to, as a widget; else null.
+    QWidget *backdrop() const;
 
     // The time one later step may spend building the rows around the view (at least
     // one row is built per step).

@@ -81,6 +81,8 @@ public:
             return {};
         return QRect(0, m_flatTop, width(), height() - m_flatTop);
     }
+    // Opaque only with an opaque page colour (then the picture is what is painted).
+    QImage picture() const override { return cacheIsCurrent() && !m_picture.hasAlphaChannel() ? m_picture : QImage(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -142,12 +144,18 @@ private:
             if (image.pixel(0, image.height() - 1) == colour && image.pixel(image.width() - 1, flatLine) == colour) {
                 m_flatTop = int(std::ceil(flatLine / ratio));
                 m_flatColour = QColor::fromRgb(colour);
+                // Below it the page is filled with that colour: so is the picture (the
+                // gradient's lines there may stray from it by a level).
+                QPainter flat(&image);
+                flat.fillRect(QRect(0, m_flatTop, width(), height() - m_flatTop), m_flatColour);
             }
         }
+        m_picture = image;
         m_cache = QPixmap::fromImage(std::move(image));
     }
 
     QPixmap m_cache;
+    QImage m_picture;
     QColor m_primary;
     QColor m_background;
     int m_flatTop = 0;
