@@ -194,15 +194,15 @@ bool allComposed(const Composed &c, int top, int bottom)
 
 // Lines asked for are composed after the paint that asked, a band at a time (a paint
 // blends its fill as before until they are), so that no paint does more than before.
-void composeLater(Composed &c, int top, int bottom)
+void composeWantedLater()
 {
     static bool scheduled = false;
-    c.wanted.emplace_back(top, bottom);
     if (scheduled)
         return;
     scheduled = true;
     QTimer::singleShot(0, qApp, [] {
         scheduled = false;
+        bool more = false;
         for (Composed &each : composedCache()) {
             constexpr int kLinesPerStep = 256;
             int budget = kLinesPerStep;
@@ -215,15 +215,18 @@ void composeLater(Composed &c, int top, int bottom)
                 if (top >= bottom)
                     each.wanted.pop_back();
             }
-            if (!each.wanted.empty() && !scheduled) {
-                // The rest in a later step.
-                auto &[top, bottom] = each.wanted.back();
-                const int t = top, b = bottom;
-                each.wanted.pop_back();
-                composeLater(each, t, b);
-            }
+            more = more || !each.wanted.empty();
         }
+        // The rest in a later step.
+        if (more)
+            composeWantedLater();
     });
+}
+
+void composeLater(Composed &c, int top, int bottom)
+{
+    c.wanted.emplace_back(top, bottom);
+    composeWantedLater();
 }
 
 } // namespace

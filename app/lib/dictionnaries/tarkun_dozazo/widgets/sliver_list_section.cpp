@@ -236,7 +236,9 @@ void SectionScrollView::showRows(int most)
 
 void SectionScrollView::addRows(int count)
 {
-    m_toCome->setFixedHeight(estimatedHeight(rowCount() + count, m_totalRows));
+    // The place to come gives up the estimate of the rows that come now (not the sum
+    // over every row still to come again, at each row).
+    m_toCome->setFixedHeight(std::max(0, heightToCome() - estimatedHeight(rowCount(), rowCount() + count)));
     appendRows(count);
 }
 
