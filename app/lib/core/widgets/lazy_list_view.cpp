@@ -734,6 +734,7 @@ void LazyListView::layoutPass(bool deferredStep)
         return;
     }
     m_inLayout = true;
+    const int builtBefore = m_buildCount;
     const int width = viewport()->width();
     const int viewHeight = viewport()->height();
     if (width != m_width)
@@ -850,6 +851,12 @@ void LazyListView::layoutPass(bool deferredStep)
 
     m_stickToEnd = verticalScrollBar()->maximum() > 0 && off >= verticalScrollBar()->maximum();
     m_inLayout = false;
+
+    // A widget shown asks to be painted by a posted event, which comes after the paint
+    // its placing already asked for and has it (and the backdrop under it) painted a
+    // second time: taken now, it joins the one paint.
+    if (m_buildCount != builtBefore)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 
     // What is left around the view waits for the next step, after the events queued now.
     if (nextPendingRow(off, viewHeight, true) >= 0)
