@@ -827,4 +827,58 @@ TEST_F(DictionaryScreen, ScrolledListShowsWhatAFreshPaintShowsInBothThemes)
     }
 }
 
+// Results come over a few events, each painting only what it changed (the spinner's
+// place, the new rows, the bar): after every step, and once all rows are in, the window
+// shows what a fresh paint shows; from the dictionary list and over the results of the
+// search before, in both themes.
+TEST_F(DictionaryScreen, ArrivingResultsShowWhatAFreshPaintShowsInBothThemes)
+{
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        const QString name = theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(name.toStdString());
+        useTheme(theme);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::List && tab(0)->listView()->cardCount() > 30; }));
+        QTest::mouseMove(root.get(), QPoint(600, 40));
+        // What Qt paints at the next frame: the pending requests, then the window's paint.
+        const auto paintNow = [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+            QCoreApplication::sendPostedEvents(root.get(), QEvent::UpdateRequest);
+        };
+        const auto expectAsPainted = [&](const std::string &when) {
+            QRect where;
+            EXPECT_EQ(differingFromFreshPaint(root.get(), &where), 0)
+                << when << ", differing in " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        };
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        paintNow();
+        expectAsPainted("the list before searching");
+        focusField();
+        for (const QString &query : {QStringLiteral("да"), QStringLiteral("дах")}) {
+            SCOPED_TRACE(query.toStdString());
+            field()->clear();
+            typeText(field(), query);
+            ASSERT_TRUE(timers.fire());
+            int steps = 0;
+            // Each step of the search and of its rows coming in, painted as it comes.
+            while (!(std::holds_alternative<SearchWordSuccess>(search()->state()) && search()->runningHandlers() == 0
+                     && (tab(0)->shows() != WordTabList::Shows::Results || tab(0)->resultView()->allRowsShown()))) {
+                ASSERT_LT(++steps, 500);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                paintNow();
+                expectAsPainted("at step " + std::to_string(steps));
+            }
+            ASSERT_EQ(tab(0)->shows(), WordTabList::Shows::Results);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            paintNow();
+            expectAsPainted("with all rows in");
+        }
+        saveScreenshot(root.get(), QStringLiteral("dictionary_results_arrived_") + name);
+        navigator->pop();
+        QApplication::processEvents();
+    }
+}
+
 } // namespace

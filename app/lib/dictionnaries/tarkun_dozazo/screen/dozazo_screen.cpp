@@ -91,14 +91,21 @@ protected:
         if (!cacheIsCurrent())
             paintCache(primaryColour(), palette().color(QPalette::Window), ratio);
         QPainter p(this);
-        const QRect dirty = event->rect();
-        // Below the gradient's end every line is the same colour: filled, not copied.
-        const QRect copied = dirty.intersected(QRect(0, 0, width(), m_flatTop));
-        if (!copied.isEmpty())
-            p.drawPixmap(copied, m_cache, QRectF(QPointF(copied.topLeft()) * ratio, QSizeF(copied.size()) * ratio).toRect());
-        const QRect filled = dirty.intersected(QRect(0, m_flatTop, width(), height() - m_flatTop));
-        if (!filled.isEmpty())
-            p.fillRect(filled, m_flatColour);
+        // Each rectangle of the region on its own, clipped to it: against a region of
+        // several rectangles (the parts between and around cards) Qt clips every line
+        // span by span, which costs a few times a plain copy or fill.
+        const QRegion &region = event->region();
+        for (const QRect &dirty : region) {
+            if (region.rectCount() > 1)
+                p.setClipRect(dirty);
+            // Below the gradient's end every line is the same colour: filled, not copied.
+            const QRect copied = dirty.intersected(QRect(0, 0, width(), m_flatTop));
+            if (!copied.isEmpty())
+                p.drawPixmap(copied, m_cache, QRectF(QPointF(copied.topLeft()) * ratio, QSizeF(copied.size()) * ratio).toRect());
+            const QRect filled = dirty.intersected(QRect(0, m_flatTop, width(), height() - m_flatTop));
+            if (!filled.isEmpty())
+                p.fillRect(filled, m_flatColour);
+        }
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -310,6 +311,11 @@ void WordTabList::setView(QWidget *view, Shows shows, QAbstractScrollArea *scrol
             else if (old != m_list && old != m_spinner)
                 old->deleteLater();
         }
+        // A widget shown asks, by a posted event, to be painted whole once more; taken
+        // now, that joins the paint the switch itself asks for (else a keystroke's
+        // paint of the field, asked for before, paints the new view and the posted
+        // requests have it painted whole a second time).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     }
     // A state of the dictionary itself other than its list: the cards go.
     if (!forSearch && m_list && view != m_list) {
