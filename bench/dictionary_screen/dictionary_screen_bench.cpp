@@ -129,7 +129,14 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     root.show();
     auto *search = root.registry().lookup<SearchWordBloc>();
     auto *tab = page->tabPage(0)->findChild<WordTabList *>();
-    spinUntil([&] { return tab->shows() == WordTabList::Shows::List; });
+    spinUntil([&] { return tab->shows() == WordTabList::Shows::List && tab->listView() && tab->listView()->cardCount() > 0; });
+    // The screen's first page built and painted before the first search, as the user
+    // sees it before typing (LUMIVAR_BENCH_UNSETTLED=1: the first search starts at once,
+    // over the page still being built).
+    if (!qEnvironmentVariableIsSet("LUMIVAR_BENCH_UNSETTLED")) {
+        bench_support::settle();
+        paintPending(&root);
+    }
 
     std::mt19937 random(5);
     std::uniform_int_distribution<int> pick(0, int(d.headwords.size()) - 1);
@@ -138,7 +145,14 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     double longestEvent = 0, longestWall = 0;
     QString longestBy;
     QElapsedTimer clock;
+    // Every event over 3 ms while results arrive is listed (LUMIVAR_BENCH_SLOW_MS lists
+    // shorter ones too, to see what the road is made of).
+    const double listFrom = qEnvironmentVariableIsSet("LUMIVAR_BENCH_SLOW_MS") ? qEnvironmentVariable("LUMIVAR_BENCH_SLOW_MS").toDouble() : 3.0;
+    std::vector<bench_support::SlowEvent> slow;
+    int iteration = 0;
     for (auto _ : state) {
+        // The first search is named apart: its cards are the screen's first.
+        const QString first = iteration++ == 0 ? QStringLiteral("first search, ") : QString();
         const QString query = d.headwords.at(pick(random));
         state.PauseTiming();
         page->searchField()->setFocus();
@@ -150,11 +164,16 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
         timing()->takeLongest();
         timing()->takeLongestWall();
         timing()->takeLongestBy();
+        timing()->takeSlow();
+        timing()->recordSlowerThan(std::max(listFrom, 0.001));
         const double cpuStart = threadCpuMilliseconds();
         clock.start();
+        timing()->setPhase(first + QStringLiteral("keystroke"));
         typeKey(page->searchField(), query.back());
+        timing()->setPhase(first + QStringLiteral("search"));
         if (pending)
             (*pending)();
+        timing()->setPhase(first + QStringLiteral("results"));
         // Results come over a few events: the search ends once all their rows are there.
         if (!spinUntil([&] {
                 return (tab->shows() == WordTabList::Shows::Results && tab->resultView()->allRowsShown())
@@ -164,9 +183,14 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
             state.SkipWithError("no result shown");
             break;
         }
+        timing()->setPhase(first + QStringLiteral("last paint"));
         paintPending(&root);
         toResults.push_back(double(clock.nsecsElapsed()) / 1e6);
         uiCpu.push_back(threadCpuMilliseconds() - cpuStart);
+        timing()->recordSlowerThan(0);
+        timing()->setPhase(QString());
+        const std::vector<bench_support::SlowEvent> taken = timing()->takeSlow();
+        slow.insert(slow.end(), taken.begin(), taken.end());
         if (const double longest = timing()->takeLongest(); longest > longestEvent) {
             longestEvent = longest;
             longestBy = timing()->takeLongestBy();
@@ -188,8 +212,13 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     state.counters["ui_cpu_median_ms"] = percentile(uiCpu, 0.5);
     state.counters["longest_event_cpu_ms"] = longestEvent;
     state.counters["longest_event_wall_ms"] = longestWall;
+    const auto over = [&](double ms) { return std::count_if(slow.begin(), slow.end(), [ms](const auto &e) { return e.cpu > ms; }); };
+    state.counters["events_over_3ms"] = double(over(3.0));
+    state.counters["events_over_4ms"] = double(over(4.0));
     state.counters["resident_mb"] = residentMegabytes();
     state.SetLabel(longestBy.toStdString());
+    if (!slow.empty())
+        fprintf(stderr, "events listed while results arrived:\n%s", qPrintable(bench_support::TimingApplication::summary(slow)));
     Globals::navKey().attach(nullptr);
 }
 
