@@ -9,12 +9,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QMetaEnum>
+#include <QPaintEvent>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,13 +30,53 @@ inline double threadCpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-inline double residentMegabytes()
+// The program's resident memory, all of it or (`fileBacked`) only the pages of mapped
+// files (a database file read through a memory map among them).
+inline double residentMegabytes(bool fileBacked = false)
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    const int field = fileBacked ? 2 : 1;
+    return fields.size() > field ? double(fields[field].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The thread's own use of the machine: user and system time, page faults, and how often
+// it waited or had the processor taken from it.
+struct ThreadUsage {
+    double user = 0, system = 0; // milliseconds
+    long minorFaults = 0, majorFaults = 0, preempted = 0, waited = 0;
+    static ThreadUsage now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return {ms(u.ru_utime), ms(u.ru_stime), u.ru_minflt, u.ru_majflt, u.ru_nivcsw, u.ru_nvcsw};
+    }
+    ThreadUsage operator-(const ThreadUsage &o) const
+    {
+        return {user - o.user, system - o.system, minorFaults - o.minorFaults, majorFaults - o.majorFaults,
+                preempted - o.preempted, waited - o.waited};
+    }
+};
+
+// A fixed piece of work like a step's paint (copies of a few megabytes of pixels), its
+// processor time in milliseconds. The work never changes, so what its time does is the
+// machine's: run between a benchmark's events, it tells outliers the machine made (the
+// processor shared with other programs, its caches and memory taken by them) from those
+// of the program's own work.
+inline double referenceWork()
+{
+    static std::vector<char> from(24 << 20, 1), to(24 << 20, 2);
+    static std::size_t next = 0;
+    constexpr std::size_t kBlock = 512 << 10;
+    const double start = threadCpuMilliseconds();
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t at = (next++ % (from.size() / kBlock)) * kBlock;
+        std::copy_n(from.data() + at, kBlock, to.data() + at);
+    }
+    return threadCpuMilliseconds() - start;
 }
 
 // An event that held the UI thread longer than the threshold asked for.
@@ -41,6 +84,13 @@ struct SlowEvent {
     double cpu = 0;  // milliseconds of the thread's processor time
     double wall = 0; // milliseconds of wall time
     QString what;    // "phase: receiver class(object name) event type"
+    // With details asked for: the thread's use of the machine during the event, the
+    // events sent in turn that took long (by depth, in the order they ended), and how
+    // the program's counters moved.
+    ThreadUsage usage;
+    double started = 0; // seconds of the monotonic clock
+    QString nested;
+    QString counters;
 };
 
 // The benchmark program's application: keeps the longest event since the last reset,
@@ -53,30 +103,74 @@ public:
         const char *receiverClass = nullptr;
         const QEvent::Type type = event->type();
         QString receiverName;
-        if (m_depth++ == 0) {
+        const int depth = m_depth++;
+        qint64 nestedFrom = 0;
+        if (depth == 0) {
             m_wall.start();
             m_cpu = threadCpuMilliseconds();
             receiverClass = receiver->metaObject()->className();
             if (m_slowerThan > 0)
                 receiverName = receiver->objectName();
+            if (m_detail) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                m_started = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+                m_usage = ThreadUsage::now();
+                m_nested.clear();
+                if (m_counters)
+                    m_countersBefore = m_counters();
+            }
+        } else if (m_detail) {
+            receiverClass = receiver->metaObject()->className();
+            receiverName = receiver->objectName();
+            nestedFrom = m_wall.nsecsElapsed();
         }
+        QRect painted;
+        if (m_detail && type == QEvent::Paint)
+            painted = static_cast<QPaintEvent *>(event)->region().boundingRect();
         const bool handled = QApplication::notify(receiver, event);
-        if (--m_depth == 0) {
-            const double took = threadCpuMilliseconds() - m_cpu;
-            const double wall = double(m_wall.nsecsElapsed()) / 1e6;
-            if (took > m_longestCpu) {
-                m_longestCpu = took;
-                // What held it, for the report (the receiver may be gone by now).
-                m_longestBy = QStringLiteral("%1/%2").arg(QLatin1String(receiverClass)).arg(int(type));
+        if (depth > 0) {
+            --m_depth;
+            if (m_detail) {
+                const qint64 took = m_wall.nsecsElapsed() - nestedFrom;
+                if (took >= kNestedListedFromNs && m_nested.size() < kNestedListed)
+                    m_nested.push_back({depth, nestedFrom, took, type, receiverClass, receiverName, painted});
             }
-            m_longestWall = std::max(m_longestWall, wall);
-            if (m_slowerThan > 0 && took > m_slowerThan) {
-                const char *typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
-                m_slow.push_back({took, wall,
-                                  QStringLiteral("%1: %2(%3) %4")
-                                      .arg(m_phase, QLatin1String(receiverClass), receiverName,
-                                           typeName ? QLatin1String(typeName) : QLatin1String("?"))});
+            return handled;
+        }
+        --m_depth;
+        const double took = threadCpuMilliseconds() - m_cpu;
+        const double wall = double(m_wall.nsecsElapsed()) / 1e6;
+        if (took > m_longestCpu) {
+            m_longestCpu = took;
+            // What held it, for the report (the receiver may be gone by now).
+            m_longestBy = QStringLiteral("%1/%2").arg(QLatin1String(receiverClass)).arg(int(type));
+        }
+        m_longestWall = std::max(m_longestWall, wall);
+        if (m_slowerThan > 0 && took > m_slowerThan) {
+            SlowEvent slow;
+            slow.cpu = took;
+            slow.wall = wall;
+            slow.what = QStringLiteral("%1: %2(%3) %4").arg(m_phase, QLatin1String(receiverClass), receiverName, typeName(type));
+            if (m_detail) {
+                slow.usage = ThreadUsage::now() - m_usage;
+                slow.started = m_started;
+                for (const Nested &n : m_nested)
+                    slow.nested += QStringLiteral("%1%2(%3) %4%5 at %6 ms: %7 ms\n")
+                                       .arg(QString(2 * n.depth + 4, QLatin1Char(' ')), QLatin1String(n.receiverClass), n.name, typeName(n.type),
+                                            n.painted.isNull() ? QString()
+                                                               : QStringLiteral(" %1x%2+%3+%4").arg(n.painted.width()).arg(n.painted.height()).arg(n.painted.x()).arg(n.painted.y()))
+                                       .arg(double(n.from) / 1e6, 0, 'f', 2)
+                                       .arg(double(n.took) / 1e6, 0, 'f', 2);
+                if (m_counters) {
+                    const std::vector<std::pair<QString, long>> after = m_counters();
+                    for (std::size_t i = 0; i < after.size() && i < m_countersBefore.size(); ++i)
+                        if (after[i].second != m_countersBefore[i].second)
+                            slow.counters += QStringLiteral(" %1%2%3").arg(after[i].first, after[i].second > m_countersBefore[i].second ? QStringLiteral("+") : QString())
+                                                 .arg(after[i].second - m_countersBefore[i].second);
+                }
             }
+            m_slow.push_back(std::move(slow));
         }
         return handled;
     }
@@ -95,6 +189,31 @@ public:
     // What the benchmark is doing now, named in the slow events' reports.
     void setPhase(QString phase) { m_phase = std::move(phase); }
     std::vector<SlowEvent> takeSlow() { return std::exchange(m_slow, {}); }
+    // Slow events keep details (the thread's use of the machine, the long events they
+    // sent in turn, the counters' moves); the counters are read before and after each
+    // event, named. Costs a little per event: off unless asked for.
+    void recordDetails(bool on) { m_detail = on; }
+    void setCounters(std::function<std::vector<std::pair<QString, long>>()> counters) { m_counters = std::move(counters); }
+    // Each slow event with its details, one block each.
+    static QString details(const std::vector<SlowEvent> &events)
+    {
+        QString text;
+        for (const SlowEvent &e : events)
+            text += QStringLiteral("  %12 s: %1: processor %2 ms (user %3, system %4), wall %5 ms; faults %6 minor %7 major; "
+                                   "taken away %8, waited %9;%10\n%11")
+                        .arg(e.what)
+                        .arg(e.cpu, 0, 'f', 2)
+                        .arg(e.usage.user, 0, 'f', 1)
+                        .arg(e.usage.system, 0, 'f', 1)
+                        .arg(e.wall, 0, 'f', 2)
+                        .arg(e.usage.minorFaults)
+                        .arg(e.usage.majorFaults)
+                        .arg(e.usage.preempted)
+                        .arg(e.usage.waited)
+                        .arg(e.counters.isEmpty() ? QStringLiteral(" counters unmoved") : e.counters, e.nested)
+                        .arg(e.started, 0, 'f', 4);
+        return text;
+    }
     // The slow events by what they were: count, median and longest processor time and
     // longest wall time, one line each, the most frequent first.
     static QString summary(const std::vector<SlowEvent> &events)
@@ -125,6 +244,28 @@ public:
     }
 
 private:
+    static QLatin1String typeName(QEvent::Type type)
+    {
+        const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(int(type));
+        return name ? QLatin1String(name) : QLatin1String("?");
+    }
+    // An event sent while another was handled.
+    struct Nested {
+        int depth;
+        qint64 from, took; // nanoseconds from the start of the outermost event
+        QEvent::Type type;
+        const char *receiverClass;
+        QString name;
+        QRect painted; // a paint event's region's bounds
+    };
+    static constexpr qint64 kNestedListedFromNs = 250000;
+    static constexpr std::size_t kNestedListed = 64;
+    bool m_detail = false;
+    double m_started = 0;
+    ThreadUsage m_usage;
+    std::vector<Nested> m_nested;
+    std::function<std::vector<std::pair<QString, long>>()> m_counters;
+    std::vector<std::pair<QString, long>> m_countersBefore;
     int m_depth = 0;
     QElapsedTimer m_wall;
     double m_cpu = 0;

@@ -44,6 +44,8 @@
 #include <cstdio>
 #include <random>
 
+#include <malloc.h>
+
 
 namespace {
 
@@ -51,6 +53,13 @@ using bench_support::residentMegabytes;
 using bench_support::threadCpuMilliseconds;
 using bench_support::spinUntil;
 using bench_support::timing;
+
+// What the program has allocated and not freed.
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
 
 void dropDeferredDeletes()
 {
@@ -228,7 +237,11 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
 // (the scroll and the layout it starts), and so is what Qt paints after it. Reports the
 // longest UI-thread event, how many events took over 3 and over 4 ms (each one listed on
 // standard error with what it was: a wheel step, its paint, cards made later, a page
-// arriving), and how resident memory moved.
+// arriving), and how resident memory moved (and, of it, the heap and the pages of
+// memory-mapped files). LUMIVAR_BENCH_DETAIL adds, for each event listed, the thread's
+// page faults and context switches in it, the events it sent in turn that took long and
+// how the list's counters moved; LUMIVAR_BENCH_REFERENCE times a fixed piece of work
+// after each step, for what the machine alone does to the same work's time.
 void BM_ScrollTenThousandRows(benchmark::State &state)
 {
     bench::installedDictionary(int(state.range(0)));
@@ -257,12 +270,21 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     bench_support::settle();
     paintPending(&root);
     constexpr int kRows = 10000;
-    double longest = 0, longestWall = 0, residentBefore = 0, residentAfter = 0, residentMost = 0;
+    double longest = 0, longestWall = 0, residentBefore = 0, residentAfter = 0, residentMost = 0, heapBefore = 0, heapAfter = 0, fileBefore = 0, fileAfter = 0;
     int pages = 0, steps = 0;
     std::vector<bench_support::SlowEvent> slow;
+    std::vector<double> referenceTimes;
+    // LUMIVAR_BENCH_REFERENCE times a fixed piece of work after each step, outside the
+    // events: how often the machine alone makes the same work take long (its memory is
+    // taken before the resident memory is first read).
+    const bool reference = qEnvironmentVariableIsSet("LUMIVAR_BENCH_REFERENCE");
+    if (reference)
+        bench_support::referenceWork();
     for (auto _ : state) {
         dropDeferredDeletes();
         residentBefore = residentMegabytes();
+        heapBefore = heapInUseMegabytes();
+        fileBefore = residentMegabytes(true);
         residentMost = residentBefore;
         timing()->takeLongest();
         timing()->takeLongestWall();
@@ -271,6 +293,23 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         // LUMIVAR_BENCH_SLOW_MS lists shorter events too (to see what a step is made of).
         const double listFrom = qEnvironmentVariableIsSet("LUMIVAR_BENCH_SLOW_MS") ? qEnvironmentVariable("LUMIVAR_BENCH_SLOW_MS").toDouble() : 3.0;
         timing()->recordSlowerThan(std::max(listFrom, 0.001));
+        // LUMIVAR_BENCH_DETAIL lists each slow event with what the thread spent it on.
+        const bool detail = qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL");
+
+        timing()->recordDetails(detail);
+        if (detail)
+            timing()->setCounters([tab] {
+                const LazyListView *list = tab->listView();
+                const struct mallinfo2 heap = mallinfo2();
+                return std::vector<std::pair<QString, long>>{
+                    {QStringLiteral("rows"), list->rowCount()},
+                    {QStringLiteral("cards made"), list->buildCount()},
+                    {QStringLiteral("cards now"), list->builtCount()},
+                    {QStringLiteral("heap kB"), long(heap.arena / 1024)},
+                    {QStringLiteral("mapped kB"), long(heap.hblkhd / 1024)},
+                    {QStringLiteral("free kB"), long(heap.fordblks / 1024)},
+                };
+            });
         QAbstractScrollArea *view = tab->scrollController()->view();
         QScrollBar *bar = view->verticalScrollBar();
         while (tab->listView()->cardCount() < kRows || bar->value() < bar->maximum()) {
@@ -298,10 +337,14 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
             QCoreApplication::processEvents();
             dropDeferredDeletes();
             residentMost = std::max(residentMost, residentMegabytes());
+            if (reference)
+                referenceTimes.push_back(bench_support::referenceWork());
         }
         longest = std::max(longest, timing()->takeLongest());
         longestWall = std::max(longestWall, timing()->takeLongestWall());
         residentAfter = residentMegabytes();
+        heapAfter = heapInUseMegabytes();
+        fileAfter = residentMegabytes(true);
         timing()->recordSlowerThan(0);
         timing()->setPhase(QString());
         const std::vector<bench_support::SlowEvent> taken = timing()->takeSlow();
@@ -312,15 +355,30 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     state.counters["longest_event_wall_ms"] = longestWall;
     state.counters["events_over_3ms"] = double(over(3.0));
     state.counters["events_over_4ms"] = double(over(4.0));
+    if (!referenceTimes.empty()) {
+        const auto referenceOver = [&](double ms) { return double(std::count_if(referenceTimes.begin(), referenceTimes.end(), [ms](double t) { return t > ms; })); };
+        state.counters["reference_median_ms"] = percentile(referenceTimes, 0.5);
+        state.counters["reference_longest_ms"] = *std::max_element(referenceTimes.begin(), referenceTimes.end());
+        state.counters["reference_over_3ms"] = referenceOver(3.0);
+        state.counters["reference_over_4ms"] = referenceOver(4.0);
+    }
     state.counters["rows"] = tab->listView()->cardCount();
     state.counters["pages"] = pages;
     state.counters["wheel_steps"] = steps;
     state.counters["resident_start_mb"] = residentBefore;
     state.counters["resident_end_mb"] = residentAfter;
     state.counters["resident_growth_mb"] = residentMost - residentBefore;
+    // Of it, what the program holds on the heap (the entries of the pages among it).
+    state.counters["heap_growth_mb"] = heapAfter - heapBefore;
+    // And the pages of files read through memory maps.
+    state.counters["resident_file_growth_mb"] = fileAfter - fileBefore;
     state.SetLabel(timing()->takeLongestBy().toStdString());
     if (!slow.empty())
         fprintf(stderr, "events listed while scrolling:\n%s", qPrintable(bench_support::TimingApplication::summary(slow)));
+    if (!slow.empty() && qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL"))
+        fprintf(stderr, "each of them:\n%s", qPrintable(bench_support::TimingApplication::details(slow)));
+    timing()->recordDetails(false);
+    timing()->setCounters({});
     Globals::navKey().attach(nullptr);
 }
 
