@@ -8,7 +8,6 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -94,7 +93,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, SimilarKeys, EntriesOfKey, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, NearKeys, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -131,11 +130,8 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
     case SearchSql::TranslationScan:
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
-    case SearchSql::SimilarKeys:
-        sql = QStringLiteral("SELECT d.key, d.first_ord, d.first_id, d.entries FROM json_each(?1) AS j CROSS JOIN %1_del AS d ON d.variant = j.value").arg(table);
-        break;
-    case SearchSql::EntriesOfKey:
-        sql = QStringLiteral("SELECT t.id, t.ord FROM json_each(?1) AS j CROSS JOIN %1 AS t ON t.search_key = j.value").arg(table);
+    case SearchSql::NearKeys:
+        sql = QStringLiteral("SELECT keys FROM %1_near WHERE variant_hash = ?1").arg(table);
         break;
     case SearchSql::Count:
         break;
@@ -186,42 +182,8 @@ QString ftsPhrase(const QString &column, const QString &term)
     return column + QStringLiteral(" : \"") + phrase + QLatin1Char('"');
 }
 
-// Texts or numbers as one JSON list, for the statements that walk a list given as one
-// value (json_each): one run of a statement looks up every item.
-void appendJsonText(QString &json, const QString &text)
-{
-    json.append(QLatin1Char('"'));
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && c != QLatin1Char('"') && c != QLatin1Char('\\') && c.unicode() >= 0x20;
-    if (plain) {
-        json.append(text);
-    } else {
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                json.append(QLatin1Char('\\')).append(c);
-            else if (c.unicode() < 0x20)
-                json.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-            else
-                json.append(c);
-        }
-    }
-    json.append(QLatin1Char('"'));
-}
-
-template<typename It>
-QByteArray jsonTexts(It begin, It end)
-{
-    QString json(QLatin1Char('['));
-    for (It it = begin; it != end; ++it) {
-        if (it != begin)
-            json.append(QLatin1Char(','));
-        appendJsonText(json, *it);
-    }
-    json.append(QLatin1Char(']'));
-    return json.toUtf8();
-}
-
+// Numbers as one JSON list, for the statements that walk a list given as one value
+// (json_each): one run of a statement looks up every item.
 QByteArray jsonNumbers(const QList<qint64> &numbers)
 {
     QByteArray json;
@@ -276,6 +238,86 @@ QList<qint64> readIds(const unsigned char *data, int size, int cap)
         ids.append(last);
     }
     return ids;
+}
+
+// The near-key index of the similar-word search: one row per hash of a deletion
+// variant, holding every key reached by a variant of that hash. A key's record there:
+//   the unit deleted to make the variant plus one (0: the key itself), the key's length
+//   in UTF-16 units, its units (little end first), the number of entries kept with it
+//   and those entries, at most kSimilarCap of them in list order: each as the distance
+//   of its rank from the rank before (the first rank whole) and its id zigzag-coded.
+// The unit deleted tells the variant again, so keys of another variant of the same hash
+// are told apart; the entries kept are the only ones of the key a search can return.
+qint64 variantHash(QStringView variant)
+{
+    // 64-bit FNV-1a over the units: the same on every build and every run.
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const QChar c : variant) {
+        hash = (hash ^ (c.unicode() & 0xff)) * 0x100000001b3ull;
+        hash = (hash ^ (c.unicode() >> 8)) * 0x100000001b3ull;
+    }
+    return qint64(hash);
+}
+
+quint64 zigzag(qint64 value)
+{
+    return (quint64(value) << 1) ^ quint64(value >> 63);
+}
+qint64 unzigzag(quint64 value)
+{
+    return qint64(value >> 1) ^ -qint64(value & 1);
+}
+
+// Reads the numbers of a near-key record; a record cut short (a damaged file) reads as
+// ended, never past its bytes.
+class RecordReader {
+public:
+    RecordReader(const unsigned char *data, int size)
+        : m_at(data)
+        , m_end(data + size)
+    {
+    }
+    bool atEnd() const { return m_at >= m_end; }
+    bool failed() const { return m_failed; }
+    quint64 number()
+    {
+        quint64 value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (m_at >= m_end) {
+                m_failed = true;
+                m_at = m_end;
+                return 0;
+            }
+            const unsigned char byte = *m_at++;
+            value |= quint64(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return value;
+        }
+        return value;
+    }
+    // Copies `count` units into `out`; false when fewer bytes are left.
+    bool units(char16_t *out, quint64 count)
+    {
+        if (quint64(m_end - m_at) < count * 2) {
+            m_failed = true;
+            m_at = m_end;
+            return false;
+        }
+        for (quint64 i = 0; i < count; ++i, m_at += 2)
+            out[i] = char16_t(m_at[0] | (m_at[1] << 8));
+        return true;
+    }
+
+private:
+    const unsigned char *m_at;
+    const unsigned char *m_end;
+    bool m_failed = false;
+};
+
+// Whether deleting unit `at` of `key` gives `variant`.
+bool isDeletionOf(QStringView key, qsizetype at, QStringView variant)
+{
+    return key.size() == variant.size() + 1 && at < key.size() && key.left(at) == variant.left(at) && key.mid(at + 1) == variant.mid(at);
 }
 
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
@@ -618,7 +660,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 6;
+    constexpr int kSchemaVersion = 7;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -628,7 +670,7 @@ void DictionaryDatabase::createSchema()
     if (version != kSchemaVersion) {
         QString drop;
         for (const TableShape &shape : shapes())
-            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words;").arg(shape.name);
+            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_near; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words;").arg(shape.name);
         exec(drop.toUtf8().constData());
     }
     createTables();
@@ -658,12 +700,9 @@ void DictionaryDatabase::createTables()
         QStringList ftsColumns;
         if (isWordTable(shape)) {
             sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
-            // Distinct keys only, each with its first entry in list order (rank and id) and
-            // its number of entries: the other entries of a key are found through the key
-            // index, and only when they could be among the results.
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, first_id INTEGER NOT NULL, "
-                                  "entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID;")
-                       .arg(shape.name);
+            // The near keys of each deletion variant, found by the variant's hash (see
+            // variantHash): one seek of a whole-number key per variant looked up.
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL);").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
         if (searchedByWords(shape)) {
@@ -813,30 +852,66 @@ void DictionaryDatabase::reindexTable(const QString &table)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
     if (isWordTable(shape)) {
-        exec(QStringLiteral("DELETE FROM %1_del").arg(table).toUtf8().constData());
+        exec(QStringLiteral("DELETE FROM %1_near").arg(table).toUtf8().constData());
         exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
-        const QString insertVariant = QStringLiteral("INSERT OR IGNORE INTO %1_del (variant, key, first_ord, first_id, entries) VALUES (?1, ?2, ?3, ?4, ?5)").arg(table);
-        struct KeyEntries {
-            qint64 firstOrd;
-            qint64 firstId;
-            qint64 count;
-        };
-        QHash<QString, KeyEntries> entriesOfKey;
+        // Each key's entries in list order; a search never returns more than kSimilarCap
+        // entries, so no more of a key are kept.
+        QHash<QString, std::vector<std::pair<qint64, qint64>>> entriesOfKey; // (rank, id)
         for (const Derived &d : derived) {
-            if (d.key.isEmpty())
+            if (!d.key.isEmpty())
+                entriesOfKey[d.key].emplace_back(d.ord, d.id);
+        }
+        // Each key's record but its first number is the same for every variant: made once.
+        struct VariantOfKey {
+            qint64 hash;
+            quint32 key;
+            quint32 deleted;
+        };
+        std::vector<QByteArray> tails;
+        tails.reserve(std::size_t(entriesOfKey.size()));
+        std::vector<VariantOfKey> variants;
+        for (auto it = entriesOfKey.begin(); it != entriesOfKey.end(); ++it) {
+            const QString &key = it.key();
+            auto &entries = it.value();
+            const std::size_t kept = std::min(entries.size(), std::size_t(kSimilarCap));
+            std::partial_sort(entries.begin(), entries.begin() + qsizetype(kept), entries.end());
+            QByteArray tail; // the key's length, units and entries
+            appendNumber(tail, quint64(key.size()));
+            for (const QChar c : key)
+                tail.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+            appendNumber(tail, quint64(kept));
+            for (std::size_t i = 0; i < kept; ++i) {
+                appendNumber(tail, quint64(entries[i].first - (i ? entries[i - 1].first : 0)));
+                appendNumber(tail, zigzag(entries[i].second));
+            }
+            const auto keyIndex = quint32(tails.size());
+            tails.push_back(std::move(tail));
+            variants.push_back({variantHash(key), keyIndex, 0});
+            // Very long keys (phrases) are indexed by themselves only. Deleting any unit of
+            // a run of equal units gives one variant: it is kept once, for the run's first.
+            if (key.size() > 40)
                 continue;
-            auto it = entriesOfKey.find(d.key);
-            if (it == entriesOfKey.end()) {
-                entriesOfKey.insert(d.key, KeyEntries{d.ord, d.id, 1});
-            } else {
-                ++it->count;
-                if (d.ord < it->firstOrd) {
-                    it->firstOrd = d.ord;
-                    it->firstId = d.id;
-                }
+            for (qsizetype at = 0; at < key.size() && key.size() > 1; ++at) {
+                if (at > 0 && key.at(at) == key.at(at - 1))
+                    continue;
+                variants.push_back({variantHash(QString(key).remove(at, 1)), keyIndex, quint32(at) + 1});
             }
         }
-        QSet<QString> keysDone;
+        std::sort(variants.begin(), variants.end(), [](const VariantOfKey &a, const VariantOfKey &b) { return a.hash < b.hash; });
+        const QString insertNear = QStringLiteral("INSERT INTO %1_near (variant_hash, keys) VALUES (?1, ?2)").arg(table);
+        QByteArray keys;
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            appendNumber(keys, variants[i].deleted);
+            keys.append(tails[variants[i].key]);
+            if (i + 1 < variants.size() && variants[i + 1].hash == variants[i].hash)
+                continue;
+            Statement statement(prepare(insertNear));
+            statement.bind(1, variants[i].hash);
+            statement.bind(2, QVariant(keys));
+            if (sqlite3_step(statement.handle) != SQLITE_DONE)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            keys.clear();
+        }
         const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
         auto step = [this](Statement &statement) {
             if (sqlite3_step(statement.handle) != SQLITE_DONE)
@@ -845,19 +920,6 @@ void DictionaryDatabase::reindexTable(const QString &table)
         for (const Derived &d : derived) {
             if (d.key.isEmpty())
                 continue;
-            // Very long keys (phrases) are indexed by themselves only.
-            const QStringList variants = keysDone.contains(d.key) ? QStringList() : d.key.size() > 40 ? QStringList{d.key} : deletionVariants(d.key, 1);
-            keysDone.insert(d.key);
-            for (const QString &variant : variants) {
-                const KeyEntries &entries = entriesOfKey[d.key];
-                Statement statement(prepare(insertVariant));
-                statement.bind(1, variant);
-                statement.bind(2, d.key);
-                statement.bind(3, entries.firstOrd);
-                statement.bind(4, entries.firstId);
-                statement.bind(5, entries.count);
-                step(statement);
-            }
             // Every suffix but the whole key: the keys holding a term past their start.
             for (qsizetype i = 1; i < d.key.size() && i <= 64; ++i) {
                 if (d.key.at(i).isLowSurrogate())
@@ -1153,102 +1215,82 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     const int limit = maxDistance(term);
     const TableShape &shape = shapeOf(table);
 
-    // The near keys by distance; a key's distance depends on the key alone. The term and
-    // its one-letter deletions reach every key within one edit (a changed letter leaves
-    // both with a deletion in common, a missing or extra one makes one a deletion of the
-    // other), so the two-letter deletions are looked up only when the nearer keys give
-    // fewer than kSimilarCap entries: the farther keys cannot enter otherwise.
-    // A near key comes with its first entry in list order and its number of entries.
-    struct NearKey {
-        QString key;
-        qint64 firstOrd;
-        qint64 firstId;
-        qint64 entries;
-    };
-    std::vector<NearKey> near[3];
-    Q_ASSERT(limit < 3);
-    QSet<QString> keysSeen;
-    const QStringList variants = deletionVariants(term, limit); // level by level
-    // Level by level: the term, then its one-letter deletions, then the two-letter ones.
-    const qsizetype nearerVariants = std::find_if(variants.cbegin(), variants.cend(), [&](const QString &v) { return v.size() < term.size() - 1; }) - variants.cbegin();
-    // The variants go as one list through one run of a statement: neither a run per
-    // variant nor an IN list of them, which SQLite first copies into a temporary index.
-    auto lookUp = [&](qsizetype from, qsizetype to) {
-        if (from >= to)
-            return;
-        Statement lookup(searchStatement(&shape, int(SearchSql::SimilarKeys)));
-        const QByteArray list = jsonTexts(variants.cbegin() + from, variants.cbegin() + to);
-        lookup.bindUtf8(1, list);
-        // A key is measured where it was read (decoded on the stack); only the near ones
-        // are kept, so most keys cost no text of their own.
-        QVarLengthArray<QChar, 256> decoded;
-        int rc;
-        while ((rc = sqlite3_step(lookup.handle)) == SQLITE_ROW) {
-            const QByteArrayView utf8(reinterpret_cast<const char *>(sqlite3_column_text(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
-            QStringDecoder toUtf16(QStringDecoder::Utf8);
-            decoded.resize(qsizetype(toUtf16.requiredSpace(utf8.size())));
-            const QStringView key(decoded.data(), toUtf16.appendToBuffer(decoded.data(), utf8) - decoded.data());
-            const int distance = editDistance(term, key, limit);
-            if (distance > limit)
-                continue;
-            QString kept = key.toString();
-            if (keysSeen.contains(kept))
-                continue;
-            keysSeen.insert(kept);
-            near[distance].push_back({std::move(kept), sqlite3_column_int64(lookup.handle, 1), sqlite3_column_int64(lookup.handle, 2),
-                                      sqlite3_column_int64(lookup.handle, 3)});
-        }
-        if (rc != SQLITE_DONE)
-            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-    };
-
-    // The first kSimilarCap hits by distance, then list order (the rank, unique).
+    // The entries of the near keys by distance; a key's distance depends on the key
+    // alone. The term and its one-letter deletions reach every key within one edit (a
+    // changed letter leaves both with a deletion in common, a missing or extra one makes
+    // one a deletion of the other), so the two-letter deletions are looked up only when
+    // the nearer keys give fewer than kSimilarCap entries: the farther keys cannot enter
+    // otherwise. A near key comes with its first entries in list order, as many as a
+    // search can return, so no other read is needed to rank them.
     struct Hit {
         qint64 ord;
         qint64 id;
     };
+    std::vector<Hit> near[3];
+    Q_ASSERT(limit < 3);
+    QSet<QString> keysSeen;
+    const QStringList variants = deletionVariants(term, limit); // level by level
+    const qsizetype nearerVariants = std::find_if(variants.cbegin(), variants.cend(), [&](const QString &v) { return v.size() < term.size() - 1; }) - variants.cbegin();
+    auto lookUp = [&](qsizetype from, qsizetype to) {
+        Statement lookup(searchStatement(&shape, int(SearchSql::NearKeys)));
+        QVarLengthArray<char16_t, 256> units;
+        for (qsizetype v = from; v < to; ++v) {
+            const QString &variant = variants[v];
+            sqlite3_reset(lookup.handle);
+            lookup.bind(1, variantHash(variant));
+            const int rc = sqlite3_step(lookup.handle);
+            if (rc == SQLITE_DONE)
+                continue;
+            if (rc != SQLITE_ROW)
+                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            // Keys are measured where they are read (on the stack); only the near ones
+            // become texts of their own.
+            RecordReader record(static_cast<const unsigned char *>(sqlite3_column_blob(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
+            while (!record.atEnd()) {
+                const quint64 deleted = record.number();
+                const quint64 length = record.number();
+                if (length > quint64(kMaxKeyLength) * 2)
+                    break; // no key is that long: a damaged record
+                units.resize(qsizetype(length));
+                if (!record.units(units.data(), length))
+                    break;
+                const quint64 kept = record.number();
+                const QStringView key(units.data(), qsizetype(length));
+                // Another variant of the same hash reaches other keys: only this one's count.
+                const bool reached = deleted == 0 ? key == QStringView(variant) : isDeletionOf(key, qsizetype(deleted - 1), variant);
+                const int distance = reached ? editDistance(term, key, limit) : limit + 1;
+                bool wanted = distance <= limit;
+                if (wanted) {
+                    QString text = key.toString();
+                    wanted = !keysSeen.contains(text);
+                    if (wanted)
+                        keysSeen.insert(std::move(text));
+                }
+                qint64 ord = 0;
+                for (quint64 i = 0; i < kept && !record.failed(); ++i) {
+                    ord += qint64(record.number());
+                    const qint64 id = unzigzag(record.number());
+                    if (wanted)
+                        near[distance].push_back({ord, id});
+                }
+            }
+        }
+    };
+
+    // The first kSimilarCap hits by distance, then list order (the rank, unique).
     auto byRank = [](const Hit &a, const Hit &b) { return a.ord < b.ord; };
     std::vector<Hit> hits;
     lookUp(0, nearerVariants);
     for (int distance = 0; distance <= limit && hits.size() < std::size_t(kSimilarCap); ++distance) {
         if (distance == 2)
             lookUp(nearerVariants, variants.size());
-        if (near[distance].empty())
-            continue;
+        std::vector<Hit> &found = near[distance];
         const std::size_t need = std::size_t(kSimilarCap) - hits.size();
-        // Each key's first entry is at hand. The other entries of a key rank after its
-        // first, so they can be among the `need` first only for a key whose first entry
-        // ranks before the need-th first entry: only those keys' entries are read.
-        std::vector<Hit> firsts;
-        firsts.reserve(near[distance].size());
-        for (const NearKey &k : near[distance])
-            firsts.push_back({k.firstOrd, k.firstId});
-        qint64 bound = std::numeric_limits<qint64>::max();
-        if (firsts.size() >= need) {
-            std::nth_element(firsts.begin(), firsts.begin() + qsizetype(need - 1), firsts.end(), byRank);
-            bound = firsts[need - 1].ord;
-        }
-        QStringList crowded;
-        std::vector<Hit> found;
-        for (const NearKey &k : near[distance]) {
-            if (k.entries > 1 && k.firstOrd < bound)
-                crowded << k.key;
-            else if (k.firstOrd <= bound)
-                found.push_back({k.firstOrd, k.firstId});
-        }
-        if (!crowded.isEmpty()) {
-            Statement entries(searchStatement(&shape, int(SearchSql::EntriesOfKey)));
-            const QByteArray list = jsonTexts(crowded.cbegin(), crowded.cend());
-            entries.bindUtf8(1, list);
-            int rc;
-            while ((rc = sqlite3_step(entries.handle)) == SQLITE_ROW)
-                found.push_back({sqlite3_column_int64(entries.handle, 1), sqlite3_column_int64(entries.handle, 0)});
-            if (rc != SQLITE_DONE)
-                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        if (found.size() > need) {
+            std::nth_element(found.begin(), found.begin() + qsizetype(need), found.end(), byRank);
+            found.resize(need);
         }
         std::sort(found.begin(), found.end(), byRank);
-        if (found.size() > need)
-            found.resize(need);
         hits.insert(hits.end(), found.begin(), found.end());
     }
     QList<qint64> ids;

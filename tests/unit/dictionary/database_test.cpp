@@ -7,6 +7,7 @@
 #include "tests/unit/dictionary/search_rows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -375,21 +376,33 @@ TEST_F(DictionaryDatabaseTest, TheStatementCacheIsBounded)
 
 TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
 {
-    db.reset();
-    {
-        // An older file: its deletion index lacks the columns searches read now.
-        DictionaryDatabase old(path);
-        old.begin();
-        old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}}));
-        old.commit();
+    // Older files: their search indexes have other layouts than the searches read now.
+    const char *olderLayouts[] = {
+        // The first deletion index: variants with entry ids.
+        "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;",
+        // The deletion index of distinct keys, each with its first entry and number of entries.
+        "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, "
+        "first_id INTEGER NOT NULL, entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID; PRAGMA user_version = 6;",
+    };
+    for (const char *older : olderLayouts) {
+        db.reset();
+        QFile::remove(path);
+        {
+            DictionaryDatabase old(path);
+            old.begin();
+            old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}}));
+            old.reindex();
+            old.commit();
+        }
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, older, nullptr, nullptr, nullptr), SQLITE_OK) << older;
+        sqlite3_close(raw);
+        db = std::make_unique<DictionaryDatabase>(path);
+        EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("старыи")), (QList<qint64>{50})) << older;
+        EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("стрый")), (QList<qint64>{50})) << older;
+        EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50})) << older;
     }
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE custom_words_del; CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-    db = std::make_unique<DictionaryDatabase>(path);
-    EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("старыи")), (QList<qint64>{50}));
-    EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50}));
 }
 
 TEST_F(DictionaryDatabaseTest, RejectsRowsOfTheWrongShape)
@@ -602,15 +615,46 @@ void expectWholeRows(DictionaryDatabase &db, const QVariantList &rows)
         EXPECT_EQ(r.toMap(), stored.value(r.toMap().value(QStringLiteral("id")).toLongLong()));
 }
 
+// What a similar search of `text` gives by a check of every entry: the entries whose key
+// the deletion index reaches and whose distance is within the term's limit, nearest first
+// and then in list order, at most kSimilarCap of them. `more` tells whether more were near.
+QList<qint64> similarByEveryEntry(const std::vector<Entry> &entries, const QString &text, bool *more = nullptr)
+{
+    const QString t = searchTerm(cleanTerm(text));
+    if (t.isEmpty())
+        return {};
+    auto storedVariants = [](const QString &key) {
+        return key.size() > 40 ? QStringList{key} : deletionVariants(key, 1);
+    };
+    const int limit = maxDistance(t);
+    const QStringList termVariants = deletionVariants(t, limit);
+    const QSet<QString> looked(termVariants.cbegin(), termVariants.cend());
+    std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
+    for (const Entry &e : entries) {
+        const QString key = headwordKey(e.word);
+        if (key.isEmpty())
+            continue;
+        const QStringList stored = storedVariants(key);
+        const bool reached = std::any_of(stored.cbegin(), stored.cend(), [&](const QString &v) { return looked.contains(v); });
+        const int distance = editDistance(t, key, limit);
+        if (reached && distance <= limit)
+            all.emplace_back(distance, e.word, e.id);
+    }
+    std::sort(all.begin(), all.end());
+    QList<qint64> expected;
+    for (std::size_t i = 0; i < all.size() && i < std::size_t(kSimilarCap); ++i)
+        expected << std::get<2>(all[i]);
+    if (more)
+        *more = all.size() > std::size_t(kSimilarCap);
+    return expected;
+}
+
 TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
 {
     DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded.sqlite")));
     const std::vector<Entry> entries = crowdedEntries();
     insertCustomWords(db, entries);
 
-    auto storedVariants = [](const QString &key) {
-        return key.size() > 40 ? QStringList{key} : deletionVariants(key, 1);
-    };
     QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("..."), QStringLiteral(",-."), QStringLiteral("-"),
                          QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("ӏо"), QStringLiteral("Iо"), QStringLiteral("lО"),
                          QStringLiteral("1о"), QStringLiteral("АБВ"), QStringLiteral("абвӏо"), QStringLiteral("ОООООО"),
@@ -619,28 +663,10 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
         texts << entries[std::size_t(i * 41)].word;
     int full = 0, partial = 0;
     for (const QString &text : texts) {
-        const QString t = searchTerm(cleanTerm(text));
-        QList<qint64> expected;
-        if (!t.isEmpty()) {
-            const int limit = maxDistance(t);
-            const QStringList termVariants = deletionVariants(t, limit);
-            const QSet<QString> looked(termVariants.cbegin(), termVariants.cend());
-            std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
-            for (const Entry &e : entries) {
-                const QString key = headwordKey(e.word);
-                if (key.isEmpty())
-                    continue;
-                const QStringList stored = storedVariants(key);
-                const bool reached = std::any_of(stored.cbegin(), stored.cend(), [&](const QString &v) { return looked.contains(v); });
-                const int distance = editDistance(t, key, limit);
-                if (reached && distance <= limit)
-                    all.emplace_back(distance, e.word, e.id);
-            }
-            std::sort(all.begin(), all.end());
-            for (std::size_t i = 0; i < all.size() && i < std::size_t(kSimilarCap); ++i)
-                expected << std::get<2>(all[i]);
-            (all.size() > std::size_t(kSimilarCap) ? full : partial) += 1;
-        }
+        bool more = false;
+        const QList<qint64> expected = similarByEveryEntry(entries, text, &more);
+        if (!searchTerm(cleanTerm(text)).isEmpty())
+            (more ? full : partial) += 1;
         const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(text));
         EXPECT_EQ(ids(rows), expected) << text.toStdString();
         expectWholeRows(db, rows);
@@ -648,6 +674,48 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     // Both kinds were tried: terms with more near entries than a search returns, and fewer.
     EXPECT_GT(full, 5);
     EXPECT_GT(partial, 5);
+}
+
+// The near keys are found by a hash of the variant: keys of other variants that share a
+// row of the index are told apart. Here every row holds every key; the searches still
+// give each variant's own keys. A row cut short (a damaged file) ends its keys there.
+TEST(SimilarSearchTest, KeysOfOtherVariantsInTheSameRowAreNotTaken)
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("shared-rows.sqlite"));
+    std::vector<Entry> entries = crowdedEntries();
+    entries.resize(150);
+    {
+        DictionaryDatabase db(path);
+        insertCustomWords(db, entries);
+    }
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TEMP TABLE every_key AS SELECT group_concat(keys, '') AS k FROM custom_words_near;"
+                           "UPDATE custom_words_near SET keys = CAST((SELECT k FROM every_key) AS BLOB);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    DictionaryDatabase db(path);
+    int found = 0;
+    for (std::size_t i = 0; i < entries.size(); i += 3) {
+        const QList<qint64> expected = similarByEveryEntry(entries, entries[i].word);
+        found += int(expected.size());
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(entries[i].word))), expected) << entries[i].word.toStdString();
+    }
+    EXPECT_GT(found, 100);
+
+    // Cut every row in the middle of a record: the keys before the cut are still read.
+    db.releaseSnapshot();
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE custom_words_near SET keys = substr(keys, 1, length(keys) - 3);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    for (std::size_t i = 0; i < entries.size(); i += 3) {
+        const QList<qint64> got = ids(db.call(QStringLiteral("search_custom_similar"), term(entries[i].word)));
+        const QList<qint64> all = similarByEveryEntry(entries, entries[i].word);
+        for (qint64 id : got)
+            EXPECT_TRUE(all.contains(id)) << entries[i].word.toStdString();
+    }
 }
 
 // The exact search on the crowded dictionary: keys equal to the term in list order, then
