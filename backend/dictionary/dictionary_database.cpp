@@ -93,7 +93,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, NearKeys, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, NearKeys, PieceHeld, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -132,6 +132,9 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         break;
     case SearchSql::NearKeys:
         sql = QStringLiteral("SELECT keys FROM %1_near WHERE variant_hash = ?1").arg(table);
+        break;
+    case SearchSql::PieceHeld:
+        sql = QStringLiteral("SELECT 1 FROM %1_pieces WHERE piece = ?1").arg(table);
         break;
     case SearchSql::Count:
         break;
@@ -1193,7 +1196,24 @@ RowSet DictionaryDatabase::searchTranslations(const QString &table, const QStrin
         return {};
     const TableShape &shape = shapeOf(table);
     if (term.size() >= 3) {
+        // A text holding the term holds each of its one- and two-unit pieces: when one of
+        // them is in no text at all (a headword's letters often are in no translation),
+        // no text holds the term and the trigram index is not read. The pieces of two
+        // units come first: they are the likelier to be missing.
         Statement statement(searchStatement(&shape, int(SearchSql::Translations)));
+        {
+            Statement piece(searchStatement(&shape, int(SearchSql::PieceHeld)));
+            const std::vector<quint32> pieces = shortPieceKeys(term);
+            for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+                sqlite3_reset(piece.handle);
+                piece.bind(1, qint64(*it));
+                const int rc = sqlite3_step(piece.handle);
+                if (rc == SQLITE_DONE)
+                    return RowSet(statementColumns(statement.handle));
+                if (rc != SQLITE_ROW)
+                    throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            }
+        }
         statement.bind(1, ftsPhrase(QStringLiteral("search_text"), term));
         statement.bind(2, cap);
         return collect(statement.handle);

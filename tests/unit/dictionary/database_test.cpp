@@ -718,6 +718,57 @@ TEST(SimilarSearchTest, KeysOfOtherVariantsInTheSameRowAreNotTaken)
     }
 }
 
+// Translations on a crowded dictionary: the first kTranslationCap ids (ascending) whose
+// translation, stripped of markup and folded, holds the term, as a check of every entry
+// finds them. The translations are made of few letters, so most terms of three or more
+// are in some of them, and of others that no translation holds at all (a letter, or a
+// pair of letters, that no translation has) and of letters written in several ways.
+TEST(TranslationSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded-translations.sqlite")));
+    const QStringList letters = {QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("в"), QStringLiteral("Ӏ"),
+                                 QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("<b>"), QStringLiteral("</b>")};
+    std::mt19937 random(9);
+    std::vector<std::pair<qint64, QString>> entries; // id, translation
+    db.begin();
+    for (qint64 id = 1; id <= 1500; ++id) {
+        QString translation;
+        for (int n = std::uniform_int_distribution<int>(1, 12)(random); n > 0; --n)
+            translation += letters[std::uniform_int_distribution<int>(0, int(letters.size()) - 1)(random)];
+        if (id % 97 == 0)
+            translation += QStringLiteral("гдеж"); // letters few translations hold
+        entries.emplace_back(id, translation);
+        db.insertRow(QStringLiteral("custom_words"), row({{"id", id}, {"word", QStringLiteral("w")}, {"translation", translation}}));
+    }
+    db.reindex();
+    db.commit();
+
+    QStringList texts = {QStringLiteral("абв"), QStringLiteral("ааа"), QStringLiteral("АБВӀ"), QStringLiteral("бв1а"),
+                         QStringLiteral("а б"), QStringLiteral("гдеж"), QStringLiteral("агде"), QStringLiteral("где"),
+                         QStringLiteral("вжа"), QStringLiteral("ввгд"), QStringLiteral("абщ"), QStringLiteral("щщщ"),
+                         QStringLiteral("бдг"), QStringLiteral("<b>а")};
+    for (int i = 0; i < 40; ++i) {
+        const QString text = translationText(entries[std::size_t(i * 37)].second);
+        texts << text.mid(std::min<qsizetype>(2, text.size() / 2), 4);
+    }
+    int found = 0, none = 0;
+    for (const QString &text : texts) {
+        const QString t = searchTerm(cleanTerm(text));
+        QList<qint64> expected;
+        for (const auto &[id, translation] : entries) {
+            if (t.size() >= 3 && translationText(translation).contains(t) && expected.size() < kTranslationCap)
+                expected << id;
+        }
+        if (t.size() < 3)
+            continue; // shorter terms are read from the table of pieces itself
+        (expected.isEmpty() ? none : found) += 1;
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_translations"), term(text))), expected) << text.toStdString();
+    }
+    // Both kinds were tried: terms some translations hold, and terms none holds.
+    EXPECT_GT(found, 10);
+    EXPECT_GT(none, 4);
+}
+
 // The exact search on the crowded dictionary: keys equal to the term in list order, then
 // the keys beginning with it (by key, then list order), then the keys holding it further
 // in (by what follows the term there, then id), as a check of every entry finds them.
