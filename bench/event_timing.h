@@ -171,6 +171,10 @@ public:
                 }
             }
             m_slow.push_back(std::move(slow));
+        } else if (m_detail && m_slowerThan > 0 && wall > kWallListedFromMs) {
+            // Long in wall time only: the thread waited or the processor was taken from it.
+            const ThreadUsage usage = ThreadUsage::now() - m_usage;
+            m_wallOnly.push_back({took, wall, usage.preempted, usage.waited});
         }
         return handled;
     }
@@ -189,6 +193,13 @@ public:
     // What the benchmark is doing now, named in the slow events' reports.
     void setPhase(QString phase) { m_phase = std::move(phase); }
     std::vector<SlowEvent> takeSlow() { return std::exchange(m_slow, {}); }
+    // With details: the events over 4 ms of wall time that were not slow in processor
+    // time, with how often the processor was taken from the thread or it waited in them.
+    struct WallOnly {
+        double cpu = 0, wall = 0;
+        long preempted = 0, waited = 0;
+    };
+    std::vector<WallOnly> takeWallOnly() { return std::exchange(m_wallOnly, {}); }
     // Slow events keep details (the thread's use of the machine, the long events they
     // sent in turn, the counters' moves); the counters are read before and after each
     // event, named. Costs a little per event: off unless asked for.
@@ -259,11 +270,13 @@ private:
         QRect painted; // a paint event's region's bounds
     };
     static constexpr qint64 kNestedListedFromNs = 250000;
+    static constexpr double kWallListedFromMs = 4.0;
     static constexpr std::size_t kNestedListed = 64;
     bool m_detail = false;
     double m_started = 0;
     ThreadUsage m_usage;
     std::vector<Nested> m_nested;
+    std::vector<WallOnly> m_wallOnly;
     std::function<std::vector<std::pair<QString, long>>()> m_counters;
     std::vector<std::pair<QString, long>> m_countersBefore;
     int m_depth = 0;

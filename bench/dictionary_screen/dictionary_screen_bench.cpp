@@ -274,6 +274,7 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     int pages = 0, steps = 0;
     std::vector<bench_support::SlowEvent> slow;
     std::vector<double> referenceTimes;
+    std::vector<bench_support::TimingApplication::WallOnly> wallOnly;
     // LUMIVAR_BENCH_REFERENCE times a fixed piece of work after each step, outside the
     // events: how often the machine alone makes the same work take long (its memory is
     // taken before the resident memory is first read).
@@ -349,6 +350,8 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         timing()->setPhase(QString());
         const std::vector<bench_support::SlowEvent> taken = timing()->takeSlow();
         slow.insert(slow.end(), taken.begin(), taken.end());
+        const auto wallTaken = timing()->takeWallOnly();
+        wallOnly.insert(wallOnly.end(), wallTaken.begin(), wallTaken.end());
     }
     const auto over = [&](double ms) { return std::count_if(slow.begin(), slow.end(), [ms](const auto &e) { return e.cpu > ms; }); };
     state.counters["longest_event_cpu_ms"] = longest;
@@ -361,6 +364,13 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
         state.counters["reference_longest_ms"] = *std::max_element(referenceTimes.begin(), referenceTimes.end());
         state.counters["reference_over_3ms"] = referenceOver(3.0);
         state.counters["reference_over_4ms"] = referenceOver(4.0);
+    }
+    if (qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL")) {
+        // Events long only in wall time, and of them those in which the processor was
+        // taken from the thread (the machine's doing) or the thread waited.
+        state.counters["wall_only_over_4ms"] = double(wallOnly.size());
+        state.counters["wall_only_taken_away"] = double(std::count_if(wallOnly.begin(), wallOnly.end(), [](const auto &e) { return e.preempted > 0; }));
+        state.counters["wall_only_waited"] = double(std::count_if(wallOnly.begin(), wallOnly.end(), [](const auto &e) { return e.preempted == 0 && e.waited > 0; }));
     }
     state.counters["rows"] = tab->listView()->cardCount();
     state.counters["pages"] = pages;

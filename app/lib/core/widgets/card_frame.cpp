@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace card_frame {
@@ -106,6 +107,10 @@ struct Composed {
     QImage image;
     std::vector<bool> done; // per line of the image
     std::vector<std::pair<int, int>> wanted; // lines asked for, to compose later
+    // The part of the picture that is one colour (logical pixels, whole lines to its
+    // end), and the fill composed over that colour once known: filled there, not copied.
+    QRect flat;
+    std::optional<QRgb> flatFill;
 };
 
 // A few looks at once (both dictionary tabs, a theme change).
@@ -152,6 +157,17 @@ Composed *composedBehind(QPainter &painter, const QColor &fill, qreal ratio, QPo
         composed->image.setDevicePixelRatio(ratio);
         composed->done.assign(std::size_t(picture.height()), false);
         composed->wanted.clear();
+        composed->flat = QRect();
+        composed->flatFill.reset();
+    }
+    // Only a flat part of whole lines down to the picture's end is filled.
+    QRect flat = dynamic_cast<const ListBackdrop *>(backdrop)->flatPart();
+    const QRect whole(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    if (flat.left() > 0 || flat.right() < whole.right() || flat.bottom() < whole.bottom() || !whole.contains(flat))
+        flat = QRect();
+    if (flat != composed->flat) {
+        composed->flat = flat;
+        composed->flatFill.reset();
     }
     *origin = widget->mapTo(backdrop, QPoint(0, 0));
     return composed;
@@ -179,6 +195,20 @@ void composeLines(Composed &composed, int top, int bottom)
         over.fillRect(lines, QColor::fromRgba(composed.fill));
         line = end;
     }
+}
+
+// The fill composed over the picture's flat part, taken from the composed picture's first
+// line there (composed now if it is not yet: one line).
+std::optional<QRgb> flatFill(Composed &c)
+{
+    if (c.flat.isEmpty())
+        return std::nullopt;
+    if (!c.flatFill) {
+        const int line = int(c.flat.top() * c.image.devicePixelRatio());
+        composeLines(c, line, line + 1);
+        c.flatFill = c.image.pixel(c.image.width() / 2, line);
+    }
+    return c.flatFill;
 }
 
 // True when the lines [top, bottom) are all composed.
@@ -255,16 +285,29 @@ void paint(QPainter &painter, const QRect &box, const QColor &fill, const QColor
     // composed over it (the parts of it outside the picture blended as elsewhere).
     QPoint origin;
     Composed *behind = composedBehind(painter, patch.middle, ratio, &origin);
-    const auto fillMiddle = [&](const QRect &part) {
-        if (behind) {
+    const auto fillMiddle = [&](QRect part) {
+        if (behind && part.isValid()) {
             const QRect inPicture = part.translated(origin) & QRect(QPoint(0, 0), behind->image.deviceIndependentSize().toSize());
-            const int top = inPicture.top() * r, bottom = (inPicture.bottom() + 1) * r;
-            if (inPicture == part.translated(origin) && allComposed(*behind, top, bottom)) {
-                painter.drawImage(part, behind->image, QRect(inPicture.topLeft() * r, inPicture.size() * r));
-                return;
-            }
-            if (inPicture == part.translated(origin))
+            if (inPicture == part.translated(origin)) {
+                // Over the picture's flat part the composed fill is one colour: filled
+                // with it (the same pixels as copying them, without reading them).
+                if (!behind->flat.isEmpty() && inPicture.bottom() >= behind->flat.top()) {
+                    if (const std::optional<QRgb> flat = flatFill(*behind)) {
+                        const int flatFrom = std::max(inPicture.top(), behind->flat.top()) - origin.y();
+                        painter.fillRect(QRect(part.left(), flatFrom, part.width(), part.bottom() + 1 - flatFrom), QColor::fromRgb(*flat));
+                        part.setBottom(flatFrom - 1);
+                        if (part.isEmpty())
+                            return;
+                    }
+                }
+                const QRect above = part.translated(origin);
+                const int top = above.top() * r, bottom = (above.bottom() + 1) * r;
+                if (allComposed(*behind, top, bottom)) {
+                    painter.drawImage(part, behind->image, QRect(above.topLeft() * r, above.size() * r));
+                    return;
+                }
                 composeLater(*behind, top, bottom);
+            }
         }
         painter.fillRect(part, patch.middle);
     };

@@ -47,7 +47,8 @@ public:
     virtual QRect flatPart() const = 0;
     // An opaque picture of all the widget paints now, at its present size and pixel
     // ratio; null when none is at hand. Card frames over it copy their fill as composed
-    // over it (once per picture and colour) instead of blending the fill at each paint.
+    // over it (once per picture and colour) instead of blending the fill at each paint,
+    // and over its flat part fill it with the one colour that gives.
     virtual QImage picture() const { return {}; }
 
 protected:
