@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -254,7 +256,7 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     registry.provide<OrlevantBloc>();
     registry.provide<ProverbBloc>();
     bloc::BlocProvider root(std::move(registry));
-    applyAppTheme(root.registry().lookup<ThemeCubit>(), &root);
+    ThemeApplier *themes = applyAppTheme(root.registry().lookup<ThemeCubit>(), &root);
     auto *navigator = new router::RootNavigator;
     Globals::navKey().attach(navigator);
     root.setChild(navigator);
@@ -383,6 +385,29 @@ void BM_ScrollTenThousandRows(benchmark::State &state)
     // And the pages of files read through memory maps.
     state.counters["resident_file_growth_mb"] = fileAfter - fileBefore;
     state.SetLabel(timing()->takeLongestBy().toStdString());
+    // LUMIVAR_BENCH_SCREENSHOTS names a folder for pictures of the window scrolled that
+    // far, in the dark and the light theme (to see that the list looks as it should).
+    if (const QString folder = qEnvironmentVariable("LUMIVAR_BENCH_SCREENSHOTS"); !folder.isEmpty()) {
+        // First what the scrolling left shown (painted step by step), and how much of it
+        // differs from the window painted afresh.
+        const QImage shown = root.screen()->grabWindow(root.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.save(QDir(folder).filePath(QStringLiteral("dictionary_list_scrolled_10000_rows_as_shown.png")));
+        long differing = shown.size() == fresh.size() ? 0 : long(fresh.width()) * fresh.height();
+        for (int y = 0; y < std::min(shown.height(), fresh.height()); ++y)
+            for (int x = 0; x < std::min(shown.width(), fresh.width()); ++x)
+                differing += shown.pixel(x, y) != fresh.pixel(x, y);
+        fprintf(stderr, "scrolled window: %ld pixels differ from a fresh paint\n", differing);
+        ThemeCubit *cubit = root.registry().lookup<ThemeCubit>();
+        for (AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+            if (cubit->currentTheme() != theme)
+                cubit->toggleTheme(theme);
+            spinUntil([&] { return !themes->isChanging(); });
+            bench_support::settle();
+            const QString name = theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+            root.grab().save(QDir(folder).filePath(QStringLiteral("dictionary_list_scrolled_10000_rows_%1.png").arg(name)));
+        }
+    }
     if (!slow.empty())
         fprintf(stderr, "events listed while scrolling:\n%s", qPrintable(bench_support::TimingApplication::summary(slow)));
     if (!slow.empty() && qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL"))
