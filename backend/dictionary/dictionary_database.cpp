@@ -317,6 +317,66 @@ private:
     bool m_failed = false;
 };
 
+// The term and every text made by deleting up to `depth` of its units, each once, level
+// by level, with their hashes: the similar search looks each up. They are views of one
+// buffer, so no variant is a text of its own.
+class DeletionViews {
+public:
+    DeletionViews(QStringView term, int depth)
+    {
+        const std::size_t n = std::size_t(term.size());
+        // Room for every deletion made, so the buffer is never moved while it is read.
+        m_units.reserve(n + n * n + (depth > 1 ? n * n * n : 0));
+        m_units.insert(m_units.end(), term.utf16(), term.utf16() + n);
+        m_views.push_back({0, qsizetype(n), variantHash(term)});
+        m_levelEnds.push_back(1);
+        for (int level = 0; level < depth; ++level) {
+            const std::size_t from = level == 0 ? 0 : m_levelEnds[std::size_t(level) - 1];
+            const std::size_t to = m_levelEnds[std::size_t(level)];
+            const std::size_t first = m_views.size();
+            for (std::size_t v = from; v < to; ++v) {
+                const Variant source = m_views[v];
+                for (qsizetype at = 0; at < source.length && source.length > 1; ++at) {
+                    // Deleting any unit of a run of equal units gives one text.
+                    if (at > 0 && m_units[std::size_t(source.offset + at)] == m_units[std::size_t(source.offset + at - 1)])
+                        continue;
+                    const auto offset = qsizetype(m_units.size());
+                    const char16_t *units = m_units.data() + source.offset;
+                    m_units.insert(m_units.end(), units, units + at);
+                    m_units.insert(m_units.end(), units + at + 1, units + source.length);
+                    const QStringView made(m_units.data() + offset, source.length - 1);
+                    m_views.push_back({offset, made.size(), variantHash(made)});
+                }
+            }
+            // Deletions made in another order give the same text: each is kept once.
+            std::sort(m_views.begin() + qsizetype(first), m_views.end(), [this](const Variant &a, const Variant &b) {
+                return a.hash != b.hash ? a.hash < b.hash : view(a) < view(b);
+            });
+            const auto end = std::unique(m_views.begin() + qsizetype(first), m_views.end(), [this](const Variant &a, const Variant &b) {
+                return a.hash == b.hash && view(a) == view(b);
+            });
+            m_views.erase(end, m_views.end());
+            m_levelEnds.push_back(m_views.size());
+        }
+    }
+    std::size_t size() const { return m_views.size(); }
+    // Where the variants of `level` deletions end.
+    std::size_t levelEnd(int level) const { return m_levelEnds[std::size_t(level)]; }
+    QStringView text(std::size_t i) const { return view(m_views[i]); }
+    qint64 hash(std::size_t i) const { return m_views[i].hash; }
+
+private:
+    struct Variant {
+        qsizetype offset;
+        qsizetype length;
+        qint64 hash;
+    };
+    QStringView view(const Variant &v) const { return QStringView(m_units.data() + v.offset, v.length); }
+    std::vector<char16_t> m_units;
+    std::vector<Variant> m_views;
+    std::vector<std::size_t> m_levelEnds;
+};
+
 // Whether deleting unit `at` of `key` gives `variant`.
 bool isDeletionOf(QStringView key, qsizetype at, QStringView variant)
 {
@@ -1249,15 +1309,15 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     std::vector<Hit> near[3];
     Q_ASSERT(limit < 3);
     QSet<QString> keysSeen;
-    const QStringList variants = deletionVariants(term, limit); // level by level
-    const qsizetype nearerVariants = std::find_if(variants.cbegin(), variants.cend(), [&](const QString &v) { return v.size() < term.size() - 1; }) - variants.cbegin();
-    auto lookUp = [&](qsizetype from, qsizetype to) {
+    const DeletionViews variants(term, limit); // level by level
+    const std::size_t nearerVariants = variants.levelEnd(1);
+    auto lookUp = [&](std::size_t from, std::size_t to) {
         Statement lookup(searchStatement(&shape, int(SearchSql::NearKeys)));
         QVarLengthArray<char16_t, 256> units;
-        for (qsizetype v = from; v < to; ++v) {
-            const QString &variant = variants[v];
+        for (std::size_t v = from; v < to; ++v) {
+            const QStringView variant = variants.text(v);
             sqlite3_reset(lookup.handle);
-            lookup.bind(1, variantHash(variant));
+            lookup.bind(1, variants.hash(v));
             const int rc = sqlite3_step(lookup.handle);
             if (rc == SQLITE_DONE)
                 continue;
@@ -1277,7 +1337,7 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
                 const quint64 kept = record.number();
                 const QStringView key(units.data(), qsizetype(length));
                 // Another variant of the same hash reaches other keys: only this one's count.
-                const bool reached = deleted == 0 ? key == QStringView(variant) : isDeletionOf(key, qsizetype(deleted - 1), variant);
+                const bool reached = deleted == 0 ? key == variant : isDeletionOf(key, qsizetype(deleted - 1), variant);
                 const int distance = reached ? editDistance(term, key, limit) : limit + 1;
                 bool wanted = distance <= limit;
                 if (wanted) {
