@@ -131,7 +131,7 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
     case SearchSql::NearKeys:
-        sql = QStringLiteral("SELECT keys FROM %1_near WHERE variant_hash = ?1").arg(table);
+        sql = QStringLiteral("SELECT deletions, keys FROM %1_near WHERE variant_hash = ?1").arg(table);
         break;
     case SearchSql::PieceHeld:
         sql = QStringLiteral("SELECT 1 FROM %1_pieces WHERE piece = ?1").arg(table);
@@ -251,16 +251,30 @@ QList<qint64> readIds(const unsigned char *data, int size, int cap)
 //   of its rank from the rank before (the first rank whole) and its id zigzag-coded.
 // The unit deleted tells the variant again, so keys of another variant of the same hash
 // are told apart; the entries kept are the only ones of the key a search can return.
-qint64 variantHash(QStringView variant)
+constexpr quint64 kHashStart = 0xcbf29ce484222325ull;
+// 64-bit FNV-1a over the units: the same on every build and every run.
+quint64 hashUnits(quint64 hash, QStringView units)
 {
-    // 64-bit FNV-1a over the units: the same on every build and every run.
-    quint64 hash = 0xcbf29ce484222325ull;
-    for (const QChar c : variant) {
+    for (const QChar c : units) {
         hash = (hash ^ (c.unicode() & 0xff)) * 0x100000001b3ull;
         hash = (hash ^ (c.unicode() >> 8)) * 0x100000001b3ull;
     }
-    return qint64(hash);
+    return hash;
 }
+qint64 variantHash(QStringView variant)
+{
+    return qint64(hashUnits(kHashStart, variant));
+}
+// The hash of the text with unit `at` deleted.
+qint64 variantHashWithout(QStringView text, qsizetype at)
+{
+    return qint64(hashUnits(hashUnits(kHashStart, text.left(at)), text.mid(at + 1)));
+}
+// Each row also tells which deletions of its variant are variants in the index (bit i:
+// the deletion of unit i, for the first 64 units): a deletion whose bit is clear need not
+// be looked up. Its bits are those of every variant of the row's hash, so another variant
+// of the same hash only sets more of them.
+constexpr qsizetype kDeletionBits = 64;
 
 quint64 zigzag(qint64 value)
 {
@@ -328,7 +342,7 @@ public:
         // Room for every deletion made, so the buffer is never moved while it is read.
         m_units.reserve(n + n * n + (depth > 1 ? n * n * n : 0));
         m_units.insert(m_units.end(), term.utf16(), term.utf16() + n);
-        m_views.push_back({0, qsizetype(n), variantHash(term)});
+        m_views.push_back({0, qsizetype(n), variantHash(term), 0, 0});
         m_levelEnds.push_back(1);
         for (int level = 0; level < depth; ++level) {
             const std::size_t from = level == 0 ? 0 : m_levelEnds[std::size_t(level) - 1];
@@ -345,7 +359,7 @@ public:
                     m_units.insert(m_units.end(), units, units + at);
                     m_units.insert(m_units.end(), units + at + 1, units + source.length);
                     const QStringView made(m_units.data() + offset, source.length - 1);
-                    m_views.push_back({offset, made.size(), variantHash(made)});
+                    m_views.push_back({offset, made.size(), variantHash(made), v, at});
                 }
             }
             // Deletions made in another order give the same text: each is kept once.
@@ -364,12 +378,18 @@ public:
     std::size_t levelEnd(int level) const { return m_levelEnds[std::size_t(level)]; }
     QStringView text(std::size_t i) const { return view(m_views[i]); }
     qint64 hash(std::size_t i) const { return m_views[i].hash; }
+    // A variant of one deletion or more: the variant it was made from, and the unit of
+    // that one deleted.
+    std::size_t parent(std::size_t i) const { return m_views[i].parent; }
+    qsizetype deleted(std::size_t i) const { return m_views[i].deleted; }
 
 private:
     struct Variant {
         qsizetype offset;
         qsizetype length;
         qint64 hash;
+        std::size_t parent;
+        qsizetype deleted;
     };
     QStringView view(const Variant &v) const { return QStringView(m_units.data() + v.offset, v.length); }
     std::vector<char16_t> m_units;
@@ -723,7 +743,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 7;
+    constexpr int kSchemaVersion = 8;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -765,7 +785,7 @@ void DictionaryDatabase::createTables()
             sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
             // The near keys of each deletion variant, found by the variant's hash (see
             // variantHash): one seek of a whole-number key per variant looked up.
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL);").arg(shape.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL);").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
         if (searchedByWords(shape)) {
@@ -931,7 +951,9 @@ void DictionaryDatabase::reindexTable(const QString &table)
             quint32 deleted;
         };
         std::vector<QByteArray> tails;
+        std::vector<QString> keyTexts;
         tails.reserve(std::size_t(entriesOfKey.size()));
+        keyTexts.reserve(std::size_t(entriesOfKey.size()));
         std::vector<VariantOfKey> variants;
         for (auto it = entriesOfKey.begin(); it != entriesOfKey.end(); ++it) {
             const QString &key = it.key();
@@ -949,6 +971,7 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
             const auto keyIndex = quint32(tails.size());
             tails.push_back(std::move(tail));
+            keyTexts.push_back(key);
             variants.push_back({variantHash(key), keyIndex, 0});
             // Very long keys (phrases) are indexed by themselves only. Deleting any unit of
             // a run of equal units gives one variant: it is kept once, for the run's first.
@@ -961,19 +984,32 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
         std::sort(variants.begin(), variants.end(), [](const VariantOfKey &a, const VariantOfKey &b) { return a.hash < b.hash; });
-        const QString insertNear = QStringLiteral("INSERT INTO %1_near (variant_hash, keys) VALUES (?1, ?2)").arg(table);
+        const QString insertNear = QStringLiteral("INSERT INTO %1_near (variant_hash, deletions, keys) VALUES (?1, ?2, ?3)").arg(table);
+        auto isVariant = [&](qint64 hash) {
+            const auto it = std::lower_bound(variants.cbegin(), variants.cend(), hash, [](const VariantOfKey &v, qint64 h) { return v.hash < h; });
+            return it != variants.cend() && it->hash == hash;
+        };
         QByteArray keys;
+        quint64 deletions = 0;
         for (std::size_t i = 0; i < variants.size(); ++i) {
             appendNumber(keys, variants[i].deleted);
             keys.append(tails[variants[i].key]);
+            const QString &key = keyTexts[variants[i].key];
+            const QString variant = variants[i].deleted ? QString(key).remove(qsizetype(variants[i].deleted) - 1, 1) : key;
+            for (qsizetype at = 0; at < variant.size() && at < kDeletionBits; ++at) {
+                if (!(deletions & (quint64(1) << at)) && variant.size() > 1 && isVariant(variantHashWithout(variant, at)))
+                    deletions |= quint64(1) << at;
+            }
             if (i + 1 < variants.size() && variants[i + 1].hash == variants[i].hash)
                 continue;
             Statement statement(prepare(insertNear));
             statement.bind(1, variants[i].hash);
-            statement.bind(2, QVariant(keys));
+            statement.bind(2, qint64(deletions));
+            statement.bind(3, QVariant(keys));
             if (sqlite3_step(statement.handle) != SQLITE_DONE)
                 throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
             keys.clear();
+            deletions = 0;
         }
         const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
         auto step = [this](Statement &statement) {
@@ -1311,21 +1347,31 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     QSet<QString> keysSeen;
     const DeletionViews variants(term, limit); // level by level
     const std::size_t nearerVariants = variants.levelEnd(1);
+    // Which deletions of each variant looked up are variants in the index (every one, for
+    // a variant whose row was not read).
+    std::vector<quint64> deletionsHeld(variants.size(), ~quint64(0));
     auto lookUp = [&](std::size_t from, std::size_t to) {
         Statement lookup(searchStatement(&shape, int(SearchSql::NearKeys)));
         QVarLengthArray<char16_t, 256> units;
         for (std::size_t v = from; v < to; ++v) {
             const QStringView variant = variants.text(v);
+            if (v > 0) {
+                // Made from a variant looked up before, whose row tells whether this one is in the index.
+                const qsizetype deleted = variants.deleted(v);
+                if (deleted < kDeletionBits && !(deletionsHeld[variants.parent(v)] & (quint64(1) << deleted)))
+                    continue;
+            }
             sqlite3_reset(lookup.handle);
             lookup.bind(1, variants.hash(v));
             const int rc = sqlite3_step(lookup.handle);
             if (rc == SQLITE_DONE)
-                continue;
+                continue; // (its deletions may still be variants: of shorter keys)
             if (rc != SQLITE_ROW)
                 throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+            deletionsHeld[v] = quint64(sqlite3_column_int64(lookup.handle, 0));
             // Keys are measured where they are read (on the stack); only the near ones
             // become texts of their own.
-            RecordReader record(static_cast<const unsigned char *>(sqlite3_column_blob(lookup.handle, 0)), sqlite3_column_bytes(lookup.handle, 0));
+            RecordReader record(static_cast<const unsigned char *>(sqlite3_column_blob(lookup.handle, 1)), sqlite3_column_bytes(lookup.handle, 1));
             while (!record.atEnd()) {
                 const quint64 deleted = record.number();
                 const quint64 length = record.number();

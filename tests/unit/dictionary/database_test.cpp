@@ -383,6 +383,8 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         // The deletion index of distinct keys, each with its first entry and number of entries.
         "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, "
         "first_id INTEGER NOT NULL, entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID; PRAGMA user_version = 6;",
+        // The near keys without what each row tells of its variant's deletions.
+        "DROP TABLE custom_words_near; CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL); PRAGMA user_version = 7;",
     };
     for (const char *older : olderLayouts) {
         db.reset();
@@ -692,7 +694,7 @@ TEST(SimilarSearchTest, KeysOfOtherVariantsInTheSameRowAreNotTaken)
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,
                            "CREATE TEMP TABLE every_key AS SELECT group_concat(keys, '') AS k FROM custom_words_near;"
-                           "UPDATE custom_words_near SET keys = CAST((SELECT k FROM every_key) AS BLOB);",
+                           "UPDATE custom_words_near SET keys = CAST((SELECT k FROM every_key) AS BLOB), deletions = -1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
