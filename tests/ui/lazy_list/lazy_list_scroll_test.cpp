@@ -612,6 +612,16 @@ TEST(LazyListScrollBar, PaintsAsTheStyleDoesAtEveryValue)
         bar->setValue(value);
         EXPECT_EQ(differingPixels(shown(), styled()), 0) << "at " << value;
     }
+    // Lists of other lengths give handles of other lengths (made from the first one
+    // painted), down to the style's shortest and back.
+    for (int rows : {20, 7, 3000, 6, 120, 500}) {
+        list.reset(rows);
+        QCoreApplication::processEvents();
+        for (int value : {0, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(value);
+            EXPECT_EQ(differingPixels(shown(), styled()), 0) << rows << " rows, at " << value;
+        }
+    }
     // Another size and another palette paint the groove again.
     list.resize(300, 250);
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -55,6 +56,7 @@ protected:
             for (std::optional<Pieces> &arrows : m_arrows)
                 arrows.reset();
             m_handle = QPixmap();
+            m_handleModel = QImage();
         }
         // One picture of the arrows per kind of end (a list that grows at its end comes
         // back from it at every page).
@@ -77,7 +79,7 @@ protected:
             const QRect area = handle.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin);
             if (m_handle.isNull() || m_handleSize != area.size()) {
                 m_handleSize = area.size();
-                m_handle = QPixmap::fromImage(paintedImage(option, QStyle::SC_ScrollBarSlider, area));
+                m_handle = QPixmap::fromImage(handleImage(option, area));
             }
             p.drawPixmap(area.topLeft(), m_handle);
         }
@@ -86,6 +88,8 @@ protected:
 
 private:
     static constexpr int kHandleMargin = 2;
+    // The lines at each end of a handle (with its margin) that may differ from its middle.
+    static constexpr int kHandleEnd = 8;
 
     // Parts of a picture of the bar: the bands of it where the style painted anything,
     // each kept opaque (copied, not blended) when all its pixels are.
@@ -109,6 +113,59 @@ private:
         only.subControls = parts;
         style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &into, this);
         return picture;
+    }
+
+    // The handle (with its margin `area` around it) as the style paints it. The style
+    // paints a handle the same along its length but for its ends (its colours change
+    // across it): the first one painted in a look is kept, and a handle of another
+    // length is that one with its middle line repeated or left out, which costs a copy
+    // instead of the style's paint of a handle (a few milliseconds, at each new length
+    // a new list of results gives). A handle whose lines do differ is painted each time.
+    QImage handleImage(const QStyleOptionSlider &option, const QRect &area)
+    {
+        const bool vertical = orientation() == Qt::Vertical;
+        const qreal ratio = devicePixelRatioF();
+        const auto lengthOf = [vertical](const QImage &i) { return vertical ? i.height() : i.width(); };
+        const auto acrossOf = [vertical](const QImage &i) { return vertical ? i.width() : i.height(); };
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        const int length = vertical ? pixels.height() : pixels.width();
+        const int across = vertical ? pixels.width() : pixels.height();
+        const int end = kHandleEnd * int(ratio);
+        if (m_handleModel.isNull() || acrossOf(m_handleModel) != across || length < 2 * end + 1) {
+            QImage painted = paintedImage(option, QStyle::SC_ScrollBarSlider, area);
+            if (length >= 2 * end + 1 && (m_handleModel.isNull() || acrossOf(m_handleModel) != across)) {
+                m_handleModel = painted;
+                // Kept only when every line between the ends is the same.
+                for (int line = end + 1; line < lengthOf(painted) - end && !m_handleModel.isNull(); ++line)
+                    for (int at = 0; at < across; ++at)
+                        if ((vertical ? painted.pixel(at, line) : painted.pixel(line, at))
+                            != (vertical ? painted.pixel(at, end) : painted.pixel(end, at))) {
+                            m_handleModel = QImage();
+                            break;
+                        }
+            }
+            return painted;
+        }
+        // The model's ends, and its middle line between them.
+        QImage image(pixels, m_handleModel.format());
+        image.setDevicePixelRatio(ratio);
+        const int modelLength = lengthOf(m_handleModel);
+        const auto copyLine = [&](int to, int from) {
+            if (vertical)
+                std::memcpy(image.scanLine(to), m_handleModel.constScanLine(from), std::size_t(image.bytesPerLine()));
+            else
+                for (int y = 0; y < across; ++y)
+                    reinterpret_cast<QRgb *>(image.scanLine(y))[to] = reinterpret_cast<const QRgb *>(m_handleModel.constScanLine(y))[from];
+        };
+        for (int line = 0; line < length; ++line) {
+            if (line < end)
+                copyLine(line, line);
+            else if (line >= length - end)
+                copyLine(line, modelLength - (length - line));
+            else
+                copyLine(line, end);
+        }
+        return image;
     }
 
     // The whole bar's `parts`, in the bands of lines (columns across) where anything
@@ -189,6 +246,8 @@ private:
     std::array<std::optional<Pieces>, 8> m_arrows;
     // The handle of the present look, at the length m_handleSize (with its margin).
     QPixmap m_handle;
+    // The first handle painted in the present look, when its middle lines are all alike.
+    QImage m_handleModel;
     QSize m_handleSize;
 };
 
