@@ -850,6 +850,9 @@ TEST_F(DictionaryScreen, ArrivingResultsShowWhatAFreshPaintShowsInBothThemes)
             EXPECT_EQ(differingFromFreshPaint(root.get(), &where), 0)
                 << when << ", differing in " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
         };
+        // The results view readied meanwhile, hidden under the list.
+        ASSERT_TRUE(waitUntil([&] { return tab(0)->resultView() && tab(0)->resultView()->isPrepared(); }));
+        EXPECT_FALSE(tab(0)->resultView()->isVisible());
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
         paintNow();

@@ -795,6 +795,42 @@ QStringList expectedRows(const SearchWordSuccess &s)
     return rows;
 }
 
+// A tab on screen readies its results view while nothing happens (its widgets made and
+// drawn once from sample rows, then kept for reuse): the first results show only their
+// own rows, whether the readying is over or still going on, and the
+// view stays hidden under the list until then.
+TEST_F(WordLists, TheFirstResultsShowOnlyTheirRowsWhetherOrNotTheViewIsReady)
+{
+    for (const bool waitForReady : {true, false}) {
+        SCOPED_TRACE(waitForReady ? "readied before" : "while being readied");
+        build();
+        // The view is made once the tab is on screen, and readied over the next events.
+        ASSERT_TRUE(waitUntil([&] { return tarkunList->resultView() != nullptr; }));
+        SectionScrollView *view = tarkunList->resultView();
+        if (waitForReady) {
+            tarkunHolder()->add(tarkun::WordFetch{});
+            waitForRows(tarkunList, 60);
+            ASSERT_TRUE(waitUntil([&] { return view->isPrepared(); }));
+            EXPECT_EQ(view->rowCount(), 0) << "the sample rows are gone";
+            EXPECT_GT(view->buildCount(), 0) << "widgets were made for the sample rows";
+            EXPECT_EQ(tarkunList->shows(), WordTabList::Shows::List);
+            EXPECT_TRUE(tarkunList->listView()->isVisible());
+        }
+        EXPECT_FALSE(view->isVisible());
+        const SearchWordSuccess shown = result(3, 2, 1, 2, QStringLiteral("да"));
+        search()->show(shown);
+        EXPECT_EQ(tarkunList->resultView(), view) << "the readied view shows the results";
+        ASSERT_TRUE(waitUntil([view] { return view->allRowsShown() && !view->hasPendingRows(); }));
+        // Its later steps, had it gone on, would have come by now.
+        QTest::qWait(50);
+        EXPECT_TRUE(view->isPrepared());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->titles(), QStringList({QStringLiteral("Words that contain \"да\""), QStringLiteral("\"да\" in translations"),
+                                               QStringLiteral("Verses that contain \"да\""), QStringLiteral("Maybe you meant")}));
+        EXPECT_EQ(rowsInOrder(view), expectedRows(shown));
+    }
+}
+
 TEST_F(WordLists, ResultsShownOverSeveralEventsEndInTheirSectionsAndOrder)
 {
     build();

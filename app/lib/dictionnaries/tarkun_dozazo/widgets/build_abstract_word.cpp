@@ -475,6 +475,13 @@ bool BuildWordWidget::event(QEvent *event)
 
 namespace cards {
 
+std::vector<std::pair<QFont, QString>> closedRowFonts(const QFont &base)
+{
+    return {{wordFont(base), QString()},
+            {badgeFont(base, BadgeLook::Source), QStringLiteral("TarkunDunhaver")},
+            {badgeFont(base, BadgeLook::Custom), QStringLiteral("L")}};
+}
+
 std::optional<QString> normalisedQuery(const std::optional<QString> &query)
 {
     if (!query || query->isEmpty())

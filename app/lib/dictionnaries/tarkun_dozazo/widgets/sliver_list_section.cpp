@@ -1,7 +1,15 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 
+#include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,6 +45,46 @@ QFont tagFont(const QFont &base)
     f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);
     return f;
+}
+
+// The letters the headers' titles and the cards' headwords are likely to hold: both
+// alphabets, the palochka, digits and the signs the titles use.
+QString likelyCharacters()
+{
+    QString text;
+    for (char16_t c = u'А'; c <= u'я'; ++c)
+        text += QChar(c);
+    text += QStringLiteral("ЁёӀӏ");
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        text += QLatin1Char(c);
+        text += QLatin1Char(char(c - 'A' + 'a'));
+    }
+    text += QStringLiteral("0123456789\"'«»“”„’()[],.;:!?-–— ");
+    return text;
+}
+
+// The glyphs a font draws are made (rasterised) once per process at their first use:
+// drawn here a few at a time, each call for about `budget`; true once all are made.
+bool makeGlyphs(const std::vector<std::pair<QFont, QString>> &runs, qreal ratio, std::chrono::microseconds budget)
+{
+    static std::size_t run = 0;
+    static int at = 0;
+    QImage canvas(QSize(48, 48) * ratio, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    QPainter p(&canvas);
+    QElapsedTimer clock;
+    clock.start();
+    for (; run < runs.size(); ++run, at = 0) {
+        p.setFont(runs[run].first);
+        const QString &text = runs[run].second;
+        while (at < text.size()) {
+            p.drawText(8, 32, text.mid(at, 1));
+            ++at;
+            if (clock.nsecsElapsed() >= qint64(budget.count()) * 1000)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -210,6 +258,123 @@ void SectionScrollView::showSections(std::vector<Section> sections, int rowsPerE
     reset(0);
     showRows(m_rowsPerEvent);
     showNextRowsLater();
+}
+
+void SectionScrollView::prepare(std::vector<Section> samples, QSize size)
+{
+    if (m_prepareStep != 0 || isVisible() || rowCount() > 0 || size.isEmpty())
+        return;
+    m_prepareStep = 1;
+    m_samples = std::move(samples);
+    resize(size);
+    QTimer::singleShot(0, this, [this] { prepareNext(); });
+}
+
+void SectionScrollView::drawOnce(QWidget *part)
+{
+    const QRect area = QRect(part->mapTo(this, QPoint(0, 0)), part->size()) & rect();
+    if (area.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage canvas(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    part->render(&canvas, QPoint(), QRegion(area.translated(-part->mapTo(this, QPoint(0, 0)))), QWidget::DrawChildren);
+}
+
+void SectionScrollView::prepareNext()
+{
+    // Sections shown meanwhile: what is not done yet comes with them.
+    if (m_prepareStep <= 0 || isVisible() || m_generation != m_prepareGeneration) {
+        m_prepareStep = -1;
+        m_samples.clear();
+        return;
+    }
+    const auto later = [this] { QTimer::singleShot(0, this, [this] { prepareNext(); }); };
+    QScrollBar *bar = verticalScrollBar();
+    // The style's look of parts of the bar, as the first results show it (its handle at
+    // the top of a long list): the style finds its rules for each part at its first paint.
+    const auto drawBarParts = [bar](QStyle::SubControls parts) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.rect = QRect(0, 0, bar->sizeHint().width(), 600);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 1200;
+        option.pageStep = 600;
+        option.singleStep = 20;
+        option.sliderPosition = option.sliderValue = 0;
+        option.subControls = parts;
+        QImage canvas(option.rect.size() * bar->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(bar->devicePixelRatioF());
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, bar);
+    };
+    enum Step { Polish = 1, Glyphs, Groove, Arrows, Handle, Samples, EmptyBar, Bar, FirstRow };
+    const int row = m_prepareStep - FirstRow;
+    switch (m_prepareStep) {
+    case Polish: {
+        ensurePolished();
+        // A hidden widget gets its resize only when shown: the view and its parts are
+        // placed at their size now.
+        QResizeEvent resized(size(), QSize());
+        QCoreApplication::sendEvent(this, &resized);
+        break;
+    }
+    case Glyphs: {
+        const QFont base = viewport()->font();
+        std::vector<std::pair<QFont, QString>> runs{{titleFont(base), likelyCharacters()}, {tagFont(base), QStringLiteral("Quran")}};
+        for (auto &[font, text] : cards::closedRowFonts(base))
+            runs.emplace_back(font, text.isEmpty() ? likelyCharacters() : text);
+        if (!makeGlyphs(runs, devicePixelRatioF(), std::chrono::microseconds(kStepBudgetUs))) {
+            later();
+            return;
+        }
+        break;
+    }
+    case Groove:
+        drawBarParts(QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
+        break;
+    case Arrows:
+        drawBarParts(QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast);
+        break;
+    case Handle:
+        drawBarParts(QStyle::SC_ScrollBarSlider);
+        break;
+    case Samples:
+        setSections(std::move(m_samples));
+        m_samples.clear();
+        m_prepareGeneration = m_generation;
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        break;
+    default:
+        if (hasPendingRows() || (m_prepareStep == Bar && bar->maximum() == 0 && ++m_prepareWaits < 50)) {
+            // The rows' widgets are made, and the rows laid out, in the list's own steps.
+            later();
+            return;
+        }
+        if (m_prepareStep == EmptyBar || m_prepareStep == Bar) {
+            // The bar as the sample rows give it (its groove), then, below them a place as
+            // long as the view, as the first results show it: its handle at the top.
+            drawOnce(bar);
+            if (m_prepareStep == EmptyBar)
+                m_toCome->setFixedHeight(2 * height());
+        } else if (row < rowCount()) {
+            // One row a step, drawn as the view shows it.
+            if (QWidget *w = widgetAt(row))
+                drawOnce(w);
+        } else {
+            // The widgets go to the kept ones, for the first results to refill.
+            setSections({});
+            m_prepareGeneration = m_generation;
+            m_prepareStep = -1;
+            return;
+        }
+        break;
+    }
+    ++m_prepareStep;
+    later();
 }
 
 int SectionScrollView::estimatedHeight(int fromRow, int toRow) const

@@ -97,6 +97,16 @@ public:
     void showSections(std::vector<Section> sections, int rowsPerEvent);
     // True once every row of the sections is in the list.
     bool allRowsShown() const { return rowCount() == m_totalRows; }
+    // Gets a hidden view that has shown nothing yet ready for its first sections, as it
+    // will be shown at `size`: polished, its scroll bar drawn once, the widgets of
+    // `samples` made, drawn once and kept for reuse, and the glyphs its headers and
+    // cards draw made once; each part in an event of its own after this one (the first
+    // paint of a bar, header or card and the first use of a glyph each cost a few
+    // milliseconds in the first results' paint otherwise). A list of sections shown
+    // meanwhile ends it.
+    void prepare(std::vector<Section> samples, QSize size);
+    // True once the parts prepare() started are done.
+    bool isPrepared() const { return m_prepareStep < 0; }
     // The height held after the rows for those still to come (0 once all are in).
     int heightToCome() const { return m_toCome->minimumHeight(); }
     int sectionCount() const { return int(m_sections.size()); }
@@ -135,4 +145,13 @@ private:
     QWidget *m_toCome = nullptr;
     // Taken by each new list of sections: a later step of an older list does nothing.
     quint64 m_generation = 0;
+    void prepareNext();
+    // Draws a part of the view (as far as it is in the view) into a scratch image.
+    void drawOnce(QWidget *part);
+    // The next part prepare() does (0 before it started, -1 once done), the sections it
+    // makes widgets for, and the list of sections it showed them in.
+    int m_prepareStep = 0;
+    std::vector<Section> m_samples;
+    quint64 m_prepareGeneration = 0;
+    int m_prepareWaits = 0;
 };

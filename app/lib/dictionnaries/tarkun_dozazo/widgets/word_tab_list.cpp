@@ -6,6 +6,9 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 #include "lib/dictionnaries/widgets/list_shimmer.h"
+#include "lib/models/custom_word.h"
+#include "lib/models/dunhaver_word.h"
+#include "lib/models/tarkun_word.h"
 #include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,6 +61,67 @@ void keepOpenState(WordCardFrame *card, quintptr key, QSet<quintptr> &open, QObj
         else
             open.remove(key);
     });
+}
+
+// The sections of a search's results, their cards made by `view` as they come near.
+std::vector<Section> resultSections(const SearchWordSuccess &s, SectionScrollView *view)
+{
+    // Results do not change while shown: an open card is known by its row.
+    auto open = std::make_shared<QSet<quintptr>>();
+    std::vector<Section> sections;
+    const auto words = [&](const WordList &list, QString title) {
+        Section section;
+        section.title = std::move(title);
+        section.count = int(list.size());
+        section.kind = [list](int index) { return int(BuildWordWidget::kindOf(*list[std::size_t(index)])); };
+        section.entry = [list, query = s.query, open, view, at = int(sections.size())](int index, QWidget *reuse) -> QWidget * {
+            const std::shared_ptr<Word> &entry = list[std::size_t(index)];
+            auto *card = qobject_cast<BuildWordWidget *>(reuse);
+            if (!card || !card->refill(entry, query))
+                card = new BuildWordWidget(entry, query);
+            word_tab::keepOpenState(card->card(), quintptr(view->entryRow(at, index)), *open, view);
+            return card;
+        };
+        sections.push_back(std::move(section));
+    };
+    if (!s.words.empty())
+        words(s.words, localization::tr(QStringLiteral("words_that_contains"), {s.query}));
+    if (!s.wordsInTranslations.empty())
+        words(s.wordsInTranslations, localization::tr(QStringLiteral("words_in_translations"), {s.query}));
+    if (!s.verses.empty()) {
+        Section section;
+        section.colour = kOrange;
+        section.title = localization::tr(QStringLiteral("verses_that_contains"), {s.query});
+        section.tag = QStringLiteral("Quran");
+        section.count = int(s.verses.size());
+        section.kind = [](int) { return kVerseKind; };
+        section.entry = [verses = s.verses, query = s.query](int index, QWidget *reuse) -> QWidget * {
+            if (auto *card = qobject_cast<BuildVerseWidget *>(reuse)) {
+                card->setVerse(verses[std::size_t(index)], query);
+                return card;
+            }
+            return new BuildVerseWidget(verses[std::size_t(index)], query);
+        };
+        sections.push_back(std::move(section));
+    }
+    if (!s.similarWords.empty())
+        words(s.similarWords, localization::tr(QStringLiteral("maybe_you_meant")));
+    return sections;
+}
+
+// Results of one entry of each kind (and a verse), whose widgets the results view makes
+// and keeps before the first search.
+std::vector<Section> sampleSections(SectionScrollView *view)
+{
+    SearchWordSuccess s;
+    s.query = QStringLiteral("Аа");
+    TarkunWord::Fields tarkun;
+    tarkun.word = s.query;
+    DunhaverWord::Fields dunhaver;
+    dunhaver.word = s.query;
+    s.words = {std::make_shared<TarkunWord>(tarkun), std::make_shared<DunhaverWord>(dunhaver), std::make_shared<CustomWord>()};
+    s.verses = {Verse{s.query, QStringLiteral("1:1")}};
+    return resultSections(s, view);
 }
 
 } // namespace word_tab
@@ -147,6 +212,17 @@ bool WordTabList::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         tryConnect();
+    // Once the tab is on screen, the results view is made and readied while nothing
+    // happens, so that the first search does not pay for the first of everything.
+    if (event->type() == QEvent::Show && !m_results) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_results)
+                return;
+            m_results = new SectionScrollView(this);
+            m_results->hide();
+            m_results->prepare(word_tab::sampleSections(m_results), size());
+        });
+    }
     return QWidget::event(event);
 }
 
@@ -198,46 +274,7 @@ void WordTabList::showResults(const SearchWordSuccess &s)
     if (!m_results)
         m_results = new SectionScrollView;
     SectionScrollView *view = m_results;
-    // Results do not change while shown: an open card is known by its row.
-    auto open = std::make_shared<QSet<quintptr>>();
-    std::vector<Section> sections;
-    const auto words = [&](const WordList &list, QString title) {
-        Section section;
-        section.title = std::move(title);
-        section.count = int(list.size());
-        section.kind = [list](int index) { return int(BuildWordWidget::kindOf(*list[std::size_t(index)])); };
-        section.entry = [list, query = s.query, open, view, at = int(sections.size())](int index, QWidget *reuse) -> QWidget * {
-            const std::shared_ptr<Word> &entry = list[std::size_t(index)];
-            auto *card = qobject_cast<BuildWordWidget *>(reuse);
-            if (!card || !card->refill(entry, query))
-                card = new BuildWordWidget(entry, query);
-            word_tab::keepOpenState(card->card(), quintptr(view->entryRow(at, index)), *open, view);
-            return card;
-        };
-        sections.push_back(std::move(section));
-    };
-    if (!s.words.empty())
-        words(s.words, localization::tr(QStringLiteral("words_that_contains"), {s.query}));
-    if (!s.wordsInTranslations.empty())
-        words(s.wordsInTranslations, localization::tr(QStringLiteral("words_in_translations"), {s.query}));
-    if (!s.verses.empty()) {
-        Section section;
-        section.colour = kOrange;
-        section.title = localization::tr(QStringLiteral("verses_that_contains"), {s.query});
-        section.tag = QStringLiteral("Quran");
-        section.count = int(s.verses.size());
-        section.kind = [](int) { return kVerseKind; };
-        section.entry = [verses = s.verses, query = s.query](int index, QWidget *reuse) -> QWidget * {
-            if (auto *card = qobject_cast<BuildVerseWidget *>(reuse)) {
-                card->setVerse(verses[std::size_t(index)], query);
-                return card;
-            }
-            return new BuildVerseWidget(verses[std::size_t(index)], query);
-        };
-        sections.push_back(std::move(section));
-    }
-    if (!s.similarWords.empty())
-        words(s.similarWords, localization::tr(QStringLiteral("maybe_you_meant")));
+    std::vector<Section> sections = word_tab::resultSections(s, view);
     setView(view, Shows::Results, view, true);
     // The first cards come now, the others in the next events (each painted as it
     // comes): no event makes or paints a whole screen of cards.
