@@ -141,11 +141,14 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     auto *search = root.registry().lookup<SearchWordBloc>();
     auto *tab = page->tabPage(0)->findChild<WordTabList *>();
     spinUntil([&] { return tab->shows() == WordTabList::Shows::List && tab->listView() && tab->listView()->cardCount() > 0; });
-    // The screen's first page built and painted before the first search, as the user
-    // sees it before typing (LUMIVAR_BENCH_UNSETTLED=1: the first search starts at once,
-    // over the page still being built).
+    // The screen's first page built and painted before the first search, and the half
+    // second a user takes at least before a search starts (two letters and the quiet
+    // time) let pass, as the screen sees it (LUMIVAR_BENCH_UNSETTLED=1: the first search
+    // starts at once, over the page still being built).
     if (!qEnvironmentVariableIsSet("LUMIVAR_BENCH_UNSETTLED")) {
         bench_support::settle();
+        QDeadlineTimer idle(500);
+        spinUntil([&] { return idle.hasExpired(); });
         paintPending(&root);
     }
 
