@@ -403,6 +403,37 @@ bool isDeletionOf(QStringView key, qsizetype at, QStringView variant)
     return key.size() == variant.size() + 1 && at < key.size() && key.left(at) == variant.left(at) && key.mid(at + 1) == variant.mid(at);
 }
 
+// A stored text as UTF-16. The texts of the dictionaries are mostly ASCII and Cyrillic:
+// characters of one or two bytes are decoded here; a text holding anything else (longer
+// sequences, bytes that are no valid UTF-8) is left to Qt's decoder, which also decides
+// how invalid bytes read.
+QString textOf(const unsigned char *utf8, int size)
+{
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *const begin = out;
+    for (int at = 0; at < size;) {
+        const unsigned char lead = utf8[at];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++at;
+        } else if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && (utf8[at + 1] & 0xC0) == 0x80) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (utf8[at + 1] & 0x3F));
+            at += 2;
+        } else {
+            return QString::fromUtf8(reinterpret_cast<const char *>(utf8), size);
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const unsigned char *utf8 = sqlite3_column_text(statement, column);
+    return textOf(utf8, sqlite3_column_bytes(statement, column));
+}
+
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
@@ -715,7 +746,7 @@ void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int firs
             rows.appendValue(sqlite3_column_double(statement, i));
             break;
         case SQLITE_TEXT:
-            rows.appendValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i)));
+            rows.appendValue(columnText(statement, i));
             break;
         case SQLITE_BLOB:
             rows.appendValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i)));

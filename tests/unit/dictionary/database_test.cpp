@@ -407,6 +407,48 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
     }
 }
 
+// Texts come back as they were stored, whatever their characters; bytes that are no valid
+// UTF-8 (a file written by another program) read as Qt reads them.
+TEST_F(DictionaryDatabaseTest, TextsReadBackAsStored)
+{
+    const QString texts[] = {QString(), QStringLiteral("plain"), QStringLiteral("кӀант, хьаша"), QStringLiteral("Ӏ"),
+                             QStringLiteral("à ñ ß ÿ"), QStringLiteral("€ 中文 ﬁ"), QString::fromUtf8("😀 и 𐍈"),
+                             QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("\u07FF\u0800")};
+    db->begin();
+    qint64 id = 100;
+    for (const QString &text : texts)
+        db->insertRow(QStringLiteral("custom_words"), row({{"id", id++}, {"word", "w"}, {"translation", text}}));
+    db->commit();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    const QByteArray invalid[] = {QByteArray("\xC0\xAF\xD0\xB0"), QByteArray("\xD0"), QByteArray("\xD0\xD0\xB0"), QByteArray("\xB0x"),
+                                  QByteArray("\xE2\x82"), QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("\xED\xA0\x80")};
+    for (const QByteArray &bytes : invalid) {
+        sqlite3_stmt *insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO custom_words (id, word, translation) VALUES (?1, 'w', ?2)", -1, &insert, nullptr), SQLITE_OK);
+        sqlite3_bind_int64(insert, 1, id++);
+        sqlite3_bind_text(insert, 2, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(raw);
+    TableQuery query;
+    query.table = QStringLiteral("custom_words");
+    query.filters.push_back({TableFilter::Kind::ILike, QStringLiteral("word"), QStringLiteral("w"), {}});
+    QHash<qint64, QString> read;
+    for (const QVariant &r : db->select(query))
+        read.insert(r.toMap().value(QStringLiteral("id")).toLongLong(), r.toMap().value(QStringLiteral("translation")).toString());
+    id = 100;
+    for (const QString &text : texts) {
+        EXPECT_EQ(read.value(id), text) << id;
+        ++id;
+    }
+    for (const QByteArray &bytes : invalid) {
+        EXPECT_EQ(read.value(id), QString::fromUtf8(bytes)) << bytes.toHex().toStdString();
+        ++id;
+    }
+}
+
 TEST_F(DictionaryDatabaseTest, RejectsRowsOfTheWrongShape)
 {
     EXPECT_THROW(db->insertRow(QStringLiteral("tarkun_dozazo"), row({{"id", "x7"}, {"word", "a"}})), DictionaryError);
