@@ -828,6 +828,24 @@ TEST_F(WordLists, TheFirstResultsShowOnlyTheirRowsWhetherOrNotTheViewIsReady)
         EXPECT_EQ(view->titles(), QStringList({QStringLiteral("Words that contain \"да\""), QStringLiteral("\"да\" in translations"),
                                                QStringLiteral("Verses that contain \"да\""), QStringLiteral("Maybe you meant")}));
         EXPECT_EQ(rowsInOrder(view), expectedRows(shown));
+        // The rows made from the readied widgets look as rows made new.
+        view->scrollToRow(0);
+        ASSERT_TRUE(waitUntil([view] { return !view->hasPendingRows(); }));
+        const std::map<int, ShownRow> readied = shownRows(view);
+        view->setPoolLimit(0);
+        search()->show(SearchWordInitial{});
+        search()->show(shown);
+        ASSERT_TRUE(waitUntil([view] { return view->allRowsShown() && !view->hasPendingRows(); }));
+        const std::map<int, ShownRow> fresh = shownRows(view);
+        ASSERT_FALSE(readied.empty());
+        ASSERT_EQ(readied.size(), fresh.size());
+        for (const auto &[row, seen] : readied) {
+            SCOPED_TRACE("row " + std::to_string(row) + " " + seen.word.toStdString());
+            ASSERT_TRUE(fresh.count(row));
+            EXPECT_EQ(seen.word, fresh.at(row).word);
+            EXPECT_TRUE(seen.picture == fresh.at(row).picture) << "looks as a row made new";
+        }
+        view->setPoolLimit(48);
     }
 }
 

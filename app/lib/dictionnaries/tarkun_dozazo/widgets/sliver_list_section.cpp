@@ -144,7 +144,11 @@ void SectionHeader::paintEvent(QPaintEvent *)
     const bool current = !m_picture.isNull() && m_picture.deviceIndependentSize() == QSizeF(size()) && m_picture.devicePixelRatio() == ratio
         && m_pictureColour == fill && m_pictureTitle == m_title && m_pictureTrailing == trailingWidth && m_pictureFont == f;
     if (!current) {
-        m_picture = QPixmap((QSizeF(size()) * ratio).toSize());
+        // A picture of the same size is drawn over again, not made anew (a new one of a
+        // header's size is fresh memory, which the system hands over page by page).
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_picture.size() != pixels)
+            m_picture = QPixmap(pixels);
         m_picture.setDevicePixelRatio(ratio);
         m_picture.fill(Qt::transparent);
         m_pictureColour = fill;
