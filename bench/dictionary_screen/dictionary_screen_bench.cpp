@@ -162,6 +162,10 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     // Every event over 3 ms while results arrive is listed (LUMIVAR_BENCH_SLOW_MS lists
     // shorter ones too, to see what the road is made of).
     const double listFrom = qEnvironmentVariableIsSet("LUMIVAR_BENCH_SLOW_MS") ? qEnvironmentVariable("LUMIVAR_BENCH_SLOW_MS").toDouble() : 3.0;
+    // LUMIVAR_BENCH_DETAIL lists each of them with the parts of it (the widgets painted)
+    // that took a quarter of a millisecond or more.
+    const bool detail = qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL");
+    timing()->recordDetails(detail);
     std::vector<bench_support::SlowEvent> slow;
     int iteration = 0;
     for (auto _ : state) {
@@ -233,6 +237,9 @@ void BM_KeystrokeToPaintedResults(benchmark::State &state)
     state.SetLabel(longestBy.toStdString());
     if (!slow.empty())
         fprintf(stderr, "events listed while results arrived:\n%s", qPrintable(bench_support::TimingApplication::summary(slow)));
+    if (!slow.empty() && detail)
+        fprintf(stderr, "each of them:\n%s", qPrintable(bench_support::TimingApplication::details(slow)));
+    timing()->recordDetails(false);
     Globals::navKey().attach(nullptr);
 }
 
