@@ -72,6 +72,7 @@ private:
 class DozazoBody : public QWidget, public ListBackdrop {
 public:
     using QWidget::QWidget;
+    static constexpr int kRectsPaintedApart = 16;
 
     QRect flatPart() const override
     {
@@ -91,12 +92,15 @@ protected:
         if (!cacheIsCurrent())
             paintCache(primaryColour(), palette().color(QPalette::Window), ratio);
         QPainter p(this);
-        // Each rectangle of the region on its own, clipped to it: against a region of
-        // several rectangles (the parts between and around cards) Qt clips every line
-        // span by span, which costs a few times a plain copy or fill.
+        // Each rectangle of a region of a few on its own, clipped to it: against a region
+        // of several rectangles (the parts between and around cards) Qt clips every line
+        // span by span, which costs a few times a plain copy or fill. A region of many
+        // small ones (the bands a scroll leaves to paint) is painted at once, as each
+        // rectangle's own copy and fill would then cost more than the clipping.
         const QRegion &region = event->region();
-        for (const QRect &dirty : region) {
-            if (region.rectCount() > 1)
+        const bool apart = region.rectCount() > 1 && region.rectCount() <= kRectsPaintedApart;
+        for (const QRect &dirty : apart ? region : QRegion(event->rect())) {
+            if (apart)
                 p.setClipRect(dirty);
             // Below the gradient's end every line is the same colour: filled, not copied.
             const QRect copied = dirty.intersected(QRect(0, 0, width(), m_flatTop));
