@@ -539,7 +539,7 @@ private:
     bool m_own;
 };
 
-DictionaryDatabase::DictionaryDatabase(const QString &path)
+DictionaryDatabase::DictionaryDatabase(const QString &path, Reading reading)
 {
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -558,8 +558,13 @@ DictionaryDatabase::DictionaryDatabase(const QString &path)
         // Searches jump around the indexes: the hottest pages are read through a map. The
         // map is bounded, as every page of it that a search touched stays resident: a map
         // of the whole file made a large dictionary cost its size in memory.
-        exec("PRAGMA mmap_size=67108864");
-        exec("PRAGMA cache_size=-32768");
+        if (reading == Reading::Searches) {
+            exec("PRAGMA mmap_size=67108864");
+            exec("PRAGMA cache_size=-32768");
+        } else {
+            exec("PRAGMA mmap_size=0");
+            exec("PRAGMA cache_size=-2048");
+        }
         exec("PRAGMA foreign_keys=ON");
         createSchema();
     } catch (...) {

@@ -21,8 +21,13 @@ namespace backend::dictionary {
 
 class DictionaryDatabase {
 public:
+    // What a connection reads for. Searches jump around the indexes and read their pages
+    // through a bounded map; lists walk rows in order, which a map would keep resident
+    // page by page, so they read through a small cache of their own instead.
+    enum class Reading { Searches, Lists };
+
     // Opens (creating when missing) the database file in WAL mode and makes its schema.
-    explicit DictionaryDatabase(const QString &path);
+    explicit DictionaryDatabase(const QString &path, Reading reading = Reading::Searches);
     ~DictionaryDatabase();
     DictionaryDatabase(const DictionaryDatabase &) = delete;
     DictionaryDatabase &operator=(const DictionaryDatabase &) = delete;

@@ -42,7 +42,10 @@ DictionaryService::DictionaryService(QString absolutePath)
 DictionaryService::~DictionaryService()
 {
     // The connection belongs to the worker thread: close it there.
-    m_worker.runBlocking([this] { m_db.reset(); });
+    m_worker.runBlocking([this] {
+        m_lists.reset();
+        m_db.reset();
+    });
 }
 
 DictionaryDatabase &DictionaryService::database()
@@ -57,6 +60,13 @@ DictionaryDatabase &DictionaryService::database()
         }
     }
     return *m_db;
+}
+
+DictionaryDatabase &DictionaryService::lists()
+{
+    if (!m_lists)
+        m_lists = std::make_unique<DictionaryDatabase>(m_path, DictionaryDatabase::Reading::Lists);
+    return *m_lists;
 }
 
 std::unique_ptr<DictionaryDatabase> DictionaryService::openFilled(QString *filledFrom)
@@ -78,7 +88,8 @@ bool DictionaryService::isDamaged(const DictionaryError &error) const
 
 void DictionaryService::replaceDamaged()
 {
-    m_db.reset(); // lets go of the damaged file
+    m_lists.reset(); // both let go of the damaged file
+    m_db.reset();
     const QString keptAs = setAside(m_path);
     QString filledFrom;
     m_db = openFilled(&filledFrom);
@@ -99,7 +110,8 @@ QCoro::Task<QVariantList> DictionaryService::call(QString procedure, QVariantMap
 
 QCoro::Task<RowSet> DictionaryService::selectRows(TableQuery query)
 {
-    auto job = [query = std::move(query)](DictionaryDatabase &db) { return db.selectRows(query); };
+    // The file is opened (and filled) through database() first.
+    auto job = [this, query = std::move(query)](DictionaryDatabase &) { return lists().selectRows(query); };
     co_return co_await withDatabase(std::move(job));
 }
 

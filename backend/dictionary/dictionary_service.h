@@ -55,6 +55,9 @@ public:
 
 private:
     DictionaryDatabase &database();
+    // The connection table queries (the lists' pages) read through, opened on first use
+    // over the file database() opened.
+    DictionaryDatabase &lists();
     // A database over the file, filled when empty; `filledFrom` says from what.
     std::unique_ptr<DictionaryDatabase> openFilled(QString *filledFrom = nullptr);
     bool isDamaged(const DictionaryError &error) const;
@@ -62,6 +65,7 @@ private:
 
     QString m_path;
     std::unique_ptr<DictionaryDatabase> m_db; // touched on the worker only
+    std::unique_ptr<DictionaryDatabase> m_lists; // likewise
     Worker m_worker;
 };
 

@@ -137,6 +137,9 @@ TEST_F(DictionarySnapshotTest, TheImporterWritesWhileTheWorkerHoldsASnapshotAndT
     EXPECT_EQ(ids(before), (QList<qint64>{1, 2}));
     auto holds = [](DictionaryDatabase &d) { return d.holdsSnapshot(); };
     EXPECT_TRUE(testing_support::run(service->withDatabase(holds)));
+    // Table queries (the lists' pages) read through a connection of their own, which
+    // holds its own snapshot: the importer writes past it too, and it sees the write.
+    EXPECT_EQ(testing_support::run(service->select(wholeTable())).size(), 2);
 
     const QString csv = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("dunhaver_dozazo.csv"));
     QFile file(csv);
@@ -153,6 +156,8 @@ TEST_F(DictionarySnapshotTest, TheImporterWritesWhileTheWorkerHoldsASnapshotAndT
     EXPECT_EQ(ids(after), (QList<qint64>{1, 7, 2}));
     const QVariantList found = testing_support::run(service->call(QStringLiteral("search_dunhaver_translations"), term(QStringLiteral("конный"))));
     EXPECT_EQ(ids(found), (QList<qint64>{7}));
+    const QVariantList listed = testing_support::run(service->select(wholeTable()));
+    EXPECT_EQ(ids(listed), (QList<qint64>{1, 7, 2}));
 }
 
 } // namespace
