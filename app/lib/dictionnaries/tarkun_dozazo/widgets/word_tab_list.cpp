@@ -31,7 +31,7 @@ constexpr int kVerseKind = 10;
 // Released cards a dictionary list keeps for the rows that come into view.
 constexpr int kListPool = 32;
 // Result rows added per event until the view is full.
-constexpr int kResultRowsPerEvent = 6;
+constexpr int kResultRowsPerEvent = 4;
 
 QWidget *centred(QWidget *inner)
 {
