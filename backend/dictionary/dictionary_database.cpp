@@ -212,70 +212,6 @@ void appendNumber(QByteArray &bytes, quint64 value)
     } while (value);
 }
 
-struct IdList {
-    QByteArray bytes;
-    qint64 last = 0;
-    void append(qint64 id)
-    {
-        if (bytes.isEmpty())
-            appendNumber(bytes, (quint64(id) << 1) ^ quint64(id >> 63));
-        else
-            appendNumber(bytes, quint64(id - last));
-        last = id;
-    }
-};
-
-QList<qint64> readIds(const unsigned char *data, int size, int cap)
-{
-    QList<qint64> ids;
-    qint64 last = 0;
-    for (int at = 0; at < size && ids.size() < cap;) {
-        quint64 value = 0;
-        for (int shift = 0; at < size && shift < 64; shift += 7) {
-            const unsigned char byte = data[at++];
-            value |= quint64(byte & 0x7f) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        last = ids.isEmpty() ? qint64(value >> 1) ^ -qint64(value & 1) : last + qint64(value);
-        ids.append(last);
-    }
-    return ids;
-}
-
-// The near-key index of the similar-word search: one row per hash of a deletion
-// variant, holding every key reached by a variant of that hash. A key's record there:
-//   the unit deleted to make the variant plus one (0: the key itself), the key's length
-//   in UTF-16 units, its units (little end first), the number of entries kept with it
-//   and those entries, at most kSimilarCap of them in list order: each as the distance
-//   of its rank from the rank before (the first rank whole) and its id zigzag-coded.
-// The unit deleted tells the variant again, so keys of another variant of the same hash
-// are told apart; the entries kept are the only ones of the key a search can return.
-constexpr quint64 kHashStart = 0xcbf29ce484222325ull;
-// 64-bit FNV-1a over the units: the same on every build and every run.
-quint64 hashUnits(quint64 hash, QStringView units)
-{
-    for (const QChar c : units) {
-        hash = (hash ^ (c.unicode() & 0xff)) * 0x100000001b3ull;
-        hash = (hash ^ (c.unicode() >> 8)) * 0x100000001b3ull;
-    }
-    return hash;
-}
-qint64 variantHash(QStringView variant)
-{
-    return qint64(hashUnits(kHashStart, variant));
-}
-// The hash of the text with unit `at` deleted.
-qint64 variantHashWithout(QStringView text, qsizetype at)
-{
-    return qint64(hashUnits(hashUnits(kHashStart, text.left(at)), text.mid(at + 1)));
-}
-// Each row also tells which deletions of its variant are variants in the index (bit i:
-// the deletion of unit i, for the first 64 units): a deletion whose bit is clear need not
-// be looked up. Its bits are those of every variant of the row's hash, so another variant
-// of the same hash only sets more of them.
-constexpr qsizetype kDeletionBits = 64;
-
 quint64 zigzag(qint64 value)
 {
     return (quint64(value) << 1) ^ quint64(value >> 63);
@@ -285,8 +221,8 @@ qint64 unzigzag(quint64 value)
     return qint64(value >> 1) ^ -qint64(value & 1);
 }
 
-// Reads the numbers of a near-key record; a record cut short (a damaged file) reads as
-// ended, never past its bytes.
+// Reads the numbers of an id list or a near-key record; one cut short (a damaged file)
+// reads as ended, never past its bytes.
 class RecordReader {
 public:
     RecordReader(const unsigned char *data, int size)
@@ -330,6 +266,65 @@ private:
     const unsigned char *m_end;
     bool m_failed = false;
 };
+
+struct IdList {
+    QByteArray bytes;
+    qint64 last = 0;
+    void append(qint64 id)
+    {
+        if (bytes.isEmpty())
+            appendNumber(bytes, zigzag(id));
+        else
+            appendNumber(bytes, quint64(id - last));
+        last = id;
+    }
+};
+
+QList<qint64> readIds(const unsigned char *data, int size, int cap)
+{
+    QList<qint64> ids;
+    RecordReader reader(data, size);
+    while (!reader.atEnd() && ids.size() < cap) {
+        const quint64 value = reader.number();
+        if (reader.failed())
+            break;
+        ids.append(ids.isEmpty() ? unzigzag(value) : ids.last() + qint64(value));
+    }
+    return ids;
+}
+
+// The near-key index of the similar-word search: one row per hash of a deletion
+// variant, holding every key reached by a variant of that hash. A key's record there:
+//   the unit deleted to make the variant plus one (0: the key itself), the key's length
+//   in UTF-16 units, its units (little end first), the number of entries kept with it
+//   and those entries, at most kSimilarCap of them in list order: each as the distance
+//   of its rank from the rank before (the first rank whole) and its id zigzag-coded.
+// The unit deleted tells the variant again, so keys of another variant of the same hash
+// are told apart; the entries kept are the only ones of the key a search can return.
+constexpr quint64 kHashStart = 0xcbf29ce484222325ull;
+// 64-bit FNV-1a over the units: the same on every build and every run.
+quint64 hashUnits(quint64 hash, QStringView units)
+{
+    for (const QChar c : units) {
+        hash = (hash ^ (c.unicode() & 0xff)) * 0x100000001b3ull;
+        hash = (hash ^ (c.unicode() >> 8)) * 0x100000001b3ull;
+    }
+    return hash;
+}
+qint64 variantHash(QStringView variant)
+{
+    return qint64(hashUnits(kHashStart, variant));
+}
+// The hash of the text with unit `at` deleted.
+qint64 variantHashWithout(QStringView text, qsizetype at)
+{
+    return qint64(hashUnits(hashUnits(kHashStart, text.left(at)), text.mid(at + 1)));
+}
+// Each row also tells which deletions of its variant are variants in the index (bit i:
+// the deletion of unit i, for the first 64 units): a deletion whose bit is clear need not
+// be looked up. Its bits are those of every variant of the row's hash, so another variant
+// of the same hash only sets more of them.
+constexpr qsizetype kDeletionBits = 64;
 
 // The term and every text made by deleting up to `depth` of its units, each once, level
 // by level, with their hashes: the similar search looks each up. They are views of one
