@@ -324,6 +324,8 @@ TEST_F(WordLists, ARealSearchShowsItsSectionsInBothTabs)
     EXPECT_EQ(shown.first(), QStringLiteral("Words that contain \"да00\""));
     SectionScrollView *view = tarkunList->resultView();
     ASSERT_GT(view->section(0).count, 0);
+    // The rows come in over a few events, as many in each as its time allows.
+    ASSERT_TRUE(waitUntil([&] { return view->allRowsShown(); }));
     for (int i = 0; i < view->section(0).count; ++i) {
         view->scrollToRow(view->entryRow(0, i), LazyListView::ScrollHint::EnsureVisible);
         auto *entry = qobject_cast<BuildWordWidget *>(view->entry(0, i));
