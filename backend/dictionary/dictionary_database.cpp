@@ -111,7 +111,10 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE search_key = ?1 ORDER BY ord LIMIT ?2").arg(qualified, table);
         break;
     case SearchSql::KeyRange:
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE search_key >= ?1 AND search_key < ?2 ORDER BY search_key, ord LIMIT ?3").arg(qualified, table);
+        // First whether the key equals the term, and the inner entries of the key (see
+        // reindexTable): for the first entry of a key equal to the term, they are all
+        // the suffixes would give.
+        sql = QStringLiteral("SELECT search_key = ?1, inner_ids, %1 FROM %2 WHERE search_key >= ?1 AND search_key < ?2 ORDER BY search_key, ord LIMIT ?3").arg(qualified, table);
         break;
     case SearchSql::Suffixes:
         sql = QStringLiteral("SELECT entry_id FROM %1_sfx WHERE suffix >= ?1 AND suffix < ?2").arg(table);
@@ -162,6 +165,22 @@ QString prefixEnd(const QString &prefix)
 {
     QString end = prefix;
     end[end.size() - 1] = QChar(end.at(end.size() - 1).unicode() + 1);
+    return end;
+}
+
+// Whether the keys beginning with a term are searched by their range: not for a term
+// ending in U+FFFF or in the first half of a character.
+bool hasPrefixRange(const QString &term)
+{
+    return !term.isEmpty() && term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate();
+}
+
+// The upper bound of the keys whose UTF-8 bytes begin with `prefix` (SQLite orders texts
+// by their bytes): its last byte one higher. No byte of UTF-8 is 0xFF, so there is always one.
+QByteArray prefixEndBytes(const QByteArray &prefix)
+{
+    QByteArray end = prefix;
+    end[end.size() - 1] = char(quint8(end.back()) + 1);
     return end;
 }
 
@@ -510,6 +529,30 @@ struct DictionaryDatabase::Statement {
     }
 };
 
+// A run of a search statement: reset when it goes out of scope. Its bindings are not
+// cleared, as every run binds each of its parameters anew; text bound without a copy
+// must outlive the run.
+struct DictionaryDatabase::Run {
+    sqlite3_stmt *handle;
+    explicit Run(sqlite3_stmt *h)
+        : handle(h)
+    {
+    }
+    ~Run() { sqlite3_reset(handle); }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+    void bindUtf8(int index, const QByteArray &utf8)
+    {
+        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+    void bind(int index, qint64 number)
+    {
+        if (sqlite3_bind_int64(handle, index, number) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+};
+
 // One read transaction around a whole request: its statements then share one lock
 // and one look at the write-ahead log instead of taking them each. Where the log is
 // watched, the transaction outlives the request as the held snapshot, and the next
@@ -758,6 +801,15 @@ void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int firs
     }
 }
 
+void DictionaryDatabase::readRows(sqlite3_stmt *statement, RowSet &rows, int first)
+{
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        readRow(statement, rows, first);
+    if (rc != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+}
+
 RowSet DictionaryDatabase::collect(sqlite3_stmt *statement)
 {
     RowSet rows(statementColumns(statement));
@@ -774,7 +826,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 8;
+    constexpr int kSchemaVersion = 9;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -789,6 +841,17 @@ void DictionaryDatabase::createSchema()
     }
     createTables();
     if (version != kSchemaVersion) {
+        // Columns that tables of an older file lack.
+        for (const TableShape &shape : shapes()) {
+            if (!isWordTable(shape))
+                continue;
+            bool hasInner = false;
+            Statement columns(prepare(QStringLiteral("PRAGMA table_info(%1)").arg(shape.name)));
+            while (sqlite3_step(columns.handle) == SQLITE_ROW)
+                hasInner = hasInner || qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(columns.handle, 1)), "inner_ids") == 0;
+            if (!hasInner)
+                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN inner_ids BLOB").arg(shape.name).toUtf8().constData());
+        }
         if (!isEmpty())
             reindex();
         exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
@@ -804,8 +867,13 @@ void DictionaryDatabase::createTables()
             defs << quoted(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY") : isIntegerColumn(shape, c) ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
         // Kept by reindex(): the rank in list order and the lower-cased order column.
         defs << QStringLiteral("ord INTEGER") << QStringLiteral("lower_key TEXT");
-        if (isWordTable(shape))
-            defs << QStringLiteral("search_key TEXT");
+        if (isWordTable(shape)) {
+            // inner_ids, kept by reindex() on the first entry of each key in list order:
+            // the entries whose keys hold that key past their start and do not begin with
+            // it, in the order the exact search takes them from the suffixes, at most
+            // kExactCap, as zigzag-coded numbers; null when there are none.
+            defs << QStringLiteral("search_key TEXT") << QStringLiteral("inner_ids BLOB");
+        }
         if (hasTextSearch(shape))
             defs << QStringLiteral("search_text TEXT");
         sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(shape.name, defs.join(QStringLiteral(", ")));
@@ -951,7 +1019,7 @@ void DictionaryDatabase::reindexTable(const QString &table)
             derived.push_back(std::move(d));
         }
     }
-    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(shape) ? QStringLiteral(", search_key = ?3") : QString())
+    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(shape) ? QStringLiteral(", search_key = ?3, inner_ids = NULL") : QString())
         + (hasTextSearch(shape) ? QStringLiteral(", search_text = ?4") : QString());
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1").arg(table, set);
     for (const Derived &d : derived) {
@@ -1060,6 +1128,7 @@ void DictionaryDatabase::reindexTable(const QString &table)
                 step(statement);
             }
         }
+        reindexInnerEntries(table, entriesOfKey);
     }
     if (searchedByWords(shape)) {
         exec(QStringLiteral("DELETE FROM %1_words").arg(table).toUtf8().constData());
@@ -1076,6 +1145,58 @@ void DictionaryDatabase::reindexTable(const QString &table)
     } else if (hasTextSearch(shape)) {
         exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
         reindexShortPieces(table);
+    }
+}
+
+void DictionaryDatabase::reindexInnerEntries(const QString &table, const QHash<QString, std::vector<std::pair<qint64, qint64>>> &entriesOfKey)
+{
+    // What the exact search of a term equal to a key takes from the suffixes, found here
+    // once per key by the same walk, so that the search reads it with the key's first
+    // entry instead: the entries holding the key past their start, each once, leaving out
+    // those whose keys begin with it (the key range gives them), at most kExactCap.
+    const TableShape &shape = shapeOf(table);
+    std::vector<std::pair<qint64, const QString *>> keyOfId; // (id, key), by id
+    for (auto it = entriesOfKey.cbegin(); it != entriesOfKey.cend(); ++it) {
+        for (const auto &entry : it.value())
+            keyOfId.emplace_back(entry.second, &it.key());
+    }
+    std::sort(keyOfId.begin(), keyOfId.end());
+    auto keyOf = [&](qint64 id) -> const QString * {
+        const auto found = std::lower_bound(keyOfId.cbegin(), keyOfId.cend(), id, [](const auto &e, qint64 i) { return e.first < i; });
+        return found != keyOfId.cend() && found->first == id ? found->second : nullptr;
+    };
+    const QString update = QStringLiteral("UPDATE %1 SET inner_ids = ?2 WHERE id = ?1").arg(table);
+    for (auto it = entriesOfKey.cbegin(); it != entriesOfKey.cend(); ++it) {
+        const QString &key = it.key();
+        if (!hasPrefixRange(key))
+            continue; // such a term is searched for equal keys only
+        const QByteArray from = key.toUtf8();
+        const QByteArray to = prefixEndBytes(from);
+        QVarLengthArray<qint64, kExactCap> inner;
+        {
+            Run suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
+            suffixes.bindUtf8(1, from);
+            suffixes.bindUtf8(2, to);
+            int rc;
+            while (inner.size() < kExactCap && (rc = sqlite3_step(suffixes.handle)) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(suffixes.handle, 0);
+                const QString *other = keyOf(id);
+                if ((other && other->toUtf8().startsWith(from)) || inner.contains(id))
+                    continue;
+                inner.append(id);
+            }
+        }
+        if (inner.isEmpty())
+            continue;
+        QByteArray ids;
+        for (qint64 id : inner)
+            appendNumber(ids, zigzag(id));
+        const qint64 first = std::min_element(it.value().cbegin(), it.value().cend())->second;
+        Statement statement(prepare(update));
+        statement.bind(1, first);
+        statement.bind(2, QVariant(ids));
+        if (sqlite3_step(statement.handle) != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
 }
 
@@ -1275,44 +1396,74 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
     if (term.isEmpty())
         return {};
     const TableShape &shape = shapeOf(table);
-    const bool hasPrefixEnd = term.back().unicode() != 0xFFFF && !term.back().isHighSurrogate();
-    const QString end = hasPrefixEnd ? prefixEnd(term) : QString();
-    RowSet rows;
-    if (hasPrefixEnd) {
-        // The key equal to the term is the first of the keys that begin with it: one
-        // walk of the key index gives the equal keys (in list order), then the longer ones.
-        Statement keys(searchStatement(&shape, int(SearchSql::KeyRange)));
-        keys.bind(1, term);
-        keys.bind(2, end);
-        keys.bind(3, kExactCap);
-        rows = collect(keys.handle);
-    } else {
+    const QByteArray key = term.toUtf8();
+    RowSet rows(shape.columns);
+    rows.reserve(4);
+    if (!hasPrefixRange(term)) {
         Statement equal(searchStatement(&shape, int(SearchSql::Equal)));
-        equal.bind(1, term);
-        equal.bind(2, kExactCap);
-        rows = collect(equal.handle);
+        equal.bindUtf8(1, key);
+        equal.bind(2, qint64(kExactCap));
+        readRows(equal.handle, rows, 0);
+        return rows;
     }
-    if (rows.size() < kExactCap && hasPrefixEnd) {
+    // The key equal to the term is the first of the keys that begin with it: one walk of
+    // the key index gives the equal keys (in list order), then the longer ones. The first
+    // entry of an equal key brings the entries holding the term further in.
+    const QByteArray end = prefixEndBytes(key);
+    QVarLengthArray<qint64, kExactCap> seen;
+    bool equalKey = false;
+    QVarLengthArray<qint64, kExactCap> inner;
+    {
+        Run keys(searchStatement(&shape, int(SearchSql::KeyRange)));
+        keys.bindUtf8(1, key);
+        keys.bindUtf8(2, end);
+        keys.bind(3, qint64(kExactCap));
+        int rc;
+        while ((rc = sqlite3_step(keys.handle)) == SQLITE_ROW) {
+            if (seen.isEmpty() && sqlite3_column_int(keys.handle, 0)) {
+                equalKey = true;
+                if (sqlite3_column_type(keys.handle, 1) == SQLITE_BLOB) {
+                    const auto *data = static_cast<const unsigned char *>(sqlite3_column_blob(keys.handle, 1));
+                    RecordReader record(data, sqlite3_column_bytes(keys.handle, 1));
+                    while (!record.atEnd() && inner.size() < kExactCap) {
+                        const quint64 value = record.number();
+                        if (record.failed())
+                            break;
+                        inner.append(unzigzag(value));
+                    }
+                }
+            }
+            seen.append(sqlite3_column_int64(keys.handle, 2));
+            readRow(keys.handle, rows, 2);
+        }
+        if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+    if (rows.size() >= kExactCap)
+        return rows;
+    QList<qint64> more;
+    if (equalKey) {
+        for (qsizetype i = 0; i < inner.size() && rows.size() + more.size() < kExactCap; ++i)
+            more << inner[i];
+    } else {
         // Keys holding the term past their start, found by their suffixes. At most
         // kExactCap ids are at hand, so they are compared one by one.
-        QVarLengthArray<qint64, kExactCap> seen;
-        const int idColumn = rows.columnIndex(u"id");
-        for (qsizetype r = 0; r < rows.size(); ++r)
-            seen.append(rows.value(r, idColumn).toLongLong());
-        QList<qint64> inner;
-        Statement suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
-        suffixes.bind(1, term);
-        suffixes.bind(2, end);
-        while (rows.size() + inner.size() < kExactCap && sqlite3_step(suffixes.handle) == SQLITE_ROW) {
+        Run suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
+        suffixes.bindUtf8(1, key);
+        suffixes.bindUtf8(2, end);
+        int rc = SQLITE_ROW;
+        while (rows.size() + more.size() < kExactCap && (rc = sqlite3_step(suffixes.handle)) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(suffixes.handle, 0);
             if (!seen.contains(id)) {
                 seen.append(id);
-                inner << id;
+                more << id;
             }
         }
-        if (!inner.isEmpty())
-            rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), inner));
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
+    if (!more.isEmpty())
+        rows.append(rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), more));
     return rows;
 }
 

@@ -71,6 +71,7 @@ public:
 
 private:
     struct Statement;
+    struct Run;
     class ReadScope;
     // The head of the write-ahead log's index: a commit anywhere changes it.
     struct LogHead {
@@ -85,10 +86,13 @@ private:
     void exec(const char *sql);
     sqlite3_stmt *prepare(const QString &sql);
     RowSet collect(sqlite3_stmt *statement);
+    // Appends every row of a run, from column `first` on.
+    void readRows(sqlite3_stmt *statement, RowSet &rows, int first);
     void createSchema();
     void createTables();
     void reindexTable(const QString &table);
     void reindexShortPieces(const QString &table);
+    void reindexInnerEntries(const QString &table, const QHash<QString, std::vector<std::pair<qint64, qint64>>> &entriesOfKey);
     // The first `cap` ids, ascending, of the rows whose search text holds the piece.
     QList<qint64> shortPieceIds(const QString &table, quint32 key, int cap);
 

@@ -30,8 +30,60 @@ bool isPalochkaVariant(QChar c)
 }
 } // namespace
 
+namespace {
+// The lower case of a unit of the ranges the dictionaries are written in (Latin and
+// Cyrillic, below U+0530), where one unit always lowers to one unit, as QString's own
+// lowering gives it; 0 for any other unit (İ lowers to two units).
+char16_t lowerOfCommonUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    if (c >= 0x0410 && c <= 0x042F) // А to Я
+        return char16_t(c + 0x20);
+    if (c >= 0x0430 && c <= 0x045F) // а to я, ѐ to џ
+        return c;
+    if (c >= 0x0530 || c == 0x0130)
+        return 0;
+    return char16_t(QChar::toLower(char32_t(c)));
+}
+// Whether a unit of that range is white space.
+bool isCommonSpace(char16_t c)
+{
+    return c == u' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0;
+}
+} // namespace
+
 QString fold(const QString &text)
 {
+    // Terms and keys are mostly Latin and Cyrillic: folded in one pass with no lowered
+    // copy; anything else goes the general way below, which gives the same.
+    {
+        QString out(text.size(), Qt::Uninitialized);
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *at = begin;
+        bool pendingBlank = false;
+        bool common = true;
+        for (const QChar unit : text) {
+            const char16_t c = lowerOfCommonUnit(unit.unicode());
+            if (!c && unit.unicode() != 0) {
+                common = false;
+                break;
+            }
+            if (isCommonSpace(c)) {
+                pendingBlank = at != begin;
+                continue;
+            }
+            if (pendingBlank) {
+                *at++ = u' ';
+                pendingBlank = false;
+            }
+            *at++ = isPalochkaVariant(QChar(c)) ? kPalochka.unicode() : c;
+        }
+        if (common) {
+            out.truncate(at - begin);
+            return out;
+        }
+    }
     const QString lower = text.toLower();
     QString out;
     out.reserve(lower.size());
@@ -86,6 +138,13 @@ QString searchTerm(const QString &term)
 
 QString cleanTerm(const QString &term)
 {
+    // Most terms hold nothing to drop: they are given back as they are, with no copy.
+    const bool clean = std::none_of(term.cbegin(), term.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || c.isSurrogate();
+    });
+    if (clean)
+        return term;
     QString cleaned;
     cleaned.reserve(term.size());
     for (qsizetype i = 0; i < term.size(); ++i) {

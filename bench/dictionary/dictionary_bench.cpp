@@ -181,10 +181,17 @@ int main(int argc, char **argv)
             {"search_tarkun_word", 3, "/two_letters"}, {"search_tarkun_translations", 3, "/two_letters"},
             {"search_tarkun_similar", 3, "/two_letters"}, {"search_quran", 3, "/two_letters"},
         };
+        // A fixed count of calls ("LUMIVAR_BENCH_ITERATIONS"), run once: two runs of
+        // different counts under an instruction counter give the instructions of one call.
+        const int iterations = qEnvironmentVariableIntValue("LUMIVAR_BENCH_ITERATIONS");
         for (const Proc &proc : procedures) {
-            benchmark::RegisterBenchmark((QString::fromLatin1(proc.name) + QString::fromLatin1(proc.terms) + suffix).toUtf8().constData(),
-                                         [n, name = QString::fromLatin1(proc.name), kind = proc.kind](benchmark::State &s) { runProcedure(s, n, name, kind); })
-                ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+            auto *b = benchmark::RegisterBenchmark((QString::fromLatin1(proc.name) + QString::fromLatin1(proc.terms) + suffix).toUtf8().constData(),
+                                                   [n, name = QString::fromLatin1(proc.name), kind = proc.kind](benchmark::State &s) { runProcedure(s, n, name, kind); })
+                          ->Unit(benchmark::kMicrosecond);
+            if (iterations > 0)
+                b->Iterations(iterations);
+            else
+                b->Repetitions(5)->ReportAggregatesOnly(true);
         }
         for (qint64 offset : {qint64(0), qint64(n * 9 / 10)}) {
             benchmark::RegisterBenchmark(QStringLiteral("page_tarkun_offset_%1%2").arg(offset).arg(suffix).toUtf8().constData(),

@@ -385,6 +385,8 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         "first_id INTEGER NOT NULL, entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID; PRAGMA user_version = 6;",
         // The near keys without what each row tells of its variant's deletions.
         "DROP TABLE custom_words_near; CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL); PRAGMA user_version = 7;",
+        // The word tables without the inner entries of each key.
+        "ALTER TABLE custom_words DROP COLUMN inner_ids; ALTER TABLE tarkun_dozazo DROP COLUMN inner_ids; PRAGMA user_version = 8;",
     };
     for (const char *older : olderLayouts) {
         db.reset();
@@ -393,6 +395,8 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
             DictionaryDatabase old(path);
             old.begin();
             old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}}));
+            old.insertRow(QStringLiteral("custom_words"), row({{"id", 51}, {"word", "ста"}}));
+            old.insertRow(QStringLiteral("custom_words"), row({{"id", 52}, {"word", "наста"}}));
             old.reindex();
             old.commit();
         }
@@ -404,6 +408,8 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("старыи")), (QList<qint64>{50})) << older;
         EXPECT_EQ(call(QStringLiteral("search_custom_similar"), QString::fromUtf8("стрый")), (QList<qint64>{50})) << older;
         EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50})) << older;
+        // A key equal to the term, longer keys beginning with it, keys holding it further in.
+        EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("ста")), (QList<qint64>{51, 50, 52})) << older;
     }
 }
 
@@ -811,6 +817,27 @@ TEST(TranslationSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     // Both kinds were tried: terms some translations hold, and terms none holds.
     EXPECT_GT(found, 10);
     EXPECT_GT(none, 4);
+}
+
+// The keys beginning with a term are those whose bytes begin with the term's: a term
+// ending in the last character before the surrogate range takes no key that goes on
+// past it with a higher character instead.
+TEST(ExactSearchTest, KeysBeginningWithTheTermAreThoseThatBeginWithIt)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("exact-bounds.sqlite")));
+    const QString stem = QStringLiteral("аб");
+    insertCustomWords(db, {{1, stem + QChar(0xD7FF)},
+                           {2, stem + QChar(0xE000)},
+                           {3, stem + QChar(0xD7FF) + QStringLiteral("в")},
+                           {4, stem + QChar(0xFFFD)},
+                           {5, QStringLiteral("в") + stem + QChar(0xD7FF)},
+                           {6, QStringLiteral("в") + stem + QChar(0xE000)},
+                           {7, stem + QString::fromUtf8("\xF0\x9F\x98\x80")},
+                           {8, stem + QString::fromUtf8("\xF0\x9F\x98\x81")}});
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(stem + QChar(0xD7FF)))), (QList<qint64>{1, 3, 5}));
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(stem + QChar(0xE000)))), (QList<qint64>{2, 6}));
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(stem + QString::fromUtf8("\xF0\x9F\x98\x80")))), (QList<qint64>{7}));
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(stem))), (QList<qint64>{1, 3, 2, 4, 7, 8, 5, 6}));
 }
 
 // The exact search on the crowded dictionary: keys equal to the term in list order, then

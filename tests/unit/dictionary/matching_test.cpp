@@ -34,6 +34,52 @@ TEST(Matching, FoldsCaseSpacesAndEveryPalochkaSpelling)
         EXPECT_EQ(fold(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
 }
 
+// Folding as Unicode's lower case defines it, with white space and the palochka
+// spellings: what fold must give for any text, whatever path it takes.
+QString foldByUnicode(const QString &text)
+{
+    QString out;
+    bool pendingBlank = false;
+    for (const QChar c : text.toLower()) {
+        if (c.isSpace()) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            out.append(u' ');
+        pendingBlank = false;
+        const bool palochka = QStringLiteral("\u04C0\u04CFIil1\u0406\u0456").contains(c);
+        out.append(palochka ? QChar(0x04CF) : c);
+    }
+    return out;
+}
+
+TEST(Matching, FoldingEveryCharacterAgreesWithUnicodeLowerCase)
+{
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one = QString(QChar(char16_t(c)));
+        ASSERT_EQ(fold(one), foldByUnicode(one)) << "U+" << std::hex << quint32(c);
+        // Beside Cyrillic letters and blanks, as terms hold them.
+        const QString within = QStringLiteral(" Да ") + one + QStringLiteral("\tЁж ");
+        ASSERT_EQ(fold(within), foldByUnicode(within)) << "U+" << std::hex << quint32(c);
+    }
+    for (const char *text : {"İstanbul КӀАНТ", "ΣΊΣΥΦΟΣ", "Straße", "\xF0\x9F\x98\x80 Ӏа", "a\xC2\xA0\xC2\x85b"})
+        EXPECT_EQ(fold(QString::fromUtf8(text)), foldByUnicode(QString::fromUtf8(text))) << text;
+}
+
+TEST(Matching, CleanTermsKeepWhatHasNothingToDrop)
+{
+    const QString plain = QString::fromUtf8("кӀант да");
+    const QString cleaned = cleanTerm(plain);
+    EXPECT_EQ(cleaned, plain);
+    EXPECT_EQ(cleaned.constData(), plain.constData()); // no copy made
+    EXPECT_EQ(cleanTerm(QStringLiteral("a\u0085b\u007fc\u009f")), QStringLiteral("a bc"));
+    EXPECT_EQ(cleanTerm(QStringLiteral("a\u00a0b")), QStringLiteral("a\u00a0b"));
+    EXPECT_EQ(cleanTerm(QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0xD800)), QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
 TEST(Matching, HeadwordKeysDropMarkupParenthesesAndHomonymNumbers)
 {
     const FoldCase cases[] = {
