@@ -208,15 +208,29 @@ QString ftsPhrase(const QString &column, const QString &term)
 // (json_each): one run of a statement looks up every item.
 QByteArray jsonNumbers(const QList<qint64> &numbers)
 {
-    QByteArray json;
-    json.reserve(numbers.size() * 8 + 2);
-    json.append('[');
+    // Written digit by digit into one buffer of room enough (20 digits, a sign and a
+    // comma per number): a text per number cost more than the statement's run.
+    QByteArray json(numbers.size() * 22 + 2, Qt::Uninitialized);
+    char *at = json.data();
+    *at++ = '[';
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (i)
-            json.append(',');
-        json.append(QByteArray::number(numbers[i]));
+            *at++ = ',';
+        const qint64 number = numbers[i];
+        quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+        if (number < 0)
+            *at++ = '-';
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (count)
+            *at++ = digits[--count];
     }
-    json.append(']');
+    *at++ = ']';
+    json.truncate(at - json.constData());
     return json;
 }
 
@@ -440,12 +454,6 @@ QString textOf(const unsigned char *utf8, int size)
     }
     text.truncate(out - begin);
     return text;
-}
-
-QString columnText(sqlite3_stmt *statement, int column)
-{
-    const unsigned char *utf8 = sqlite3_column_text(statement, column);
-    return textOf(utf8, sqlite3_column_bytes(statement, column));
 }
 
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
@@ -779,21 +787,28 @@ const QStringList &DictionaryDatabase::statementColumns(sqlite3_stmt *statement)
 
 void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int first)
 {
-    const int count = sqlite3_column_count(statement);
+    // One call into the statement per value; its type, text and size are then read from
+    // the value itself (the connection is used from this thread only).
+    const int count = sqlite3_data_count(statement);
     for (int i = first; i < count; ++i) {
-        switch (sqlite3_column_type(statement, i)) {
+        sqlite3_value *value = sqlite3_column_value(statement, i);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            rows.appendValue(qint64(sqlite3_column_int64(statement, i)));
+            rows.appendValue(QVariant(qint64(sqlite3_value_int64(value))));
             break;
         case SQLITE_FLOAT:
-            rows.appendValue(sqlite3_column_double(statement, i));
+            rows.appendValue(QVariant(sqlite3_value_double(value)));
             break;
-        case SQLITE_TEXT:
-            rows.appendValue(columnText(statement, i));
+        case SQLITE_TEXT: {
+            const unsigned char *utf8 = sqlite3_value_text(value);
+            rows.appendValue(QVariant(textOf(utf8, sqlite3_value_bytes(value))));
             break;
-        case SQLITE_BLOB:
-            rows.appendValue(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+            rows.appendValue(QVariant(QByteArray(bytes, sqlite3_value_bytes(value))));
             break;
+        }
         default:
             rows.appendValue(QVariant());
             break;

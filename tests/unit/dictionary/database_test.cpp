@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -817,6 +818,26 @@ TEST(TranslationSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     // Both kinds were tried: terms some translations hold, and terms none holds.
     EXPECT_GT(found, 10);
     EXPECT_GT(none, 4);
+}
+
+// Rows read by a list of ids come whole and in the list's order, whatever the ids: of
+// every length of number, negative, the smallest and largest there are.
+TEST(RowsByIdsTest, EveryIdOfAListIsRead)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("ids.sqlite")));
+    const QList<qint64> all = {std::numeric_limits<qint64>::min(), -1000000000000LL, -10, -9, -1, 0, 1, 9, 10, 99, 100,
+                               123456789, 1000000000000LL, std::numeric_limits<qint64>::max()};
+    std::vector<Entry> entries;
+    for (qint64 id : all)
+        entries.push_back({id, QStringLiteral("слово")});
+    insertCustomWords(db, entries);
+    // The translations of one letter are read by their ids, in ascending order.
+    const QVariantList rows = db.call(QStringLiteral("search_custom_translations"), term(QStringLiteral("x")));
+    EXPECT_EQ(ids(rows), all);
+    expectWholeRows(db, rows);
+    // Similar words are read by their ids in the order of the results (here list order:
+    // the headword, then the id).
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(QStringLiteral("слово")))), all);
 }
 
 // The keys beginning with a term are those whose bytes begin with the term's: a term
