@@ -2,7 +2,8 @@
 // order they are given; their results come back as tasks on the caller's thread.
 #pragma once
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 
@@ -47,36 +48,12 @@ public:
     template<typename F>
     auto run(F job) -> QCoro::Task<std::invoke_result_t<F>>
     {
-        using R = std::invoke_result_t<F>;
-        auto error = std::make_shared<std::exception_ptr>();
-        if constexpr (std::is_void_v<R>) {
-            // Named first: a temporary inside a co_await expression is destroyed twice by GCC 12.
-            auto wrapped = [job = std::move(job), error]() mutable {
-                try {
-                    job();
-                } catch (...) {
-                    *error = std::current_exception();
-                }
-            };
-            Resume<decltype(wrapped)> resume{this, std::move(wrapped)};
-            co_await resume;
-            if (*error)
-                std::rethrow_exception(*error);
-        } else {
-            auto result = std::make_shared<std::optional<R>>();
-            auto wrapped = [job = std::move(job), error, result]() mutable {
-                try {
-                    result->emplace(job());
-                } catch (...) {
-                    *error = std::current_exception();
-                }
-            };
-            Resume<decltype(wrapped)> resume{this, std::move(wrapped)};
-            co_await resume;
-            if (*error)
-                std::rethrow_exception(*error);
-            co_return std::move(**result);
-        }
+        // Named first: a temporary inside a co_await expression is destroyed twice by GCC 12.
+        Trip<F> trip(this, std::move(job));
+        // The awaiter holds only a pointer: GCC may copy what is awaited.
+        typename Trip<F>::Awaiter awaiting{&trip};
+        co_await awaiting;
+        co_return trip.take();
     }
 
     // Waits on the calling thread; for tools and tests only.
@@ -127,34 +104,105 @@ private:
             m_ready.notify_one();
     }
 
-    // The awaiting thread's object through which a finished job resumes its awaiter.
+    // The event that resumes an awaiter on its own thread.
+    class ResumeEvent : public QEvent {
+    public:
+        explicit ResumeEvent(std::coroutine_handle<> awaiter)
+            : QEvent(type())
+            , handle(awaiter)
+        {
+        }
+        static QEvent::Type type()
+        {
+            static const auto registered = QEvent::Type(QEvent::registerEventType());
+            return registered;
+        }
+        std::coroutine_handle<> handle;
+    };
+
+    // The awaiting thread's object that takes those events.
+    class Resumer : public QObject {
+    public:
+        bool event(QEvent *event) override
+        {
+            if (event->type() != ResumeEvent::type())
+                return QObject::event(event);
+            static_cast<ResumeEvent *>(event)->handle.resume();
+            return true;
+        }
+    };
     static QObject *anchor()
     {
-        thread_local QObject *object = new QObject;
+        thread_local QObject *object = new Resumer;
         return object;
     }
 
-    // Starts the job on the worker and resumes the awaiter on its own thread with one
-    // queued call once the job is done: cheaper than a future and its watcher, which
-    // cost several events per request. A task's frame outlives its job (tasks finish
-    // even when nobody awaits them any more), so the handle is still valid then.
-    template<typename J>
-    struct Resume {
-        Worker *worker;
-        J job;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
+    // One job's trip to the worker and back, kept in the awaiting task's frame: the job,
+    // its result or failure and the awaiter. The worker is handed a pointer to it (small
+    // enough to need no allocation), runs the job, lets go of what the job captured and
+    // posts one event that resumes the awaiter on its own thread: cheaper than a queued
+    // call, which makes a slot object and a call event per reply. A task's frame
+    // outlives its job (tasks finish even when nobody awaits them any more), so the trip
+    // is still there when the job ends.
+    template<typename F>
+    class Trip {
+    public:
+        using R = std::invoke_result_t<F>;
+
+        Trip(Worker *worker, F job)
+            : m_worker(worker)
         {
-            QObject *target = anchor();
-            worker->post([job = std::move(job), handle, target]() mutable {
-                {
-                    J running = std::move(job);
-                    running();
-                } // what the job captured is released before its awaiter goes on
-                QMetaObject::invokeMethod(target, [handle] { handle.resume(); }, Qt::QueuedConnection);
-            });
+            m_job.emplace(std::move(job));
         }
-        void await_resume() const noexcept {}
+
+        Trip(const Trip &) = delete;
+        Trip &operator=(const Trip &) = delete;
+
+        struct Awaiter {
+            Trip *trip;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> awaiter) { trip->start(awaiter); }
+            void await_resume() const noexcept {}
+        };
+
+        R take()
+        {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*m_result);
+        }
+
+    private:
+        void start(std::coroutine_handle<> awaiter)
+        {
+            m_awaiter = awaiter;
+            m_target = anchor();
+            m_worker->post([this] { carryOut(); });
+        }
+
+        // On the worker.
+        void carryOut()
+        {
+            try {
+                if constexpr (std::is_void_v<R>)
+                    (*m_job)();
+                else
+                    m_result.emplace((*m_job)());
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            m_job.reset(); // what the job captured is released before its awaiter goes on
+            QCoreApplication::postEvent(m_target, new ResumeEvent(m_awaiter));
+        }
+
+        struct Nothing {};
+        Worker *m_worker;
+        std::optional<F> m_job;
+        std::optional<std::conditional_t<std::is_void_v<R>, Nothing, R>> m_result;
+        std::exception_ptr m_error;
+        std::coroutine_handle<> m_awaiter;
+        QObject *m_target = nullptr;
     };
 
     std::mutex m_mutex;

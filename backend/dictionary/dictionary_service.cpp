@@ -112,7 +112,7 @@ QCoro::Task<RowSet> DictionaryService::selectRows(TableQuery query)
 {
     // The file is opened (and filled) through database() first.
     auto job = [this, query = std::move(query)](DictionaryDatabase &) { return lists().selectRows(query); };
-    co_return co_await withDatabase(std::move(job));
+    return withDatabase(std::move(job));
 }
 
 QCoro::Task<RowSet> DictionaryService::callRows(QString procedure, QVariantMap arguments)
@@ -120,7 +120,7 @@ QCoro::Task<RowSet> DictionaryService::callRows(QString procedure, QVariantMap a
     auto job = [procedure = std::move(procedure), arguments = std::move(arguments)](DictionaryDatabase &db) {
         return db.callRows(procedure, arguments);
     };
-    co_return co_await withDatabase(std::move(job));
+    return withDatabase(std::move(job));
 }
 
 } // namespace backend::dictionary

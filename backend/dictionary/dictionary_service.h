@@ -50,7 +50,7 @@ public:
             }
             return job(database());
         };
-        co_return co_await m_worker.run(std::move(onDatabase));
+        return m_worker.run(std::move(onDatabase));
     }
 
 private:

@@ -1,31 +1,60 @@
 #include "lib/models/custom_word.h"
 
 #include "lib/models/favourites_lookup.h"
+#include "lib/models/pure_word.h"
 #include "lib/models/row_values.h"
 
-#include <QRegularExpression>
 
 std::shared_ptr<CustomWord> CustomWord::fromSupabase(const QVariantMap &row)
 {
     return fromRow(row);
 }
 
-std::shared_ptr<CustomWord> CustomWord::fromRow(const models::RowView &row)
+namespace {
+
+enum Column { ColId, ColWord, ColTranslation, ColumnCount };
+const QString kColumns[ColumnCount] = {QStringLiteral("id"), QStringLiteral("word"), QStringLiteral("translation")};
+
+} // namespace
+
+// A similar search's entry is never saved.
+template<typename Row>
+std::shared_ptr<CustomWord> CustomWord::build(const Row &row, bool similar)
 {
     auto entry = std::make_shared<CustomWord>();
-    entry->setId(models::rowId(row));
-    entry->setWord(models::textOrEmpty(row, QStringLiteral("word")));
-    entry->setTranslation(models::textOrEmpty(row, QStringLiteral("translation")));
-    entry->setTagIndex(models::letterTag(models::optionalText(row, QStringLiteral("word"))));
-    entry->setIsSaved(isInFavourites(QString::number(entry->id())));
+    entry->setId(models::rowId(row, ColId, kColumns[ColId]));
+    std::optional<QString> word = models::optionalText(row, ColWord, kColumns[ColWord]);
+    entry->setTranslation(models::textOrEmpty(row, ColTranslation, kColumns[ColTranslation]));
+    entry->setTagIndex(models::letterTag(word));
+    if (word)
+        entry->setWord(std::move(*word));
+    entry->setIsSaved(!similar && isInFavourites(QString::number(entry->id())));
     return entry;
+}
+
+std::shared_ptr<CustomWord> CustomWord::fromRow(const models::RowView &row)
+{
+    return build(row, false);
+}
+
+std::shared_ptr<CustomWord> CustomWord::fromTableRow(const models::TableRow &row)
+{
+    return build(row, false);
+}
+
+std::shared_ptr<CustomWord> CustomWord::similarFromTableRow(const models::TableRow &row)
+{
+    return build(row, true);
+}
+
+models::TableColumns CustomWord::tableColumns(const backend::dictionary::RowSet &rows)
+{
+    return models::TableColumns(rows, kColumns, ColumnCount);
 }
 
 QString CustomWord::getPureWord() const
 {
-    static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\^"));
-    QString pure = m_word;
-    return pure.remove(markup);
+    return models::withoutTagsAndCarets(m_word);
 }
 
 void CustomWord::changeIsSaved(bool saved)

@@ -20,6 +20,12 @@ public:
     static std::shared_ptr<CustomWord> fromSupabase(const QVariantMap &row);
     // The same from a row read in place.
     static std::shared_ptr<CustomWord> fromRow(const models::RowView &row);
+    // The same from one row of a table, read through the places of the columns it reads
+    // (tableColumns, found once per table).
+    static std::shared_ptr<CustomWord> fromTableRow(const models::TableRow &row);
+    // The same as the similar-word searches build it: never saved.
+    static std::shared_ptr<CustomWord> similarFromTableRow(const models::TableRow &row);
+    static models::TableColumns tableColumns(const backend::dictionary::RowSet &rows);
 
     qint64 id() const override { return m_id; }
     QString word() const override { return m_word; }
@@ -39,6 +45,8 @@ public:
     void changeIsSaved(bool saved);
 
 private:
+    template<typename Row>
+    static std::shared_ptr<CustomWord> build(const Row &row, bool similar);
     static bool isInFavourites(const QString &id);
     qint64 m_id = 0;
     QString m_word;

@@ -29,6 +29,12 @@ public:
     static std::shared_ptr<DunhaverWord> fromSupabase(const QVariantMap &row);
     // The same from a row read in place.
     static std::shared_ptr<DunhaverWord> fromRow(const models::RowView &row);
+    // The same from one row of a table, read through the places of the columns it reads
+    // (tableColumns, found once per table).
+    static std::shared_ptr<DunhaverWord> fromTableRow(const models::TableRow &row);
+    // The same as the similar-word searches build it: never saved.
+    static std::shared_ptr<DunhaverWord> similarFromTableRow(const models::TableRow &row);
+    static models::TableColumns tableColumns(const backend::dictionary::RowSet &rows);
 
     qint64 id() const override { return m_f.id; }
     QString word() const override { return m_f.word; }
@@ -45,6 +51,8 @@ public:
     void changeIsSaved(bool saved);
 
 private:
+    template<typename Row>
+    static std::shared_ptr<DunhaverWord> build(const Row &row, bool similar);
     static bool isInFavourites(const QString &id);
     Fields m_f;
     bool m_isExpanded = false;

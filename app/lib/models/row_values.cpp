@@ -10,9 +10,17 @@ bool isWholeNumberType(int type)
 }
 } // namespace
 
-qint64 rowId(const RowView &row, const QString &key)
+TableColumns::TableColumns(const backend::dictionary::RowSet &rows, const QString *names, int count)
 {
-    const QVariant value = row.value(key);
+    Q_ASSERT(count <= kMax);
+    for (int i = 0; i < kMax; ++i)
+        m_columns[i] = i < count ? rows.columnIndex(names[i]) : -1;
+}
+
+qint64 idValue(const QVariant *found, const QString &key)
+{
+    static const QVariant none;
+    const QVariant &value = found ? *found : none;
     const int type = value.typeId();
     if (isWholeNumberType(type))
         return value.toLongLong();
@@ -29,14 +37,23 @@ qint64 rowId(const RowView &row, const QString &key)
     return id;
 }
 
-std::optional<QString> optionalText(const RowView &row, const QString &key)
+std::optional<QString> optionalTextValue(const QVariant *value, const QString &key)
 {
-    const QVariant *value = row.find(key);
     if (!value || value->isNull())
         return std::nullopt;
     if (value->typeId() != QMetaType::QString)
         throw EntryFormatException(QStringLiteral("\"%1\" is not a text").arg(key).toStdString());
     return value->toString();
+}
+
+qint64 rowId(const RowView &row, const QString &key)
+{
+    return idValue(row.find(key), key);
+}
+
+std::optional<QString> optionalText(const RowView &row, const QString &key)
+{
+    return optionalTextValue(row.find(key), key);
 }
 
 QString textOrEmpty(const RowView &row, const QString &key)
@@ -54,11 +71,22 @@ QString requiredText(const RowView &row, const QString &key)
 
 QString letterTag(const std::optional<QString> &word)
 {
-    if (!word || word->isEmpty())
+    if (!word)
         return QStringLiteral(" ");
-    if (word->at(0).isHighSurrogate() && word->size() > 1)
-        return word->left(2);
-    return word->left(1);
+    return letterTag(*word);
+}
+
+QString letterTag(const QString &word)
+{
+    if (word.isEmpty())
+        return QStringLiteral(" ");
+    const qsizetype length = word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;
+    // Entries read together mostly share their first letter: the last tag made on this
+    // thread is handed out again (shared) instead of a new text per entry.
+    thread_local QString last;
+    if (last.size() != length || QStringView(last) != QStringView(word).left(length))
+        last = word.left(length);
+    return last;
 }
 
 } // namespace models

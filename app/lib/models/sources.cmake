@@ -1,6 +1,7 @@
 list(APPEND APP_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/change_notifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pure_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/favourites_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dictionary_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tarkun_word.cpp

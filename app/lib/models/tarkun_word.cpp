@@ -1,9 +1,9 @@
 #include "lib/models/tarkun_word.h"
 
 #include "lib/models/favourites_lookup.h"
+#include "lib/models/pure_word.h"
 #include "lib/models/row_values.h"
 
-#include <QRegularExpression>
 
 TarkunWord::TarkunWord(Fields fields)
     : m_f(std::move(fields))
@@ -15,25 +15,57 @@ std::shared_ptr<TarkunWord> TarkunWord::fromSupabase(const QVariantMap &row)
     return fromRow(row);
 }
 
-std::shared_ptr<TarkunWord> TarkunWord::fromRow(const models::RowView &row)
+namespace {
+
+enum Column { ColId, ColWord, ColWord1, ColTranslate, ColTranslate1, ColumnCount };
+const QString kColumns[ColumnCount] = {QStringLiteral("id"), QStringLiteral("word"), QStringLiteral("word1"),
+                                       QStringLiteral("translate"), QStringLiteral("translate1")};
+
+} // namespace
+
+// A similar search's entry takes its letter from word1 and is never saved.
+template<typename Row>
+std::shared_ptr<TarkunWord> TarkunWord::build(const Row &row, bool similar)
 {
-    const qint64 id = models::rowId(row);
+    const qint64 id = models::rowId(row, ColId, kColumns[ColId]);
     Fields f;
     f.id = id;
-    f.word = models::textOrEmpty(row, QStringLiteral("word"));
-    f.word1 = models::textOrEmpty(row, QStringLiteral("word1"));
-    f.translation = models::textOrEmpty(row, QStringLiteral("translate"));
-    f.translation1 = models::optionalText(row, QStringLiteral("translate1"));
-    f.tagIndex = models::letterTag(models::optionalText(row, QStringLiteral("word")));
-    f.isSaved = isInFavourites(QString::number(id));
+    std::optional<QString> word = models::optionalText(row, ColWord, kColumns[ColWord]);
+    std::optional<QString> word1 = models::optionalText(row, ColWord1, kColumns[ColWord1]);
+    f.translation = models::textOrEmpty(row, ColTranslate, kColumns[ColTranslate]);
+    f.translation1 = models::optionalText(row, ColTranslate1, kColumns[ColTranslate1]);
+    f.tagIndex = models::letterTag(similar ? word1 : word);
+    if (word)
+        f.word = std::move(*word);
+    if (word1)
+        f.word1 = std::move(*word1);
+    f.isSaved = !similar && isInFavourites(QString::number(id));
     return std::make_shared<TarkunWord>(std::move(f));
+}
+
+std::shared_ptr<TarkunWord> TarkunWord::fromRow(const models::RowView &row)
+{
+    return build(row, false);
+}
+
+std::shared_ptr<TarkunWord> TarkunWord::fromTableRow(const models::TableRow &row)
+{
+    return build(row, false);
+}
+
+std::shared_ptr<TarkunWord> TarkunWord::similarFromTableRow(const models::TableRow &row)
+{
+    return build(row, true);
+}
+
+models::TableColumns TarkunWord::tableColumns(const backend::dictionary::RowSet &rows)
+{
+    return models::TableColumns(rows, kColumns, ColumnCount);
 }
 
 QString TarkunWord::getPureWord() const
 {
-    static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\^"));
-    QString pure = m_f.word1;
-    return pure.remove(markup);
+    return models::withoutTagsAndCarets(m_f.word1);
 }
 
 void TarkunWord::changeIsSaved(bool saved)

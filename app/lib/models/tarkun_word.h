@@ -29,6 +29,12 @@ public:
     static std::shared_ptr<TarkunWord> fromSupabase(const QVariantMap &row);
     // The same from a row read in place.
     static std::shared_ptr<TarkunWord> fromRow(const models::RowView &row);
+    // The same from one row of a table, read through the places of the columns it reads
+    // (tableColumns, found once per table).
+    static std::shared_ptr<TarkunWord> fromTableRow(const models::TableRow &row);
+    // The same as the similar-word searches build it: never saved, and tagged by word1.
+    static std::shared_ptr<TarkunWord> similarFromTableRow(const models::TableRow &row);
+    static models::TableColumns tableColumns(const backend::dictionary::RowSet &rows);
 
     qint64 id() const override { return m_f.id; }
     QString word() const override { return m_f.word; }
@@ -46,6 +52,8 @@ public:
     void changeIsSaved(bool saved);
 
 private:
+    template<typename Row>
+    static std::shared_ptr<TarkunWord> build(const Row &row, bool similar);
     static bool isInFavourites(const QString &id);
     Fields m_f;
     bool m_isExpanded = false;

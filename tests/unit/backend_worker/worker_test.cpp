@@ -5,6 +5,9 @@
 
 #include <QThread>
 
+#include <memory>
+#include <utility>
+
 using testing_support::run;
 
 namespace {
@@ -24,7 +27,55 @@ QCoro::Task<> failOnWorker(backend::Worker *worker)
     co_await worker->run(std::move(job));
 }
 
+// Tells on which thread it was released, and whether its awaiter had gone on by then.
+struct Witness {
+    QThread **releasedOn;
+    const bool *resumed;
+    bool *resumedFirst;
+    ~Witness()
+    {
+        if (releasedOn) {
+            *releasedOn = QThread::currentThread();
+            *resumedFirst = *resumed;
+        }
+    }
+    Witness(QThread **on, const bool *r, bool *first)
+        : releasedOn(on)
+        , resumed(r)
+        , resumedFirst(first)
+    {
+    }
+    Witness(Witness &&other) noexcept
+        : releasedOn(std::exchange(other.releasedOn, nullptr))
+        , resumed(other.resumed)
+        , resumedFirst(other.resumedFirst)
+    {
+    }
+};
+
+QCoro::Task<std::unique_ptr<int>> releaseOnWorker(backend::Worker *worker, Witness witness, bool *resumed)
+{
+    auto job = [witness = std::move(witness)] { return std::make_unique<int>(7); };
+    std::unique_ptr<int> result = co_await worker->run(std::move(job));
+    *resumed = true;
+    co_return result;
+}
+
 } // namespace
+
+TEST(Worker, ReleasesWhatTheJobHeldOnTheWorkerBeforeItsAwaiterGoesOn)
+{
+    backend::Worker worker;
+    QThread *releasedOn = nullptr;
+    bool resumed = false, resumedFirst = true;
+    const std::unique_ptr<int> result = run(releaseOnWorker(&worker, Witness(&releasedOn, &resumed, &resumedFirst), &resumed));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, 7); // a result that can only be moved comes through
+    EXPECT_TRUE(resumed);
+    ASSERT_NE(releasedOn, nullptr);
+    EXPECT_NE(releasedOn, QThread::currentThread());
+    EXPECT_FALSE(resumedFirst);
+}
 
 TEST(Worker, RunsOffTheCallerThreadAndReleasesWhatTheJobHeldOnce)
 {

@@ -11,6 +11,7 @@
 #include "lib/object_scanner/models/dict_entry.h"
 #include "lib/object_scanner/models/vision_label.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,108 @@ TEST_F(EntryModels, PureWordsDropTheMarkupOfEachKind)
         EXPECT_EQ(DunhaverWord::fromSupabase({{"id", 1}, {"word", headword}})->getPureWord(), QString::fromUtf8(c.dunhaver)) << c.headword;
     }
     EXPECT_EQ(CustomWord::fromSupabase({{"id", 1}, {"word", "<i>да</i>^"}})->getPureWord(), QStringLiteral("да"));
+}
+
+TEST_F(EntryModels, PureWordsAreWhatTheirPatternsLeaveOfAnyText)
+{
+    // The patterns themselves, run on every text: the entries may skip them only where
+    // they could not match.
+    const QRegularExpression tags(QStringLiteral("<[^>]*>|\\^"));
+    const QRegularExpression dunhaverMarkup(QStringLiteral("<[^>]*>|\\^|[1-9]|\\(.*?\\)|\\s"));
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("ваша"),
+        QStringLiteral("ваша0"),
+        QStringLiteral("<b>ваша</b>"),
+        QStringLiteral("ва<ша"),         // a tag that never closes stays
+        QStringLiteral("ва>ша"),
+        QStringLiteral("^кӀант^"),
+        QStringLiteral("ду (й, д)"),
+        QStringLiteral("ду(й,д)"),
+        QStringLiteral("ва2ша"),
+        QStringLiteral("ду (й\nд) 3"),   // a group across a line end is no group
+        QStringLiteral("ду ("),
+        QStringLiteral("ду\tа"),
+        QStringLiteral("ду\u00A0а"),     // no-break space
+        QStringLiteral("ду\u2003а"),     // em space
+        QStringLiteral("ду\u0085а"),
+        QStringLiteral("ду\u001Fа"),
+        QStringLiteral("ду\u3000а"),
+        QStringLiteral("Ӏаж9"),
+    };
+    for (const QString &text : texts) {
+        QString tarkun = text, dunhaver = text;
+        tarkun.remove(tags);
+        dunhaver.remove(dunhaverMarkup);
+        EXPECT_EQ(TarkunWord::fromSupabase({{"id", 1}, {"word1", text}})->getPureWord(), tarkun) << text.toStdString();
+        EXPECT_EQ(CustomWord::fromSupabase({{"id", 1}, {"word", text}})->getPureWord(), tarkun) << text.toStdString();
+        EXPECT_EQ(DunhaverWord::fromSupabase({{"id", 1}, {"word", text}})->getPureWord(), dunhaver) << text.toStdString();
+    }
+}
+
+TEST_F(EntryModels, RowsOfATableReadAsTheSameRowsAsMaps)
+{
+    saved[models::TarkunFavourite] = {"3"};
+    saved[models::DunhaverFavourite] = {"4"};
+    saved[models::CustomFavourite] = {"5"};
+    // The columns in another order than the entries read them, one of them missing, and
+    // the first letters changing from row to row (with a letter outside the basic plane).
+    backend::dictionary::RowSet rows({"translation", "word1", "translate1", "id", "word", "plural", "translate", "example"});
+    const QVariantList values[] = {
+        {"т1", "а1", QVariant(), 3, "ахча", "pl", "tr", QVariant()},
+        {QVariant(), QVariant(), "т2", "4", "бага", QVariant(), QVariant(), "ex"},
+        {"т3", "в", "x", 5, QString::fromUcs4(U"\U0001D400x"), "p", "t", "e"},
+        {"т4", "г", "y", 6, "ахьа", QVariant(), "t", QVariant()},
+        {"т5", "д", "z", 7, QVariant(), QVariant(), "t", QVariant()},
+    };
+    for (const QVariantList &row : values) {
+        for (const QVariant &value : row)
+            rows.appendValue(value);
+    }
+    const models::TableColumns tarkunColumns = TarkunWord::tableColumns(rows);
+    const models::TableColumns dunhaverColumns = DunhaverWord::tableColumns(rows);
+    const models::TableColumns customColumns = CustomWord::tableColumns(rows);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QVariantMap map = rows.toMaps().at(r).toMap();
+        const models::TableRow row(rows, r, tarkunColumns);
+        const auto t = TarkunWord::fromTableRow(row), tm = TarkunWord::fromSupabase(map);
+        EXPECT_EQ(t->id(), tm->id());
+        EXPECT_EQ(t->word(), tm->word());
+        EXPECT_EQ(t->word1(), tm->word1());
+        EXPECT_EQ(t->translation(), tm->translation());
+        EXPECT_EQ(t->translation1(), tm->translation1());
+        EXPECT_EQ(t->tagIndex(), tm->tagIndex()) << r;
+        EXPECT_EQ(t->isSaved(), tm->isSaved());
+
+        const auto d = DunhaverWord::fromTableRow(models::TableRow(rows, r, dunhaverColumns)), dm = DunhaverWord::fromSupabase(map);
+        EXPECT_EQ(d->id(), dm->id());
+        EXPECT_EQ(d->word(), dm->word());
+        EXPECT_EQ(d->translation(), dm->translation());
+        EXPECT_EQ(d->example(), dm->example());
+        EXPECT_EQ(d->plural(), dm->plural());
+        EXPECT_EQ(d->tagIndex(), dm->tagIndex());
+        EXPECT_EQ(d->isSaved(), dm->isSaved());
+
+        const auto c = CustomWord::fromTableRow(models::TableRow(rows, r, customColumns)), cm = CustomWord::fromSupabase(map);
+        EXPECT_EQ(c->id(), cm->id());
+        EXPECT_EQ(c->word(), cm->word());
+        EXPECT_EQ(c->translation(), cm->translation());
+        EXPECT_EQ(c->tagIndex(), cm->tagIndex());
+        EXPECT_EQ(c->isSaved(), cm->isSaved());
+    }
+    // The tags themselves, as the rows' first letters (a blank for no word).
+    const QString expectedTags[] = {"а", "б", QString::fromUcs4(U"\U0001D400"), "а", " "};
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(CustomWord::fromTableRow(models::TableRow(rows, r, customColumns))->tagIndex(), expectedTags[r]) << r;
+    EXPECT_TRUE(TarkunWord::fromTableRow(models::TableRow(rows, 0, tarkunColumns))->isSaved());
+    EXPECT_TRUE(DunhaverWord::fromTableRow(models::TableRow(rows, 1, dunhaverColumns))->isSaved());
+
+    // A value of the wrong type fails a table row as it fails a map.
+    backend::dictionary::RowSet wrong({"id", "word", "translation"});
+    for (const QVariant &value : {QVariant(1), QVariant(5), QVariant("t")})
+        wrong.appendValue(value);
+    EXPECT_THROW(CustomWord::fromTableRow(models::TableRow(wrong, 0, CustomWord::tableColumns(wrong))), models::EntryFormatException);
+    EXPECT_THROW(TarkunWord::fromTableRow(models::TableRow(wrong, 0, TarkunWord::tableColumns(wrong))), models::EntryFormatException);
 }
 
 TEST_F(EntryModels, FavouriteTestLooksOnlyAtTheKindsOwnList)

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <random>
+
 using namespace search_rules;
 
 namespace {
@@ -186,5 +189,74 @@ TEST(SearchRules, RemoveDuplicatesNeedsSameIdAndWord)
         std::vector<Entry> from = c.from;
         removeDuplicates(from, c.against, idOf, wordOf);
         EXPECT_EQ(words(from), c.kept) << c.name;
+    }
+}
+
+// Reference forms of the two rules, written the plain way: every pair of lists compared,
+// every distance counted on code points.
+namespace {
+
+std::vector<Entry> withoutDuplicatesByScan(std::vector<Entry> from, const std::vector<Entry> &against)
+{
+    std::vector<Entry> kept;
+    for (const Entry &e : from) {
+        const bool held = std::any_of(against.begin(), against.end(), [&](const Entry &a) { return a.id == e.id && a.word == e.word; });
+        if (!held)
+            kept.push_back(e);
+    }
+    return kept;
+}
+
+} // namespace
+
+TEST(SearchRules, RemoveDuplicatesAgreesWithAScanOnCrowdedIds)
+{
+    // Few ids and few words, so ids repeat in both lists with other words beside them.
+    const QStringList pool = {QStringLiteral("дом"), QStringLiteral("дым"), QStringLiteral("да"), QStringLiteral("Да")};
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Entry> from, against;
+        const int fromSize = int(random() % 12), againstSize = int(random() % 12);
+        for (int i = 0; i < fromSize; ++i)
+            from.push_back({qint64(random() % 5) - 1, pool[int(random() % pool.size())]});
+        for (int i = 0; i < againstSize; ++i)
+            against.push_back({qint64(random() % 5) - 1, pool[int(random() % pool.size())]});
+        std::vector<Entry> removed = from;
+        removeDuplicates(removed, against, idOf, wordOf);
+        const std::vector<Entry> expected = withoutDuplicatesByScan(from, against);
+        ASSERT_EQ(removed.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < removed.size(); ++i) {
+            ASSERT_EQ(removed[i].id, expected[i].id) << "round " << round << ", entry " << i;
+            ASSERT_EQ(removed[i].word, expected[i].word) << "round " << round << ", entry " << i;
+        }
+    }
+}
+
+TEST(SearchRules, ClosenessKeyCountsCodePointsWhateverTheTextHolds)
+{
+    const QChar high(0xD83D), low(0xDE00);
+    const QString pair = QString(high) + low;
+    const QString longWord = QString(70, QChar(0x0430)) + QStringLiteral("б"); // longer than a short row
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("дом"),
+        QStringLiteral("дым"),
+        QStringLiteral("ӏаж"),
+        QStringLiteral("Ӏаж"),
+        pair,
+        QStringLiteral("д") + pair + QStringLiteral("м"),
+        QString(high),                           // a lone high surrogate
+        QString(low) + QStringLiteral("ом"),     // a lone low surrogate
+        QString(QChar(0xD801)),                  // another lone one: both read as the replacement character
+        longWord,
+        longWord + QStringLiteral("в"),
+    };
+    for (const QString &word : texts) {
+        for (const QString &query : texts) {
+            const ClosenessKey key = closenessKey(word, query);
+            EXPECT_EQ(key.exact, word == query) << word.toStdString() << " / " << query.toStdString();
+            if (!key.exact)
+                EXPECT_EQ(key.distance, editDistance(word.toUcs4(), query.toUcs4())) << word.toStdString() << " / " << query.toStdString();
+        }
     }
 }

@@ -184,6 +184,55 @@ TEST_F(SupabaseQueriesTest, SimilarRowsAreBuiltFieldByFieldAndNeverShowSaved)
     EXPECT_TRUE(testing_support::run(SupabaseQueries::searchDunhaverWord(QStringLiteral("г")))[0]->isSaved());
 }
 
+TEST_F(SupabaseQueriesTest, TheCombinedSearchsListsAreTheEntriesOfTheNineSearches)
+{
+    // The word search's own form of each look-up sends what the typed one sends and
+    // answers the same entries (kind, fields, letter, saved flag).
+    models::setFavouritesLookup([](int, const QString &id) { return id == QStringLiteral("4"); });
+    transport->rows = {QVariantMap{{"id", "4"}, {"word", "ахча"}, {"word1", "<b>б</b>ага"}, {"translate", "t"}, {"translation", "tr"}, {"example", "e"}},
+                       QVariantMap{{"id", 5}, {"word", QVariant()}, {"word1", QVariant()}, {"translate1", "x"}, {"plural", "p"}}};
+    using W = SupabaseQueries::WordSearch;
+    const QString term = QString::fromUtf8("Кӏа-ду.");
+    const auto describe = [](const std::shared_ptr<Word> &w) {
+        QStringList out{QString::number(w->id()), w->word(), w->getPureWord()};
+        if (auto t = std::dynamic_pointer_cast<TarkunWord>(w))
+            out << QStringLiteral("T") << t->tagIndex().value_or(QStringLiteral("-")) << (t->isSaved() ? "s" : "n") << t->translation() << t->translation1().value_or(QStringLiteral("-"));
+        if (auto d = std::dynamic_pointer_cast<DunhaverWord>(w))
+            out << QStringLiteral("D") << d->tagIndex().value_or(QStringLiteral("-")) << (d->isSaved() ? "s" : "n") << d->translation() << d->example().value_or(QStringLiteral("-")) << d->plural().value_or(QStringLiteral("-"));
+        if (auto c = std::dynamic_pointer_cast<CustomWord>(w))
+            out << QStringLiteral("C") << c->tagIndex().value_or(QStringLiteral("-")) << (c->isSaved() ? "s" : "n") << c->translation();
+        return out.join(QLatin1Char('|'));
+    };
+    const auto describeAll = [&](const auto &entries) {
+        QStringList out;
+        for (const auto &e : entries)
+            out << describe(e);
+        return out;
+    };
+    const std::pair<W, std::function<QStringList()>> typed[] = {
+        {W::TarkunExact, [&] { return describeAll(testing_support::run(SupabaseQueries::searchTarkunWord(term))); }},
+        {W::DunhaverExact, [&] { return describeAll(testing_support::run(SupabaseQueries::searchDunhaverWord(term))); }},
+        {W::CustomExact, [&] { return describeAll(testing_support::run(SupabaseQueries::searchCustomWord(term))); }},
+        {W::TarkunTranslations, [&] { return describeAll(testing_support::run(SupabaseQueries::searchTarkunWordBetweenTranslations(term))); }},
+        {W::DunhaverTranslations, [&] { return describeAll(testing_support::run(SupabaseQueries::searchDunhaverWordBetweenTranslations(term))); }},
+        {W::CustomTranslations, [&] { return describeAll(testing_support::run(SupabaseQueries::searchCustomWordBetweenTranslations(term))); }},
+        {W::TarkunSimilar, [&] { return describeAll(testing_support::run(SupabaseQueries::searchTarkunSimilarWords(term))); }},
+        {W::DunhaverSimilar, [&] { return describeAll(testing_support::run(SupabaseQueries::searchDunhaverSimilarWords(term))); }},
+        {W::CustomSimilar, [&] { return describeAll(testing_support::run(SupabaseQueries::searchCustomSimilarWords(term))); }},
+    };
+    for (const auto &[which, search] : typed) {
+        transport->calls.clear();
+        const QStringList expected = search();
+        const auto expectedCall = transport->calls.at(0);
+        transport->calls.clear();
+        const QStringList got = describeAll(testing_support::run(SupabaseQueries::searchWords(which, term)));
+        ASSERT_EQ(transport->calls.size(), 1) << int(which);
+        EXPECT_EQ(transport->calls.at(0), expectedCall) << int(which);
+        EXPECT_EQ(got, expected) << int(which);
+        EXPECT_EQ(got.size(), 2) << int(which);
+    }
+}
+
 TEST_F(SupabaseQueriesTest, RowsThatCannotBeEntriesFailTheOperation)
 {
     transport->rows = {QVariantMap{{"id", "x7"}, {"word", "да"}}};

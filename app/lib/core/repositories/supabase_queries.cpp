@@ -22,21 +22,30 @@ supabase::SupabaseClient &client()
     return *c;
 }
 
-// Entries are read from the rows in place: one view per row, no map per row.
-template<typename T, typename Make>
-QList<std::shared_ptr<T>> mapRows(const supabase::Rows &rows, Make make)
-{
-    QList<std::shared_ptr<T>> out;
-    out.reserve(rows.size());
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        out.append(make(models::RowView(rows, r)));
-    return out;
-}
-
+// Entries are read from the rows in place: one view per row, no map per row. The word
+// kinds find the places of their columns once per table.
 template<typename T>
-QList<std::shared_ptr<T>> mapRows(const supabase::Rows &rows)
+concept ReadsTables = requires(const models::TableRow &row, const supabase::Rows &rows) {
+    T::fromTableRow(row);
+    T::tableColumns(rows);
+};
+
+template<typename T, typename Out = QList<std::shared_ptr<T>>>
+Out mapRows(const supabase::Rows &rows, bool similar = false)
 {
-    return mapRows<T>(rows, [](const models::RowView &row) { return T::fromRow(row); });
+    Out out;
+    out.reserve(rows.size());
+    if constexpr (ReadsTables<T>) {
+        const models::TableColumns columns = T::tableColumns(rows);
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const models::TableRow row(rows, r, columns);
+            out.push_back(similar ? T::similarFromTableRow(row) : T::fromTableRow(row));
+        }
+    } else {
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            out.push_back(T::fromRow(models::RowView(rows, r)));
+    }
+    return out;
 }
 
 template<typename T>
@@ -46,18 +55,12 @@ QCoro::Task<QList<std::shared_ptr<T>>> readRows(supabase::QueryBuilder query)
     co_return mapRows<T>(rows);
 }
 
+// Not a coroutine of its own: the caller awaits the transport's task directly.
 QCoro::Task<supabase::Rows> callSearch(QString procedure, QString term)
 {
     QVariantMap params;
-    params.insert(QStringLiteral("search_term"), term);
-    co_return co_await client().rpcRows(std::move(procedure), std::move(params));
-}
-
-template<typename T>
-QCoro::Task<QList<std::shared_ptr<T>>> search(QString procedure, QString term)
-{
-    const supabase::Rows rows = co_await callSearch(std::move(procedure), std::move(term));
-    co_return mapRows<T>(rows);
+    params.insert(QStringLiteral("search_term"), std::move(term));
+    return client().rpcRows(std::move(procedure), std::move(params));
 }
 
 // Saved id texts as whole numbers, 0 for a text that is not one.
@@ -93,44 +96,6 @@ QString removed(QString text, const QString &characters)
     return text;
 }
 
-// The similar searches build their entries field by field; they always show as not saved.
-std::shared_ptr<TarkunWord> similarTarkun(const models::RowView &row)
-{
-    TarkunWord::Fields f;
-    f.id = models::rowId(row);
-    f.word = models::textOrEmpty(row, QStringLiteral("word"));
-    f.word1 = models::textOrEmpty(row, QStringLiteral("word1"));
-    f.translation = models::textOrEmpty(row, QStringLiteral("translate"));
-    f.translation1 = models::optionalText(row, QStringLiteral("translate1"));
-    f.tagIndex = models::letterTag(models::optionalText(row, QStringLiteral("word1")));
-    f.isSaved = false;
-    return std::make_shared<TarkunWord>(std::move(f));
-}
-
-std::shared_ptr<DunhaverWord> similarDunhaver(const models::RowView &row)
-{
-    DunhaverWord::Fields f;
-    f.id = models::rowId(row);
-    f.word = models::textOrEmpty(row, QStringLiteral("word"));
-    f.translation = models::textOrEmpty(row, QStringLiteral("translation"));
-    f.example = models::optionalText(row, QStringLiteral("example"));
-    f.plural = models::optionalText(row, QStringLiteral("plural"));
-    models::optionalText(row, QStringLiteral("pronunciation"));
-    f.tagIndex = models::letterTag(models::optionalText(row, QStringLiteral("word")));
-    f.isSaved = false;
-    return std::make_shared<DunhaverWord>(std::move(f));
-}
-
-std::shared_ptr<CustomWord> similarCustom(const models::RowView &row)
-{
-    auto entry = std::make_shared<CustomWord>();
-    entry->setId(models::rowId(row));
-    entry->setWord(models::textOrEmpty(row, QStringLiteral("word")));
-    entry->setTranslation(models::textOrEmpty(row, QStringLiteral("translation")));
-    entry->setTagIndex(models::letterTag(models::optionalText(row, QStringLiteral("word"))));
-    entry->setIsSaved(false);
-    return entry;
-}
 
 } // namespace
 
@@ -257,52 +222,114 @@ QCoro::Task<SupabaseQueries::Entries<Proverb>> SupabaseQueries::getSavedProverbs
     return readSaved<Proverb>(QStringLiteral("kicanash"), kProverbColumns, std::move(ids));
 }
 
+QCoro::Task<supabase::Rows> SupabaseQueries::callWordSearch(WordSearch which, QString term)
+{
+    switch (which) {
+    case WordSearch::TarkunExact:
+        return callSearch(QStringLiteral("search_tarkun_word"), tarkunExactTerm(std::move(term)));
+    case WordSearch::DunhaverExact:
+        return callSearch(QStringLiteral("search_dunhaver_word"), dunhaverExactTerm(std::move(term)));
+    case WordSearch::CustomExact:
+        return callSearch(QStringLiteral("search_custom_word"), withoutPunctuation(std::move(term)));
+    case WordSearch::TarkunTranslations:
+        return callSearch(QStringLiteral("search_tarkun_translations"), std::move(term));
+    case WordSearch::DunhaverTranslations:
+        return callSearch(QStringLiteral("search_dunhaver_translations"), withoutPunctuation(std::move(term)));
+    case WordSearch::CustomTranslations:
+        return callSearch(QStringLiteral("search_custom_translations"), withoutPunctuation(std::move(term)));
+    case WordSearch::TarkunSimilar:
+        return callSearch(QStringLiteral("search_tarkun_similar"), tarkunSimilarTerm(std::move(term)));
+    case WordSearch::DunhaverSimilar:
+        return callSearch(QStringLiteral("search_dunhaver_similar"), otherSimilarTerm(std::move(term)));
+    case WordSearch::CustomSimilar:
+        return callSearch(QStringLiteral("search_custom_similar"), otherSimilarTerm(std::move(term)));
+    }
+    throw supabase::SupabaseException("unknown word search");
+}
+
+bool SupabaseQueries::isSimilarSearch(WordSearch which)
+{
+    return which == WordSearch::TarkunSimilar || which == WordSearch::DunhaverSimilar || which == WordSearch::CustomSimilar;
+}
+
+template<typename T, typename Out>
+Out SupabaseQueries::wordRows(WordSearch which, const supabase::Rows &rows)
+{
+    // The similar searches' entries always show as not saved (the first dictionary's take
+    // their letter from word1).
+    return mapRows<T, Out>(rows, isSimilarSearch(which));
+}
+
+template<typename T>
+QCoro::Task<SupabaseQueries::Entries<T>> SupabaseQueries::searchEntries(WordSearch which, QString term)
+{
+    const supabase::Rows rows = co_await callWordSearch(which, std::move(term));
+    co_return wordRows<T, Entries<T>>(which, rows);
+}
+
+QCoro::Task<SupabaseQueries::Words> SupabaseQueries::searchWords(WordSearch which, QString term)
+{
+    const supabase::Rows rows = co_await callWordSearch(which, std::move(term));
+    switch (which) {
+    case WordSearch::TarkunExact:
+    case WordSearch::TarkunTranslations:
+    case WordSearch::TarkunSimilar:
+        co_return wordRows<TarkunWord, Words>(which, rows);
+    case WordSearch::DunhaverExact:
+    case WordSearch::DunhaverTranslations:
+    case WordSearch::DunhaverSimilar:
+        co_return wordRows<DunhaverWord, Words>(which, rows);
+    case WordSearch::CustomExact:
+    case WordSearch::CustomTranslations:
+    case WordSearch::CustomSimilar:
+        break;
+    }
+    co_return wordRows<CustomWord, Words>(which, rows);
+}
+
 QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunWord(QString term)
 {
-    return search<TarkunWord>(QStringLiteral("search_tarkun_word"), tarkunExactTerm(std::move(term)));
+    return searchEntries<TarkunWord>(WordSearch::TarkunExact, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverWord(QString term)
 {
-    return search<DunhaverWord>(QStringLiteral("search_dunhaver_word"), dunhaverExactTerm(std::move(term)));
+    return searchEntries<DunhaverWord>(WordSearch::DunhaverExact, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomWord(QString term)
 {
-    return search<CustomWord>(QStringLiteral("search_custom_word"), withoutPunctuation(std::move(term)));
+    return searchEntries<CustomWord>(WordSearch::CustomExact, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunWordBetweenTranslations(QString term)
 {
-    return search<TarkunWord>(QStringLiteral("search_tarkun_translations"), std::move(term));
+    return searchEntries<TarkunWord>(WordSearch::TarkunTranslations, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverWordBetweenTranslations(QString term)
 {
-    return search<DunhaverWord>(QStringLiteral("search_dunhaver_translations"), withoutPunctuation(std::move(term)));
+    return searchEntries<DunhaverWord>(WordSearch::DunhaverTranslations, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomWordBetweenTranslations(QString term)
 {
-    return search<CustomWord>(QStringLiteral("search_custom_translations"), withoutPunctuation(std::move(term)));
+    return searchEntries<CustomWord>(WordSearch::CustomTranslations, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunSimilarWords(QString term)
 {
-    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_tarkun_similar"), tarkunSimilarTerm(std::move(term)));
-    co_return mapRows<TarkunWord>(rows, similarTarkun);
+    return searchEntries<TarkunWord>(WordSearch::TarkunSimilar, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<DunhaverWord>> SupabaseQueries::searchDunhaverSimilarWords(QString term)
 {
-    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_dunhaver_similar"), otherSimilarTerm(std::move(term)));
-    co_return mapRows<DunhaverWord>(rows, similarDunhaver);
+    return searchEntries<DunhaverWord>(WordSearch::DunhaverSimilar, std::move(term));
 }
 
 QCoro::Task<SupabaseQueries::Entries<CustomWord>> SupabaseQueries::searchCustomSimilarWords(QString term)
 {
-    const supabase::Rows rows = co_await callSearch(QStringLiteral("search_custom_similar"), otherSimilarTerm(std::move(term)));
-    co_return mapRows<CustomWord>(rows, similarCustom);
+    return searchEntries<CustomWord>(WordSearch::CustomSimilar, std::move(term));
 }
 
 QCoro::Task<QList<Verse>> SupabaseQueries::searchQuranicVerses(QString term)

@@ -9,6 +9,7 @@
 #include "lib/models/proverb.h"
 #include "lib/models/tarkun_word.h"
 #include "lib/models/verse.h"
+#include "packages/supabase/supabase_client.h"
 #include "lib/object_scanner/models/dict_entry.h"
 #include "lib/object_scanner/models/vision_label.h"
 
@@ -18,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <vector>
 
 class SupabaseQueries {
 public:
@@ -51,6 +53,22 @@ public:
     static QCoro::Task<Entries<CustomWord>> searchCustomSimilarWords(QString term);
     static QCoro::Task<QList<Verse>> searchQuranicVerses(QString term);
 
+    // The nine word searches above, each answering with the entries as words in one list
+    // (the combined search's own form), made straight from the rows.
+    enum class WordSearch {
+        TarkunExact,
+        DunhaverExact,
+        CustomExact,
+        TarkunTranslations,
+        DunhaverTranslations,
+        CustomTranslations,
+        TarkunSimilar,
+        DunhaverSimilar,
+        CustomSimilar,
+    };
+    using Words = std::vector<std::shared_ptr<Word>>;
+    static QCoro::Task<Words> searchWords(WordSearch which, QString term);
+
     static QCoro::Task<QList<DictEntry>> searchByRussianLabel(QString label);
     // At most 20 candidates, best first; the labels are looked up one after another.
     static QCoro::Task<QList<DictEntry>> searchCandidates(QList<VisionLabel> labels);
@@ -61,4 +79,15 @@ public:
     static QString withoutPunctuation(QString term); // every "." and "," removed
     static QString tarkunSimilarTerm(QString term);
     static QString otherSimilarTerm(QString term);
+
+private:
+    // The procedure of a word search, called with its term prepared.
+    static QCoro::Task<supabase::Rows> callWordSearch(WordSearch which, QString term);
+    // Its rows as entries: the procedure's kind through its builder, the similar
+    // searches field by field.
+    static bool isSimilarSearch(WordSearch which);
+    template<typename T, typename Out>
+    static Out wordRows(WordSearch which, const supabase::Rows &rows);
+    template<typename T>
+    static QCoro::Task<Entries<T>> searchEntries(WordSearch which, QString term);
 };

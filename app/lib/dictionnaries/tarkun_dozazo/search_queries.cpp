@@ -4,54 +4,45 @@
 
 namespace {
 
-// Moves the entries over: no reference count goes up and down on the way.
-template<typename T>
-WordList toWords(SupabaseQueries::Entries<T> entries)
-{
-    WordList words;
-    words.reserve(std::size_t(entries.size()));
-    for (auto &entry : entries)
-        words.push_back(std::move(entry));
-    return words;
-}
-
+// Each look-up hands over the task of the query layer itself: no task of its own per
+// request.
 class SupabaseSearchQueries final : public SearchQueries {
 public:
     QCoro::Task<WordList> searchTarkunWord(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchTarkunWord(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::TarkunExact, std::move(term));
     }
     QCoro::Task<WordList> searchDunhaverWord(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchDunhaverWord(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::DunhaverExact, std::move(term));
     }
     QCoro::Task<WordList> searchCustomWord(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchCustomWord(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::CustomExact, std::move(term));
     }
     QCoro::Task<WordList> searchTarkunWordBetweenTranslations(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchTarkunWordBetweenTranslations(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::TarkunTranslations, std::move(term));
     }
     QCoro::Task<WordList> searchDunhaverWordBetweenTranslations(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchDunhaverWordBetweenTranslations(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::DunhaverTranslations, std::move(term));
     }
     QCoro::Task<WordList> searchCustomWordBetweenTranslations(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchCustomWordBetweenTranslations(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::CustomTranslations, std::move(term));
     }
     QCoro::Task<WordList> searchTarkunSimilarWords(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchTarkunSimilarWords(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::TarkunSimilar, std::move(term));
     }
     QCoro::Task<WordList> searchDunhaverSimilarWords(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchDunhaverSimilarWords(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::DunhaverSimilar, std::move(term));
     }
     QCoro::Task<WordList> searchCustomSimilarWords(QString term) override
     {
-        co_return toWords(co_await SupabaseQueries::searchCustomSimilarWords(std::move(term)));
+        return SupabaseQueries::searchWords(SupabaseQueries::WordSearch::CustomSimilar, std::move(term));
     }
     QCoro::Task<std::vector<Verse>> searchQuranicVerses(QString term) override
     {

@@ -2,6 +2,9 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <vector>
+
 namespace search_rules {
 
 bool containsCyrillic(const QString &text)
@@ -16,27 +19,54 @@ int editDistance(const QString &a, const QString &b)
     return editDistance(a.toUcs4(), b.toUcs4());
 }
 
-int editDistance(const QList<uint> &s, const QList<uint> &t)
+namespace {
+
+// One row of the classic table is enough; a short word's row lives on the stack.
+template<typename C>
+int distance(const C *s, qsizetype sn, const C *t, qsizetype tn)
 {
-    if (s.isEmpty())
-        return int(t.size());
-    if (t.isEmpty())
-        return int(s.size());
-    // One row of the classic table is enough.
-    std::vector<int> row(std::size_t(t.size()) + 1);
-    for (std::size_t j = 0; j < row.size(); ++j)
+    if (sn == 0)
+        return int(tn);
+    if (tn == 0)
+        return int(sn);
+    constexpr qsizetype kOnStack = 64;
+    int stack[kOnStack + 1];
+    std::vector<int> heap;
+    int *row = stack;
+    if (tn > kOnStack) {
+        heap.resize(std::size_t(tn) + 1);
+        row = heap.data();
+    }
+    for (qsizetype j = 0; j <= tn; ++j)
         row[j] = int(j);
-    for (qsizetype i = 0; i < s.size(); ++i) {
+    for (qsizetype i = 0; i < sn; ++i) {
         int diagonal = row[0];
         row[0] = int(i) + 1;
-        for (qsizetype j = 0; j < t.size(); ++j) {
-            const int above = row[std::size_t(j) + 1];
+        for (qsizetype j = 0; j < tn; ++j) {
+            const int above = row[j + 1];
             const int substitution = diagonal + (s[i] == t[j] ? 0 : 1);
-            row[std::size_t(j) + 1] = std::min({above + 1, row[std::size_t(j)] + 1, substitution});
+            row[j + 1] = std::min({above + 1, row[j] + 1, substitution});
             diagonal = above;
         }
     }
-    return row.back();
+    return row[tn];
+}
+
+bool hasSurrogates(const QString &text)
+{
+    const QChar *c = text.constData();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (c[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int editDistance(const QList<uint> &s, const QList<uint> &t)
+{
+    return distance(s.constData(), s.size(), t.constData(), t.size());
 }
 
 std::optional<QString> fallbackQuery(const QString &query)
@@ -64,6 +94,11 @@ ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query, co
 {
     if (lowerPureWord == query)
         return {true, 0};
+    // Texts without surrogates: their UTF-16 units are their code points (a lone
+    // surrogate reads as the replacement character there, so such texts take the long way).
+    if (!hasSurrogates(query) && !hasSurrogates(lowerPureWord))
+        return {false, distance(reinterpret_cast<const char16_t *>(lowerPureWord.constData()), lowerPureWord.size(),
+                                reinterpret_cast<const char16_t *>(query.constData()), query.size())};
     return {false, editDistance(lowerPureWord.toUcs4(), queryCodePoints)};
 }
 

@@ -3,9 +3,7 @@
 // fallback for the letter pairs written with "й".
 #pragma once
 
-#include <QHash>
-#include <QPair>
-#include <QSet>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -79,20 +77,30 @@ bool hasHeadword(const std::vector<T> &entries, const QString &query, PureWord p
 
 // Removes from `from` every entry for which `against` holds one with the same id and
 // the same word text. Entries of different sources may share an id, so both must match.
+// The ids of `against` are sorted once; a word text is compared only where an id matches.
 template<typename T, typename Id, typename WordText>
 void removeDuplicates(std::vector<T> &from, const std::vector<T> &against, Id id, WordText word)
 {
     if (from.empty() || against.empty())
         return;
-    QSet<QPair<qint64, QString>> held;
-    held.reserve(qsizetype(against.size()));
+    std::vector<std::pair<qint64, const T *>> held;
+    held.reserve(against.size());
     for (const T &entry : against)
-        held.insert(qMakePair(qint64(id(entry)), word(entry)));
-    from.erase(std::remove_if(from.begin(), from.end(),
-                              [&](const T &entry) {
-                                  return held.contains(qMakePair(qint64(id(entry)), word(entry)));
-                              }),
-               from.end());
+        held.emplace_back(qint64(id(entry)), &entry);
+    std::sort(held.begin(), held.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto isHeld = [&](const T &entry) {
+        const qint64 key = qint64(id(entry));
+        auto it = std::lower_bound(held.begin(), held.end(), key, [](const auto &h, qint64 k) { return h.first < k; });
+        if (it == held.end() || it->first != key)
+            return false;
+        const auto text = word(entry);
+        for (; it != held.end() && it->first == key; ++it) {
+            if (word(*it->second) == text)
+                return true;
+        }
+        return false;
+    };
+    from.erase(std::remove_if(from.begin(), from.end(), isHeld), from.end());
 }
 
 } // namespace search_rules
