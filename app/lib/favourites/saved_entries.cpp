@@ -77,7 +77,8 @@ bool isSaved(const Word &word)
 
 ChangeNotifier *notifierOf(Word &word)
 {
-    return dynamic_cast<ChangeNotifier *>(&word);
+    const auto *entry = dynamic_cast<const LazyChangeNotifier *>(&word);
+    return entry ? entry->notifier() : nullptr;
 }
 
 } // namespace favourites

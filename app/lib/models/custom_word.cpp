@@ -60,7 +60,7 @@ QString CustomWord::getPureWord() const
 void CustomWord::changeIsSaved(bool saved)
 {
     m_isSaved = saved;
-    emit changed();
+    notifyChanged();
 }
 
 bool CustomWord::isInFavourites(const QString &id)

@@ -11,8 +11,7 @@
 #include <memory>
 #include <optional>
 
-class CustomWord : public ChangeNotifier, public Word, public ISuspensionBean {
-    Q_OBJECT
+class CustomWord : public Word, public ISuspensionBean, public LazyChangeNotifier {
 public:
     CustomWord() = default;
 

@@ -70,7 +70,7 @@ QString DunhaverWord::getPureWord() const
 void DunhaverWord::changeIsSaved(bool saved)
 {
     m_f.isSaved = saved;
-    emit changed();
+    notifyChanged();
 }
 
 bool DunhaverWord::isInFavourites(const QString &id)

@@ -11,8 +11,7 @@
 #include <memory>
 #include <optional>
 
-class DunhaverWord : public ChangeNotifier, public Word, public ISuspensionBean {
-    Q_OBJECT
+class DunhaverWord : public Word, public ISuspensionBean, public LazyChangeNotifier {
 public:
     struct Fields {
         std::optional<QString> example;

@@ -71,7 +71,7 @@ QString TarkunWord::getPureWord() const
 void TarkunWord::changeIsSaved(bool saved)
 {
     m_f.isSaved = saved;
-    emit changed();
+    notifyChanged();
 }
 
 bool TarkunWord::isInFavourites(const QString &id)

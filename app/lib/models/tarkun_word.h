@@ -11,8 +11,7 @@
 #include <memory>
 #include <optional>
 
-class TarkunWord : public ChangeNotifier, public Word, public ISuspensionBean {
-    Q_OBJECT
+class TarkunWord : public Word, public ISuspensionBean, public LazyChangeNotifier {
 public:
     struct Fields {
         qint64 id = 0;

@@ -227,12 +227,34 @@ TEST_F(EntryModels, FavouriteTestLooksOnlyAtTheKindsOwnList)
 TEST_F(EntryModels, ChangeIsSavedNotifiesAndSetIsSavedDoesNot)
 {
     const auto word = TarkunWord::fromSupabase({{"id", 1}, {"word", "да"}});
-    QSignalSpy spy(word.get(), &ChangeNotifier::changed);
+    QSignalSpy spy(word->notifier(), &ChangeNotifier::changed);
     word->setIsSaved(true);
     EXPECT_EQ(spy.count(), 0);
     word->changeIsSaved(false);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_FALSE(word->isSaved());
+}
+
+TEST_F(EntryModels, AWordsNotifierIsMadeWhenFirstAskedAndTellsOfEveryLaterChange)
+{
+    const std::shared_ptr<TarkunWord> tarkun = TarkunWord::fromSupabase({{"id", 1}, {"word", "да"}});
+    const std::shared_ptr<DunhaverWord> dunhaver = DunhaverWord::fromSupabase({{"id", 2}, {"word", "да"}});
+    const std::shared_ptr<CustomWord> custom = CustomWord::fromSupabase({{"id", 3}, {"word", "да"}});
+    const std::function<void(bool)> changes[] = {[&](bool v) { tarkun->changeIsSaved(v); }, [&](bool v) { dunhaver->changeIsSaved(v); },
+                                                 [&](bool v) { custom->changeIsSaved(v); }};
+    const std::function<ChangeNotifier *()> notifiers[] = {[&] { return tarkun->notifier(); }, [&] { return dunhaver->notifier(); },
+                                                           [&] { return custom->notifier(); }};
+    for (int kind = 0; kind < 3; ++kind) {
+        changes[kind](true); // nobody listens yet: the flag changes all the same
+        ChangeNotifier *notifier = notifiers[kind]();
+        ASSERT_NE(notifier, nullptr);
+        EXPECT_EQ(notifiers[kind](), notifier) << "one notifier per entry";
+        QSignalSpy spy(notifier, &ChangeNotifier::changed);
+        changes[kind](false);
+        changes[kind](true);
+        EXPECT_EQ(spy.count(), 2) << kind;
+    }
+    EXPECT_TRUE(tarkun->isSaved() && dunhaver->isSaved() && custom->isSaved());
 }
 
 TEST_F(EntryModels, DocumentsOfTheDay)

@@ -260,3 +260,18 @@ TEST(SearchRules, ClosenessKeyCountsCodePointsWhateverTheTextHolds)
         }
     }
 }
+
+TEST(SearchRules, LowerCasedIsWhatToLowerGives)
+{
+    // Every character of the basic plane on its own and beside lower-case letters.
+    for (uint c = 1; c < 0x10000; ++c) {
+        const QChar ch = QChar(char16_t(c));
+        if (ch.isSurrogate())
+            continue;
+        const QString text = QStringLiteral("да") + ch + QStringLiteral("z");
+        ASSERT_EQ(lowerCased(text), text.toLower()) << "U+" << std::hex << c;
+    }
+    const QString pair = QString::fromUcs4(U"\U00010400дом"); // a capital outside the basic plane
+    EXPECT_EQ(lowerCased(pair), pair.toLower());
+    EXPECT_EQ(lowerCased(QString()), QString());
+}

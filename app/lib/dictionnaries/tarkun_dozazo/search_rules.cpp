@@ -85,6 +85,18 @@ std::optional<QString> fallbackQuery(const QString &query)
     return q2;
 }
 
+QString lowerCased(const QString &text)
+{
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = c[i];
+        const bool lower = u < 0x80 ? !(u >= u'A' && u <= u'Z') : (u >= 0x0430 && u <= 0x045F) || u == 0x04CF;
+        if (!lower)
+            return text.toLower();
+    }
+    return text;
+}
+
 ClosenessKey closenessKey(const QString &lowerPureWord, const QString &query)
 {
     return closenessKey(lowerPureWord, query, query.toUcs4());

@@ -28,6 +28,11 @@ int editDistance(const QList<uint> &a, const QList<uint> &b);
 // lower-case pairs count: "Йа" is left as it is.
 std::optional<QString> fallbackQuery(const QString &query);
 
+// The text lower-cased as QString::toLower does; a text already in lower case (ASCII and
+// the lower-case Cyrillic letters) is given back as it is, without a pass through the
+// case tables.
+QString lowerCased(const QString &text);
+
 // The sort key of one entry: exact matches first, then by distance to the query.
 struct ClosenessKey {
     bool exact;
@@ -56,7 +61,7 @@ void sortByCloseness(std::vector<T> &entries, const QString &query, PureWord pur
     keys.reserve(entries.size());
     const QList<uint> queryCodePoints = query.toUcs4();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(closenessKey(pureWord(entries[i]).toLower(), query, queryCodePoints), i);
+        keys.emplace_back(closenessKey(lowerCased(pureWord(entries[i])), query, queryCodePoints), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<T> sorted;
@@ -70,9 +75,9 @@ void sortByCloseness(std::vector<T> &entries, const QString &query, PureWord pur
 template<typename T, typename PureWord>
 bool hasHeadword(const std::vector<T> &entries, const QString &query, PureWord pureWord)
 {
-    const QString lowerQuery = query.toLower();
+    const QString lowerQuery = lowerCased(query);
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const T &entry) { return pureWord(entry).toLower() == lowerQuery; });
+                       [&](const T &entry) { return lowerCased(pureWord(entry)) == lowerQuery; });
 }
 
 // Removes from `from` every entry for which `against` holds one with the same id and

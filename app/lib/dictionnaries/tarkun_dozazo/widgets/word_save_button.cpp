@@ -12,25 +12,25 @@
 #include <QTimer>
 
 WordSaveButton::WordSaveButton(std::shared_ptr<TarkunWord> entry, QWidget *parent)
-    : WordSaveButton(entry, entry->id(), UserFavourites::TarkunWords, [e = entry.get()] { return e->isSaved(); },
+    : WordSaveButton(entry, entry->notifier(), entry->id(), UserFavourites::TarkunWords, [e = entry.get()] { return e->isSaved(); },
                      [e = entry.get()](bool saved) { e->changeIsSaved(saved); }, parent)
 {
 }
 
 WordSaveButton::WordSaveButton(std::shared_ptr<DunhaverWord> entry, QWidget *parent)
-    : WordSaveButton(entry, entry->id(), UserFavourites::DunhaverWords, [e = entry.get()] { return e->isSaved(); },
+    : WordSaveButton(entry, entry->notifier(), entry->id(), UserFavourites::DunhaverWords, [e = entry.get()] { return e->isSaved(); },
                      [e = entry.get()](bool saved) { e->changeIsSaved(saved); }, parent)
 {
 }
 
 WordSaveButton::WordSaveButton(std::shared_ptr<CustomWord> entry, QWidget *parent)
-    : WordSaveButton(entry, entry->id(), UserFavourites::CustomWords, [e = entry.get()] { return e->isSaved(); },
+    : WordSaveButton(entry, entry->notifier(), entry->id(), UserFavourites::CustomWords, [e = entry.get()] { return e->isSaved(); },
                      [e = entry.get()](bool saved) { e->changeIsSaved(saved); }, parent)
 {
 }
 
-WordSaveButton::WordSaveButton(std::shared_ptr<ChangeNotifier> entry, qint64 id, int type, std::function<bool()> isSaved,
-                               std::function<void(bool)> changeIsSaved, QWidget *parent)
+WordSaveButton::WordSaveButton(std::shared_ptr<const void> entry, ChangeNotifier *notifier, qint64 id, int type,
+                               std::function<bool()> isSaved, std::function<void(bool)> changeIsSaved, QWidget *parent)
     : QAbstractButton(parent)
     , m_entry(std::move(entry))
     , m_id(id)
@@ -42,7 +42,7 @@ WordSaveButton::WordSaveButton(std::shared_ptr<ChangeNotifier> entry, qint64 id,
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     // Every view of this entry follows its flag.
-    connect(m_entry.get(), &ChangeNotifier::changed, this, [this] { update(); });
+    connect(notifier, &ChangeNotifier::changed, this, [this] { update(); });
     connect(this, &QAbstractButton::clicked, this, &WordSaveButton::tapped);
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<> WordSaveButton::confirmRemoval()
 {
     QPointer<WordSaveButton> self(this);
     // The entry stays alive for the removal even if the card goes meanwhile.
-    const std::shared_ptr<ChangeNotifier> keep = m_entry;
+    const std::shared_ptr<const void> keep = m_entry;
     const std::function<void(bool)> changeIsSaved = m_changeIsSaved;
     const qint64 id = m_id;
     const int type = m_type;

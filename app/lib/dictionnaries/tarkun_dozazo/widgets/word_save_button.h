@@ -38,13 +38,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    WordSaveButton(std::shared_ptr<ChangeNotifier> entry, qint64 id, int type, std::function<bool()> isSaved,
-                   std::function<void(bool)> changeIsSaved, QWidget *parent);
+    // The entry is kept alive by the button; its notifier tells the button of changes.
+    WordSaveButton(std::shared_ptr<const void> entry, ChangeNotifier *notifier, qint64 id, int type,
+                   std::function<bool()> isSaved, std::function<void(bool)> changeIsSaved, QWidget *parent);
     void tapped();
     void save();
     QCoro::Task<> confirmRemoval();
 
-    std::shared_ptr<ChangeNotifier> m_entry;
+    std::shared_ptr<const void> m_entry;
     qint64 m_id;
     int m_type;
     std::function<bool()> m_isSaved;
