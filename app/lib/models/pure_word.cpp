@@ -23,7 +23,7 @@ bool startsTagOrCaret(char16_t c) { return c == u'<' || c == u'^'; }
 bool startsTagDigitGroupOrBlank(char16_t c)
 {
     return c <= 0x20 || c == u'<' || c == u'^' || c == u'(' || (c >= u'1' && c <= u'9') || c == 0x85 || c == 0xA0
-        || (c > 0xFF && QChar(c).isSpace());
+        || (c >= 0x1680 && QChar(c).isSpace()); // no blank stands between U+00FF and U+1680
 }
 
 QString withoutMatches(const QString &text, bool (*special)(char16_t), const QRegularExpression &pattern)

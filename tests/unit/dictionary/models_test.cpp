@@ -134,6 +134,7 @@ TEST_F(EntryModels, PureWordsAreWhatTheirPatternsLeaveOfAnyText)
         QStringLiteral("ду\u0085а"),
         QStringLiteral("ду\u001Fа"),
         QStringLiteral("ду\u3000а"),
+        QStringLiteral("ду\u1680а"),     // the lowest blank above the Latin letters
         QStringLiteral("Ӏаж9"),
     };
     for (const QString &text : texts) {
@@ -319,3 +320,18 @@ TEST(ScannerRecords, EntriesWithTheSameIdAreEqualAndLabelsWriteLocaleOnlyWhenPre
 }
 
 } // namespace
+
+TEST(EntryText, NoCharacterOfTheBasicPlaneSlipsPastTheDunhaverPattern)
+{
+    // Each character alone between two letters: the entry's pure word is what the
+    // pattern leaves, whichever characters the entry looks for before running it.
+    const QRegularExpression markup(QStringLiteral("<[^>]*>|\\^|[1-9]|\\(.*?\\)|\\s"));
+    for (uint c = 1; c < 0x10000; ++c) {
+        if (QChar(char16_t(c)).isSurrogate())
+            continue;
+        const QString text = QStringLiteral("д") + QChar(char16_t(c)) + QStringLiteral("а");
+        QString expected = text;
+        expected.remove(markup);
+        ASSERT_EQ(DunhaverWord::fromSupabase({{"id", 1}, {"word", text}})->getPureWord(), expected) << "U+" << std::hex << c;
+    }
+}
