@@ -727,6 +727,44 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     EXPECT_GT(partial, 5);
 }
 
+// As the word search asks: a term's exact words, then its similar words, many of which
+// the exact search read too: the similar words are what every entry checked gives, whole.
+TEST(SimilarSearchTest, SimilarWordsAfterTheExactWordsOfTheTermAreTheSame)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("exact-then-similar.sqlite")));
+    const std::vector<Entry> entries = crowdedEntries();
+    insertCustomWords(db, entries);
+    int shared = 0;
+    for (int i = 0; i < 80; ++i) {
+        const QString text = i % 2 ? entries[std::size_t(i * 29)].word : entries[std::size_t(i * 29)].word.left(3);
+        const QList<qint64> exact = ids(db.call(QStringLiteral("search_custom_word"), term(text)));
+        const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(text));
+        EXPECT_EQ(ids(rows), similarByEveryEntry(entries, text)) << text.toStdString();
+        expectWholeRows(db, rows);
+        const QList<qint64> similar = ids(rows);
+        shared += int(std::count_if(similar.cbegin(), similar.cend(), [&](qint64 id) { return exact.contains(id); }));
+    }
+    EXPECT_GT(shared, 100);
+}
+
+// A similar word whose row is gone (an index out of step with its table, as in a damaged
+// file) is left out; the rows around it stay those of their own ids.
+TEST(SimilarSearchTest, ASimilarWordWithoutItsRowIsLeftOut)
+{
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("row-gone.sqlite"));
+    DictionaryDatabase db(path);
+    insertCustomWords(db, {{1, QStringLiteral("говр")}, {2, QStringLiteral("гов")}, {5, QStringLiteral("говра")}, {4, QStringLiteral("ковр")}});
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(QStringLiteral("говр")))), (QList<qint64>{1, 2, 5, 4}));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM custom_words WHERE id = 2;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(QStringLiteral("говр")))), (QList<qint64>{1, 5}));
+    const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(QStringLiteral("говр")));
+    EXPECT_EQ(ids(rows), (QList<qint64>{1, 5, 4}));
+    expectWholeRows(db, rows);
+}
+
 // The near keys are found by a hash of the variant: keys of other variants that share a
 // row of the index are told apart. Here every row holds every key; the searches still
 // give each variant's own keys. A row cut short (a damaged file) ends its keys there.

@@ -120,6 +120,35 @@ TEST_F(DictionarySnapshotTest, ThisConnectionsOwnWritesLetTheSnapshotGoAndAreSee
     EXPECT_TRUE(db->holdsSnapshot());
 }
 
+// The similar words of a term whose exact words were just read: after a commit, of
+// another connection or of this one, inside a write and after it, they are the rows as
+// they are now.
+TEST_F(DictionarySnapshotTest, SimilarWordsShowRowsAsTheyAreAfterEveryCommit)
+{
+    auto similar = [&] {
+        QStringList translations;
+        for (const QVariant &r : db->call(QStringLiteral("search_dunhaver_similar"), term(QStringLiteral("говр"))))
+            translations << r.toMap().value(QStringLiteral("translation")).toString();
+        return translations;
+    };
+    EXPECT_EQ(exact(QStringLiteral("говр")), (QList<qint64>{1, 2}));
+    EXPECT_EQ(similar(), (QStringList{QStringLiteral("лошадь")}));
+
+    EXPECT_EQ(exact(QStringLiteral("говр")), (QList<qint64>{1, 2}));
+    writeRows(path, {word(1, QStringLiteral("говр"), QStringLiteral("конь")), word(2, QStringLiteral("говраш"), QStringLiteral("кони"))});
+    EXPECT_EQ(similar(), (QStringList{QStringLiteral("конь")}));
+
+    EXPECT_EQ(exact(QStringLiteral("говр")), (QList<qint64>{1, 2}));
+    db->begin();
+    db->insertRow(kDunhaver, word(1, QStringLiteral("говр"), QStringLiteral("скакун")));
+    // Inside the write, and after it.
+    EXPECT_EQ(similar(), (QStringList{QStringLiteral("скакун")}));
+    db->insertRow(kDunhaver, word(1, QStringLiteral("говр"), QStringLiteral("жеребец")));
+    db->reindex();
+    db->commit();
+    EXPECT_EQ(similar(), (QStringList{QStringLiteral("жеребец")}));
+}
+
 TEST_F(DictionarySnapshotTest, ReleasedSnapshotIsTakenAnewAtTheNextRead)
 {
     EXPECT_EQ(exact(QStringLiteral("говр")), (QList<qint64>{1, 2}));
