@@ -47,27 +47,38 @@ SyntheticDictionary syntheticDictionary(const QString &folder, int entries)
             words << out.translationWords[pickWord(random)];
         return words.join(QStringLiteral(", "));
     };
+    // A file is built under another name and takes its own only once it is whole: a run
+    // cut short (a time-out, ^C) leaves no half-built file to be taken as done next time.
     const bool exists = QFile::exists(out.path);
-    backend::dictionary::DictionaryDatabase db(out.path);
-    if (!exists)
-        db.begin();
-    for (int id = 1; id <= entries; ++id) {
-        const QString word = makeWord(random, kSyllables, 2, 4);
-        const QString tr = translation();
-        out.headwords << word;
-        if (exists)
-            continue;
-        QVariantMap tarkun{{"id", id}, {"word", word}, {"word1", word}, {"translate", QStringLiteral("<i>сущ.</i> <b>%1</b>").arg(tr)}};
-        db.insertRow(QStringLiteral("tarkun_dozazo"), tarkun);
-        QVariantMap dunhaver{{"id", id}, {"word", word}, {"translation", tr}};
-        db.insertRow(QStringLiteral("dunhaver_dozazo"), dunhaver);
-        QVariantMap custom{{"id", id}, {"word", word}, {"translation", tr}};
-        db.insertRow(QStringLiteral("custom_words"), custom);
-    }
+    const QString building = out.path + QStringLiteral(".building");
     if (!exists) {
-        db.reindex();
-        db.commit();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(building + suffix);
     }
+    {
+        backend::dictionary::DictionaryDatabase db(exists ? out.path : building);
+        if (!exists)
+            db.begin();
+        for (int id = 1; id <= entries; ++id) {
+            const QString word = makeWord(random, kSyllables, 2, 4);
+            const QString tr = translation();
+            out.headwords << word;
+            if (exists)
+                continue;
+            QVariantMap tarkun{{"id", id}, {"word", word}, {"word1", word}, {"translate", QStringLiteral("<i>сущ.</i> <b>%1</b>").arg(tr)}};
+            db.insertRow(QStringLiteral("tarkun_dozazo"), tarkun);
+            QVariantMap dunhaver{{"id", id}, {"word", word}, {"translation", tr}};
+            db.insertRow(QStringLiteral("dunhaver_dozazo"), dunhaver);
+            QVariantMap custom{{"id", id}, {"word", word}, {"translation", tr}};
+            db.insertRow(QStringLiteral("custom_words"), custom);
+        }
+        if (!exists) {
+            db.reindex();
+            db.commit();
+        }
+    } // closed: its log is folded into the file
+    if (!exists && !QFile::rename(building, out.path))
+        qFatal("could not name the built dictionary %s", qPrintable(out.path));
     return out;
 }
 
