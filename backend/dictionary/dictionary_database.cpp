@@ -471,10 +471,35 @@ void lowerFunction(sqlite3_context *context, int, sqlite3_value **values)
 
 // A prepared statement that resets itself when it goes out of scope, so cached
 // statements can be reused.
-struct DictionaryDatabase::Statement {
+// What both kinds of run below bind: text without a copy (the bytes must outlive the
+// run) and whole numbers.
+struct DictionaryDatabase::Binder {
     sqlite3_stmt *handle;
-    explicit Statement(sqlite3_stmt *h)
+    explicit Binder(sqlite3_stmt *h)
         : handle(h)
+    {
+    }
+    Binder(const Binder &) = delete;
+    Binder &operator=(const Binder &) = delete;
+    void bindUtf8(int index, const QByteArray &utf8)
+    {
+        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+    void bind(int index, qint64 number)
+    {
+        if (sqlite3_bind_int64(handle, index, number) != SQLITE_OK)
+            throw DictionaryError("could not bind a value");
+    }
+
+protected:
+    ~Binder() = default;
+};
+
+struct DictionaryDatabase::Statement : Binder {
+    using Binder::bind;
+    explicit Statement(sqlite3_stmt *h)
+        : Binder(h)
     {
     }
     ~Statement()
@@ -524,41 +549,16 @@ struct DictionaryDatabase::Statement {
         if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             throw DictionaryError("could not bind a value");
     }
-    // The bytes must outlive the statement's run (no copy is made).
-    void bindUtf8(int index, const QByteArray &utf8)
-    {
-        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
-            throw DictionaryError("could not bind a value");
-    }
-    void bind(int index, qint64 number)
-    {
-        if (sqlite3_bind_int64(handle, index, number) != SQLITE_OK)
-            throw DictionaryError("could not bind a value");
-    }
 };
 
 // A run of a search statement: reset when it goes out of scope. Its bindings are not
-// cleared, as every run binds each of its parameters anew; text bound without a copy
-// must outlive the run.
-struct DictionaryDatabase::Run {
-    sqlite3_stmt *handle;
+// cleared, as every run binds each of its parameters anew.
+struct DictionaryDatabase::Run : Binder {
     explicit Run(sqlite3_stmt *h)
-        : handle(h)
+        : Binder(h)
     {
     }
     ~Run() { sqlite3_reset(handle); }
-    Run(const Run &) = delete;
-    Run &operator=(const Run &) = delete;
-    void bindUtf8(int index, const QByteArray &utf8)
-    {
-        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
-            throw DictionaryError("could not bind a value");
-    }
-    void bind(int index, qint64 number)
-    {
-        if (sqlite3_bind_int64(handle, index, number) != SQLITE_OK)
-            throw DictionaryError("could not bind a value");
-    }
 };
 
 // One read transaction around a whole request: its statements then share one lock

@@ -70,6 +70,7 @@ public:
     void releaseSnapshot();
 
 private:
+    struct Binder;
     struct Statement;
     struct Run;
     class ReadScope;
