@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -446,3 +449,275 @@ TEST(SearchWordBloc, CancelShowsInitialAtOnceAndTheRunningSearchStaysHidden)
     // A later search is shown again.
     EXPECT_EQ(f.search("дым").query, "дым");
 }
+
+namespace {
+
+using Lookup = SearchQueries::Lookup;
+
+const char *nameOf(Lookup which)
+{
+    static const char *const names[] = {"searchTarkunWord", "searchDunhaverWord", "searchCustomWord",
+                                        "searchTarkunWordBetweenTranslations", "searchDunhaverWordBetweenTranslations",
+                                        "searchCustomWordBetweenTranslations", "searchTarkunSimilarWords",
+                                        "searchDunhaverSimilarWords", "searchCustomSimilarWords"};
+    return names[int(which)];
+}
+
+// Rows as the dictionary database answers a look-up of that source: (id, headword) pairs;
+// an id given as a text that is no number cannot become an entry.
+supabase::Rows rowsFor(Lookup which, const std::vector<std::pair<QVariant, QString>> &entries)
+{
+    const QString name = QString::fromLatin1(nameOf(which));
+    const bool tarkun = name.contains("Tarkun");
+    supabase::Rows rows(tarkun ? QStringList{"id", "word", "word1", "translate"} : QStringList{"id", "word", "translation"});
+    for (const auto &[id, word] : entries) {
+        rows.appendValue(id);
+        rows.appendValue(word);
+        if (tarkun)
+            rows.appendValue(word);
+        rows.appendValue(QStringLiteral("перевод"));
+    }
+    return rows;
+}
+
+// Holds every look-up until the test lets it answer, and answers the word look-ups with
+// rows that become entries only when the search takes them: the test sees what the
+// search sends while one look-up is on its way.
+class SteppedQueries : public SearchQueries {
+public:
+    QStringList calls;   // "method:term", in the order sent
+    int released = 0;    // look-ups let answer so far
+    int finished = 0;    // look-ups that have answered
+    QHash<QString, supabase::Rows> rows; // "method:term"
+    QHash<QString, std::vector<Verse>> verses;
+    TestGate *step = nullptr; // opened anew for each release
+
+    void answer(Lookup which, const QString &term, const std::vector<std::pair<QVariant, QString>> &entries)
+    {
+        rows[QString::fromLatin1(nameOf(which)) + ":" + term] = rowsFor(which, entries);
+    }
+    void release()
+    {
+        ++released;
+        TestGate *current = step;
+        step = new TestGate;
+        current->open();
+        current->deleteLater();
+    }
+
+    QCoro::Task<WordAnswer> ask(Lookup which, QString term) override
+    {
+        const QString key = QString::fromLatin1(nameOf(which)) + ":" + term;
+        co_await hold(key);
+        co_return WordAnswer(which, rows.value(key));
+    }
+    QCoro::Task<std::vector<Verse>> searchQuranicVerses(QString term) override
+    {
+        co_await hold(kVerses + ":" + term);
+        co_return verses.value(term);
+    }
+
+    // Every word look-up goes through ask().
+    QCoro::Task<WordList> searchTarkunWord(QString) override { return unused(); }
+    QCoro::Task<WordList> searchDunhaverWord(QString) override { return unused(); }
+    QCoro::Task<WordList> searchCustomWord(QString) override { return unused(); }
+    QCoro::Task<WordList> searchTarkunWordBetweenTranslations(QString) override { return unused(); }
+    QCoro::Task<WordList> searchDunhaverWordBetweenTranslations(QString) override { return unused(); }
+    QCoro::Task<WordList> searchCustomWordBetweenTranslations(QString) override { return unused(); }
+    QCoro::Task<WordList> searchTarkunSimilarWords(QString) override { return unused(); }
+    QCoro::Task<WordList> searchDunhaverSimilarWords(QString) override { return unused(); }
+    QCoro::Task<WordList> searchCustomSimilarWords(QString) override { return unused(); }
+
+private:
+    QCoro::Task<> hold(QString key)
+    {
+        const int index = int(calls.size());
+        calls << key;
+        while (released <= index) {
+            TestGate *gate = step;
+            co_await qCoro(gate, &TestGate::opened);
+        }
+        ++finished;
+    }
+    QCoro::Task<WordList> unused()
+    {
+        ADD_FAILURE() << "a word look-up went past ask()";
+        co_return WordList();
+    }
+};
+
+struct SteppedSearch {
+    std::shared_ptr<SteppedQueries> queries = std::make_shared<SteppedQueries>();
+    std::unique_ptr<SearchWordBloc> bloc;
+
+    SteppedSearch()
+    {
+        queries->step = new TestGate;
+        bloc = std::make_unique<SearchWordBloc>(queries, std::make_shared<translation::WebTranslationClient>());
+    }
+    ~SteppedSearch() { delete queries->step; }
+
+    // Lets the look-ups answer one by one. Before each, the loop runs a while, so that a
+    // look-up sent too early would show.
+    SearchWordSuccess run(const QString &query)
+    {
+        bloc->add(SearchWord{query});
+        while (bloc->runningHandlers() > 0) {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(queries->calls.size(), queries->released + 1) << "one look-up on its way at a time";
+            EXPECT_EQ(queries->finished, queries->released) << "every look-up let answer has answered";
+            queries->release();
+            EXPECT_TRUE(testing_support::waitUntil([&] {
+                return queries->finished == queries->released || bloc->runningHandlers() == 0;
+            }));
+            if (queries->released > 40) {
+                ADD_FAILURE() << "the search does not end";
+                break;
+            }
+        }
+        const auto *success = std::get_if<SearchWordSuccess>(&bloc->state());
+        return success ? *success : SearchWordSuccess{};
+    }
+};
+
+QStringList headwordsOf(const WordList &list)
+{
+    QStringList out;
+    for (const auto &e : list)
+        out << QString::number(e->id()) + ":" + e->word();
+    return out;
+}
+
+} // namespace
+
+TEST(SearchWordBloc, EachLookUpIsSentOnlyAfterThePreviousOneAnswered)
+{
+    const struct {
+        const char *name;
+        QString query;
+        std::optional<Lookup> headwordIn; // the source whose exact answer holds the query itself
+        QString fallback;                 // the second spelling, empty when none is searched
+    } cases[] = {
+        {"headword in the first dictionary", "дом", Lookup::TarkunExact, ""},
+        {"headword only among the custom words", "дом", Lookup::CustomExact, ""},
+        {"no headword: no verses", "дом", std::nullopt, ""},
+        {"nothing found: the second spelling", "йаккха", std::nullopt, "яккха"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedSearch s;
+        SteppedQueries &q = *s.queries;
+        const QString term = c.query;
+        if (c.fallback.isEmpty()) {
+            std::vector<std::pair<QVariant, QString>> tarkun = {{2, "домаш"}};
+            if (c.headwordIn == Lookup::TarkunExact)
+                tarkun.insert(tarkun.begin(), {1, "дом"});
+            q.answer(Lookup::TarkunExact, term, tarkun);
+            q.answer(Lookup::DunhaverExact, term, {{3, "доми"}});
+            q.answer(Lookup::CustomExact, term, {{c.headwordIn == Lookup::CustomExact ? 5 : 6, c.headwordIn == Lookup::CustomExact ? "дом" : "домб"}});
+            q.answer(Lookup::TarkunTranslations, term, {{2, "домаш"}, {7, "цӀа"}});
+            q.answer(Lookup::DunhaverTranslations, term, {{8, "хӀусам"}});
+        }
+        q.answer(Lookup::TarkunSimilar, term, {{4, "дым"}, {7, "цӀа"}, {20, "яккхий"}});
+        q.answer(Lookup::DunhaverSimilar, term, {{3, "доми"}, {21, "яккха"}});
+        q.answer(Lookup::CustomSimilar, term, {{9, "ков"}});
+        q.verses[term] = {Verse{"verse of " + term, "1:1"}};
+        if (!c.fallback.isEmpty()) {
+            q.answer(Lookup::DunhaverExact, c.fallback, {{21, "яккха"}});
+            q.answer(Lookup::TarkunTranslations, c.fallback, {{22, "боккха"}});
+            q.verses[c.fallback] = {Verse{"verse of " + c.fallback, "2:2"}};
+        }
+
+        const SearchWordSuccess result = s.run(term);
+
+        QStringList expected = callsOf(kExact, term);
+        if (c.headwordIn)
+            expected << kVerses + ":" + term;
+        expected << callsOf(kTranslations, term) << callsOf(kSimilar, term);
+        if (!c.fallback.isEmpty())
+            expected << callsOf(kExact, c.fallback) << kVerses + ":" + c.fallback << callsOf(kTranslations, c.fallback);
+        EXPECT_EQ(q.calls, expected);
+        EXPECT_EQ(result.query, term);
+
+        if (c.fallback.isEmpty()) {
+            // Exact first, then by distance in source order; the translations and similar
+            // words freed of what an earlier list holds.
+            QStringList words = {"3:доми", c.headwordIn == Lookup::CustomExact ? "5:дом" : "6:домб", "2:домаш"};
+            if (c.headwordIn == Lookup::TarkunExact)
+                words.prepend("1:дом");
+            if (c.headwordIn == Lookup::CustomExact)
+                words = QStringList{"5:дом", "3:доми", "2:домаш"};
+            EXPECT_EQ(headwordsOf(result.words), words);
+            EXPECT_EQ(headwordsOf(result.wordsInTranslations), (QStringList{"7:цӀа", "8:хӀусам"}));
+            EXPECT_EQ(headwordsOf(result.similarWords), (QStringList{"4:дым", "20:яккхий", "21:яккха", "9:ков"}));
+            const std::vector<Verse> verses = c.headwordIn ? std::vector<Verse>{Verse{"verse of дом", "1:1"}} : std::vector<Verse>();
+            EXPECT_EQ(result.verses, verses);
+        } else {
+            EXPECT_EQ(headwordsOf(result.words), QStringList{"21:яккха"});
+            EXPECT_EQ(headwordsOf(result.wordsInTranslations), QStringList{"22:боккха"});
+            // kept from the first spelling, freed of the second one's words
+            EXPECT_EQ(headwordsOf(result.similarWords), (QStringList{"4:дым", "7:цӀа", "20:яккхий", "3:доми", "9:ков"}));
+            EXPECT_EQ(result.verses, (std::vector<Verse>{Verse{"verse of яккха", "2:2"}}));
+        }
+    }
+}
+
+// A row that cannot become an entry ends the search where its answer is taken, as a
+// failing look-up does: the lists finished before it are shown, nothing after it.
+class UnreadableAnswerAtEachStep : public ::testing::TestWithParam<int> {};
+
+TEST_P(UnreadableAnswerAtEachStep, EndsTheSearchWithWhatWasGathered)
+{
+    const Lookup order[] = {Lookup::TarkunExact, Lookup::DunhaverExact, Lookup::CustomExact,
+                            Lookup::TarkunTranslations, Lookup::DunhaverTranslations, Lookup::CustomTranslations,
+                            Lookup::TarkunSimilar, Lookup::DunhaverSimilar, Lookup::CustomSimilar};
+    const Lookup unreadable = order[GetParam()];
+    SteppedSearch s;
+    SteppedQueries &q = *s.queries;
+    q.answer(Lookup::TarkunExact, "дом", {{2, "домик"}, {1, "дом"}});
+    q.verses["дом"] = {Verse{"v", std::nullopt}};
+    q.answer(Lookup::DunhaverTranslations, "дом", {{3, "цӀа"}});
+    q.answer(Lookup::CustomSimilar, "дом", {{4, "дым"}});
+    // Its answer: a readable row, then one whose id is no number.
+    q.answer(unreadable, "дом", {{10, "дома"}, {QStringLiteral("x7"), "домов"}});
+
+    LogCapture log;
+    const SearchWordSuccess result = s.run("дом");
+    EXPECT_TRUE(std::any_of(log.lines().cbegin(), log.lines().cend(), [](const QString &line) {
+        return line.startsWith("SearchWordBloc error: ");
+    })) << log.lines().join('\n').toStdString();
+
+    QStringList all = callsOf(kExact, "дом");
+    all << kVerses + ":дом" << callsOf(kTranslations, "дом") << callsOf(kSimilar, "дом");
+    const QString failing = QString::fromLatin1(nameOf(unreadable)) + ":дом";
+    const qsizetype at = all.indexOf(failing);
+    // The next look-up may be on its way already when the rows are read; nothing after it.
+    ASSERT_GE(q.calls.size(), at + 1);
+    EXPECT_LE(q.calls.size(), at + 2);
+    EXPECT_EQ(q.calls, all.mid(0, q.calls.size()));
+
+    const int step = GetParam();
+    const bool wordsDone = step > 2;
+    const bool translationsDone = step > 5;
+    EXPECT_EQ(headwordsOf(result.words), wordsDone ? QStringList({"1:дом", "2:домик"}) : QStringList());
+    EXPECT_EQ(result.verses.size(), wordsDone ? 1u : 0u);
+    EXPECT_EQ(headwordsOf(result.wordsInTranslations), translationsDone ? QStringList{"3:цӀа"} : QStringList());
+    EXPECT_TRUE(result.similarWords.empty());
+
+    // A look-up left on its way answers later and changes nothing.
+    const int sent = int(q.calls.size());
+    if (q.released < sent) {
+        q.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return q.finished == sent; }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(q.calls.size(), sent);
+    const auto *shown = std::get_if<SearchWordSuccess>(&s.bloc->state());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(headwordsOf(shown->words), headwordsOf(result.words));
+    EXPECT_EQ(headwordsOf(shown->wordsInTranslations), headwordsOf(result.wordsInTranslations));
+    EXPECT_TRUE(shown->similarWords.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NineWordLookUps, UnreadableAnswerAtEachStep, ::testing::Range(0, 9));

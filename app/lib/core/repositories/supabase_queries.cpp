@@ -222,7 +222,9 @@ QCoro::Task<SupabaseQueries::Entries<Proverb>> SupabaseQueries::getSavedProverbs
     return readSaved<Proverb>(QStringLiteral("kicanash"), kProverbColumns, std::move(ids));
 }
 
-QCoro::Task<supabase::Rows> SupabaseQueries::callWordSearch(WordSearch which, QString term)
+// The procedure of a word search, called with its term prepared; not a coroutine of its
+// own, the caller awaits the transport's task.
+QCoro::Task<supabase::Rows> SupabaseQueries::searchRows(WordSearch which, QString term)
 {
     switch (which) {
     case WordSearch::TarkunExact:
@@ -263,28 +265,33 @@ Out SupabaseQueries::wordRows(WordSearch which, const supabase::Rows &rows)
 template<typename T>
 QCoro::Task<SupabaseQueries::Entries<T>> SupabaseQueries::searchEntries(WordSearch which, QString term)
 {
-    const supabase::Rows rows = co_await callWordSearch(which, std::move(term));
+    const supabase::Rows rows = co_await searchRows(which, std::move(term));
     co_return wordRows<T, Entries<T>>(which, rows);
 }
 
-QCoro::Task<SupabaseQueries::Words> SupabaseQueries::searchWords(WordSearch which, QString term)
+SupabaseQueries::Words SupabaseQueries::wordsOf(WordSearch which, const supabase::Rows &rows)
 {
-    const supabase::Rows rows = co_await callWordSearch(which, std::move(term));
     switch (which) {
     case WordSearch::TarkunExact:
     case WordSearch::TarkunTranslations:
     case WordSearch::TarkunSimilar:
-        co_return wordRows<TarkunWord, Words>(which, rows);
+        return wordRows<TarkunWord, Words>(which, rows);
     case WordSearch::DunhaverExact:
     case WordSearch::DunhaverTranslations:
     case WordSearch::DunhaverSimilar:
-        co_return wordRows<DunhaverWord, Words>(which, rows);
+        return wordRows<DunhaverWord, Words>(which, rows);
     case WordSearch::CustomExact:
     case WordSearch::CustomTranslations:
     case WordSearch::CustomSimilar:
         break;
     }
-    co_return wordRows<CustomWord, Words>(which, rows);
+    return wordRows<CustomWord, Words>(which, rows);
+}
+
+QCoro::Task<SupabaseQueries::Words> SupabaseQueries::searchWords(WordSearch which, QString term)
+{
+    const supabase::Rows rows = co_await searchRows(which, std::move(term));
+    co_return wordsOf(which, rows);
 }
 
 QCoro::Task<SupabaseQueries::Entries<TarkunWord>> SupabaseQueries::searchTarkunWord(QString term)

@@ -68,6 +68,10 @@ public:
     };
     using Words = std::vector<std::shared_ptr<Word>>;
     static QCoro::Task<Words> searchWords(WordSearch which, QString term);
+    // The same in two halves: the procedure's rows, then the rows as entries (throws
+    // when a row cannot become one).
+    static QCoro::Task<supabase::Rows> searchRows(WordSearch which, QString term);
+    static Words wordsOf(WordSearch which, const supabase::Rows &rows);
 
     static QCoro::Task<QList<DictEntry>> searchByRussianLabel(QString label);
     // At most 20 candidates, best first; the labels are looked up one after another.
@@ -81,9 +85,7 @@ public:
     static QString otherSimilarTerm(QString term);
 
 private:
-    // The procedure of a word search, called with its term prepared.
-    static QCoro::Task<supabase::Rows> callWordSearch(WordSearch which, QString term);
-    // Its rows as entries: the procedure's kind through its builder, the similar
+    // Rows of a word search as entries: the procedure's kind through its builder, the similar
     // searches field by field.
     static bool isSimilarSearch(WordSearch which);
     template<typename T, typename Out>
