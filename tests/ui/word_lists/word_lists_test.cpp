@@ -421,8 +421,9 @@ TEST_F(WordLists, ASecondSearchRefillsTheFirstSearchsCardsAndShowsWhatNewCardsWo
             EXPECT_GE(refilled, view->builtCount() / 2) << "most rows take the first search's widgets";
             const std::map<int, ShownRow> reused = shownRows(view);
             ASSERT_FALSE(reused.empty());
-            if (&c == &cases[0])
+            if (&c == &cases[0]) {
                 EXPECT_FALSE(saveScreenshot(window->root.get(), QStringLiteral("word_lists_refilled_%1").arg(appThemeName(theme))).isEmpty());
+            }
 
             // The same result shown with no widget kept: every card is made new.
             view->setPoolLimit(0);
@@ -495,8 +496,9 @@ TEST_F(WordLists, ShownHeadersAndCardsFollowAThemeChangeAsFreshOnesLook)
         ASSERT_TRUE(fresh.count(row));
         EXPECT_EQ(again.word, fresh.at(row).word);
         EXPECT_TRUE(again.picture == fresh.at(row).picture) << "looks as a fresh row in the new theme";
-        if (dark.count(row))
+        if (dark.count(row)) {
             EXPECT_FALSE(again.picture == dark.at(row).picture) << "and no longer as in the old one";
+        }
     }
     view->setPoolLimit(48);
 }

@@ -32,8 +32,9 @@ TEST(DailyRowIndex, ConsecutiveDaysPickOtherRowsAndStayInRange)
             const qint64 index = dailyRowIndex(start.addDays(d), count);
             EXPECT_GE(index, 0);
             EXPECT_LT(index, count);
-            if (count > 1)
+            if (count > 1) {
                 EXPECT_NE(index, previous) << "day " << d;
+            }
             EXPECT_EQ(index, dailyRowIndex(start.addDays(d), count)) << "the same all day";
             previous = index;
             seen.insert(index);

@@ -255,8 +255,9 @@ TEST(SearchRules, ClosenessKeyCountsCodePointsWhateverTheTextHolds)
         for (const QString &query : texts) {
             const ClosenessKey key = closenessKey(word, query);
             EXPECT_EQ(key.exact, word == query) << word.toStdString() << " / " << query.toStdString();
-            if (!key.exact)
+            if (!key.exact) {
                 EXPECT_EQ(key.distance, editDistance(word.toUcs4(), query.toUcs4())) << word.toStdString() << " / " << query.toStdString();
+            }
         }
     }
 }
