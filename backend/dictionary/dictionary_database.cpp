@@ -481,9 +481,10 @@ struct DictionaryDatabase::Binder {
     }
     Binder(const Binder &) = delete;
     Binder &operator=(const Binder &) = delete;
-    void bindUtf8(int index, const QByteArray &utf8)
+    void bindUtf8(int index, const QByteArray &utf8) { bindUtf8(index, utf8.constData(), utf8.size()); }
+    void bindUtf8(int index, const char *utf8, qsizetype size)
     {
-        if (sqlite3_bind_text(handle, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        if (sqlite3_bind_text(handle, index, utf8, int(size), SQLITE_STATIC) != SQLITE_OK)
             throw DictionaryError("could not bind a value");
     }
     void bind(int index, qint64 number)
@@ -841,7 +842,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 9;
+    constexpr int kSchemaVersion = 10;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -851,22 +852,26 @@ void DictionaryDatabase::createSchema()
     if (version != kSchemaVersion) {
         QString drop;
         for (const TableShape &shape : shapes())
-            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_near; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words;").arg(shape.name);
+            drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_near; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words; DROP INDEX IF EXISTS %1_key;").arg(shape.name);
         exec(drop.toUtf8().constData());
-    }
-    createTables();
-    if (version != kSchemaVersion) {
-        // Columns that tables of an older file lack.
+        // Columns that word tables of an older file lack (before the indexes that read them).
         for (const TableShape &shape : shapes()) {
             if (!isWordTable(shape))
                 continue;
-            bool hasInner = false;
-            Statement columns(prepare(QStringLiteral("PRAGMA table_info(%1)").arg(shape.name)));
-            while (sqlite3_step(columns.handle) == SQLITE_ROW)
-                hasInner = hasInner || qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(columns.handle, 1)), "inner_ids") == 0;
-            if (!hasInner)
+            bool exists = false, hasInner = false;
+            {
+                Statement columns(prepare(QStringLiteral("PRAGMA table_info(%1)").arg(shape.name)));
+                while (sqlite3_step(columns.handle) == SQLITE_ROW) {
+                    exists = true;
+                    hasInner = hasInner || qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(columns.handle, 1)), "inner_ids") == 0;
+                }
+            }
+            if (exists && !hasInner)
                 exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN inner_ids BLOB").arg(shape.name).toUtf8().constData());
         }
+    }
+    createTables();
+    if (version != kSchemaVersion) {
         if (!isEmpty())
             reindex();
         exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
@@ -896,7 +901,16 @@ void DictionaryDatabase::createTables()
         sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_lower ON %1(lower_key, ord);").arg(shape.name);
         QStringList ftsColumns;
         if (isWordTable(shape)) {
-            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key ON %1(search_key, ord);").arg(shape.name);
+            // The exact search walks this index alone: after the key and the rank it holds
+            // every public column and the inner entries, so no row is looked up in the
+            // table (the id is the index's own row id).
+            QStringList covered{QStringLiteral("search_key"), QStringLiteral("ord")};
+            for (const QString &c : shape.columns) {
+                if (c != QLatin1String("id"))
+                    covered << quoted(c);
+            }
+            covered << QStringLiteral("inner_ids");
+            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key_rows ON %1(%2);").arg(shape.name, covered.join(QStringLiteral(", ")));
             // The near keys of each deletion variant, found by the variant's hash (see
             // variantHash): one seek of a whole-number key per variant looked up.
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL);").arg(shape.name);
@@ -1424,14 +1438,16 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
     // The key equal to the term is the first of the keys that begin with it: one walk of
     // the key index gives the equal keys (in list order), then the longer ones. The first
     // entry of an equal key brings the entries holding the term further in.
-    const QByteArray end = prefixEndBytes(key);
+    // The bound above them (as prefixEndBytes gives it), kept on the stack.
+    QVarLengthArray<char, 3 * kMaxKeyLength + 1> end(key.constData(), key.constData() + key.size());
+    end.back() = char(quint8(end.back()) + 1);
     QVarLengthArray<qint64, kExactCap> seen;
     bool equalKey = false;
     QVarLengthArray<qint64, kExactCap> inner;
     {
         Run keys(searchStatement(&shape, int(SearchSql::KeyRange)));
         keys.bindUtf8(1, key);
-        keys.bindUtf8(2, end);
+        keys.bindUtf8(2, end.constData(), end.size());
         keys.bind(3, qint64(kExactCap));
         int rc;
         while ((rc = sqlite3_step(keys.handle)) == SQLITE_ROW) {
@@ -1465,7 +1481,7 @@ RowSet DictionaryDatabase::searchExact(const QString &table, const QString &rawT
         // kExactCap ids are at hand, so they are compared one by one.
         Run suffixes(searchStatement(&shape, int(SearchSql::Suffixes)));
         suffixes.bindUtf8(1, key);
-        suffixes.bindUtf8(2, end);
+        suffixes.bindUtf8(2, end.constData(), end.size());
         int rc = SQLITE_ROW;
         while (rows.size() + more.size() < kExactCap && (rc = sqlite3_step(suffixes.handle)) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(suffixes.handle, 0);

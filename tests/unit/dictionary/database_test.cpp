@@ -378,6 +378,11 @@ TEST_F(DictionaryDatabaseTest, TheStatementCacheIsBounded)
 TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
 {
     // Older files: their search indexes have other layouts than the searches read now.
+    // Every older layout had a key index of the key and the rank alone.
+    const QString narrowKeys = QStringLiteral(
+        "DROP INDEX tarkun_dozazo_key_rows; DROP INDEX dunhaver_dozazo_key_rows; DROP INDEX custom_words_key_rows; "
+        "CREATE INDEX tarkun_dozazo_key ON tarkun_dozazo(search_key, ord); CREATE INDEX dunhaver_dozazo_key ON dunhaver_dozazo(search_key, ord); "
+        "CREATE INDEX custom_words_key ON custom_words(search_key, ord); ");
     const char *olderLayouts[] = {
         // The first deletion index: variants with entry ids.
         "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;",
@@ -388,8 +393,12 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         "DROP TABLE custom_words_near; CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL); PRAGMA user_version = 7;",
         // The word tables without the inner entries of each key.
         "ALTER TABLE custom_words DROP COLUMN inner_ids; ALTER TABLE tarkun_dozazo DROP COLUMN inner_ids; PRAGMA user_version = 8;",
+        // The inner entries read from the table, beside the narrow key index.
+        "PRAGMA user_version = 9;",
     };
-    for (const char *older : olderLayouts) {
+    for (const char *olderLayout : olderLayouts) {
+        const QByteArray olderBytes = (narrowKeys + QString::fromUtf8(olderLayout)).toUtf8();
+        const char *older = olderBytes.constData();
         db.reset();
         QFile::remove(path);
         {
@@ -411,6 +420,18 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50})) << older;
         // A key equal to the term, longer keys beginning with it, keys holding it further in.
         EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("ста")), (QList<qint64>{51, 50, 52})) << older;
+        // The key index of the older layout is gone, not kept beside the new one.
+        db.reset();
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *indexes = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%\\_key%' ESCAPE '\\' ORDER BY name", -1, &indexes, nullptr), SQLITE_OK);
+        QStringList names;
+        while (sqlite3_step(indexes) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
+        sqlite3_finalize(indexes);
+        sqlite3_close(raw);
+        EXPECT_EQ(names, (QStringList{"custom_words_key_rows", "dunhaver_dozazo_key_rows", "tarkun_dozazo_key_rows"})) << older;
+        db = std::make_unique<DictionaryDatabase>(path);
     }
 }
 
@@ -899,15 +920,49 @@ TEST(ExactSearchTest, KeysBeginningWithTheTermAreThoseThatBeginWithIt)
     EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_word"), term(stem))), (QList<qint64>{1, 3, 2, 4, 7, 8, 5, 6}));
 }
 
-// The exact search on the crowded dictionary: keys equal to the term in list order, then
-// the keys beginning with it (by key, then list order), then the keys holding it further
-// in (by what follows the term there, then id), as a check of every entry finds them.
-TEST(ExactSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+// What an exact search of `text` gives by a check of every entry: keys equal to the term
+// in list order, then the keys beginning with it (by key, then list order), then the keys
+// holding it further in (by what follows the term there, then id). `capped` tells whether
+// more entries than a search returns hold the term.
+QList<qint64> exactByEveryEntry(const std::vector<Entry> &entries, const QString &text, bool *capped = nullptr)
 {
-    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded-exact.sqlite")));
-    const std::vector<Entry> entries = crowdedEntries();
-    insertCustomWords(db, entries);
+    const QString t = searchTerm(cleanTerm(text));
+    if (t.isEmpty())
+        return {};
+    // (key, word, id) in the database's order of texts (their UTF-8 bytes).
+    std::vector<std::tuple<QByteArray, QByteArray, qint64>> starting;
+    std::vector<std::pair<QByteArray, qint64>> inner; // (what follows from the term on, id)
+    for (const Entry &e : entries) {
+        const QString key = headwordKey(e.word);
+        if (key.startsWith(t)) {
+            starting.emplace_back(key.toUtf8(), e.word.toUtf8(), e.id);
+            continue;
+        }
+        QByteArray first;
+        for (qsizetype at = 1; at < key.size() && at <= 64; ++at) {
+            const QByteArray rest = key.mid(at).toUtf8();
+            if (key.mid(at).startsWith(t) && (first.isEmpty() || rest < first))
+                first = rest;
+        }
+        if (!first.isEmpty())
+            inner.emplace_back(first, e.id);
+    }
+    std::sort(starting.begin(), starting.end());
+    std::sort(inner.begin(), inner.end());
+    QList<qint64> expected;
+    for (const auto &s : starting)
+        expected << std::get<2>(s);
+    for (const auto &i : inner)
+        expected << i.second;
+    if (capped)
+        *capped = expected.size() > kExactCap;
+    return expected.mid(0, kExactCap);
+}
 
+// The terms the exact search is tried with on the crowded dictionary: blanks, letters
+// written in several ways, long keys, headwords of the entries and pieces of them.
+QStringList crowdedExactTexts(const std::vector<Entry> &entries)
+{
     QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("ӏо"),
                          QStringLiteral("Iо"), QStringLiteral("АБВ"), QStringLiteral("абвӏо"), QStringLiteral("ОООООО"),
                          QString(44, QChar(u'а')), QString(45, QChar(u'а')) + QStringLiteral("б"), QStringLiteral("щщщщщ")};
@@ -915,45 +970,85 @@ TEST(ExactSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
         texts << entries[std::size_t(i * 31)].word;
     for (int i = 0; i < 20; ++i)
         texts << entries[std::size_t(i * 97 + 5)].word.mid(1, 3);
+    return texts;
+}
+
+// Every text's exact search gives the entries and the whole stored rows a check of every
+// entry gives; both kinds of term were tried (found in more entries than a search
+// returns, and in fewer).
+void expectExactAsEveryEntryChecked(DictionaryDatabase &db, const std::vector<Entry> &entries, const QStringList &texts)
+{
     int capped = 0, few = 0;
     for (const QString &text : texts) {
-        const QString t = searchTerm(cleanTerm(text));
-        QList<qint64> expected;
-        if (!t.isEmpty()) {
-            // (key, word, id) in the database's order of texts (their UTF-8 bytes).
-            std::vector<std::tuple<QByteArray, QByteArray, qint64>> starting;
-            std::vector<std::pair<QByteArray, qint64>> inner; // (what follows from the term on, id)
-            for (const Entry &e : entries) {
-                const QString key = headwordKey(e.word);
-                if (key.startsWith(t)) {
-                    starting.emplace_back(key.toUtf8(), e.word.toUtf8(), e.id);
-                    continue;
-                }
-                QByteArray first;
-                for (qsizetype at = 1; at < key.size() && at <= 64; ++at) {
-                    const QByteArray rest = key.mid(at).toUtf8();
-                    if (key.mid(at).startsWith(t) && (first.isEmpty() || rest < first))
-                        first = rest;
-                }
-                if (!first.isEmpty())
-                    inner.emplace_back(first, e.id);
-            }
-            std::sort(starting.begin(), starting.end());
-            std::sort(inner.begin(), inner.end());
-            for (const auto &s : starting)
-                expected << std::get<2>(s);
-            for (const auto &i : inner)
-                expected << i.second;
-            (expected.size() > kExactCap ? capped : few) += 1;
-            expected = expected.mid(0, kExactCap);
-        }
+        bool more = false;
+        const QList<qint64> expected = exactByEveryEntry(entries, text, &more);
+        if (!searchTerm(cleanTerm(text)).isEmpty())
+            (more ? capped : few) += 1;
         const QVariantList rows = db.call(QStringLiteral("search_custom_word"), term(text));
         EXPECT_EQ(ids(rows), expected) << text.toStdString();
         expectWholeRows(db, rows);
     }
-    // Both kinds were tried: terms found in more entries than a search returns, and fewer.
     EXPECT_GT(capped, 5);
     EXPECT_GT(few, 5);
+}
+
+TEST(ExactSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded-exact.sqlite")));
+    const std::vector<Entry> entries = crowdedEntries();
+    insertCustomWords(db, entries);
+    expectExactAsEveryEntryChecked(db, entries, crowdedExactTexts(entries));
+}
+
+// After the editors' words are written again (headwords and translations changed, rows
+// added), the exact search reads the rows as they are now: no entry is found by its old
+// headword or comes with its old translation, and the keys holding a term further in are
+// those of the new headwords.
+TEST(ExactSearchTest, AfterWritesTheRowsAreFoundAsTheyAreNow)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded-exact-writes.sqlite")));
+    std::vector<Entry> entries = crowdedEntries();
+    insertCustomWords(db, entries);
+    const QStringList texts = crowdedExactTexts(entries);
+    ASSERT_FALSE(db.call(QStringLiteral("search_custom_word"), term(texts[20])).isEmpty());
+
+    // Every third entry gets another headword (an inner piece of its old one moved to its
+    // start, or its letters reversed) and every entry written a new translation.
+    std::mt19937 random(11);
+    db.begin();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry &e = entries[i];
+        if (i % 3 == 0) {
+            QString word = e.word;
+            std::reverse(word.begin(), word.end());
+            e.word = i % 2 ? word : word.mid(1) + e.word.left(1);
+        }
+        const QString translation = QStringLiteral("перевод %1").arg(std::uniform_int_distribution<int>(0, 999)(random));
+        if (i % 3 == 0 || i % 5 == 0)
+            db.insertRow(QStringLiteral("custom_words"), row({{"id", e.id}, {"word", e.word}, {"translation", translation}}));
+    }
+    // Of some headwords, every entry holding it further in gets a headword of other
+    // letters, so those keys are held inside no other key any more.
+    const QStringList other = {QStringLiteral("г"), QStringLiteral("д"), QStringLiteral("е"), QStringLiteral("ж"), QStringLiteral("з")};
+    for (int t = 12; t < 40; t += 3) {
+        const QString key = headwordKey(texts[t]);
+        for (Entry &e : entries) {
+            const QString held = headwordKey(e.word);
+            if (held.indexOf(key, 1) > 0 && !held.startsWith(key)) {
+                e.word = QStringLiteral("ж");
+                for (qint64 n = e.id; n > 0; n /= 5)
+                    e.word += other[n % 5];
+                db.insertRow(QStringLiteral("custom_words"), row({{"id", e.id}, {"word", e.word}, {"translation", "другое"}}));
+            }
+        }
+    }
+    for (qint64 id = 1; id <= 300; ++id) {
+        entries.push_back({id, entries[std::size_t(id * 7)].word + QStringLiteral("в")});
+        db.insertRow(QStringLiteral("custom_words"), row({{"id", id}, {"word", entries.back().word}, {"translation", "новое"}}));
+    }
+    db.reindex();
+    db.commit();
+    expectExactAsEveryEntryChecked(db, entries, texts + crowdedExactTexts(entries));
 }
 
 } // namespace
