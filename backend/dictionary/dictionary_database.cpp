@@ -23,6 +23,12 @@ namespace backend::dictionary {
 
 namespace {
 
+// Unless told otherwise before it starts, SQLite counts every allocation it makes and
+// frees under one process-wide lock: two lock pairs per value it copies out of a row.
+// Nothing here reads those counts, so they are not kept (set once, before any
+// connection is opened in the process).
+const bool kNoMemoryStatistics = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+
 struct TableShape {
     QString name;
     QStringList columns;     // public columns, "id" first

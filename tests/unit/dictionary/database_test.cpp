@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <limits>
 #include <random>
@@ -324,8 +326,9 @@ TEST_F(DictionaryDatabaseTest, InFiltersReadGivenIdsAndRejectUnknownNames)
 }
 
 // Id lists of every length (as the favourites read them) go through one statement:
-// the kept statements and SQLite's memory stay flat instead of growing by a
-// prepared statement per length.
+// the kept statements and the memory held stay flat instead of growing by a
+// prepared statement per length. (SQLite keeps no count of its own memory here: the
+// heap in use is read instead.)
 TEST_F(DictionaryDatabaseTest, IdListsOfEveryLengthKeepMemoryFlat)
 {
     const auto read = [&](int length) {
@@ -340,16 +343,19 @@ TEST_F(DictionaryDatabaseTest, IdListsOfEveryLengthKeepMemoryFlat)
     };
     read(1);
     const int statements = db->cachedStatementCount();
-    const sqlite3_int64 memory = sqlite3_memory_used();
+    const auto heapInUse = [] { return qint64(mallinfo2().uordblks); };
+    const qint64 memory = heapInUse();
     for (int length = 1; length <= 3000; ++length) {
         const QList<qint64> found = read(length);
-        if (length == 3)
+        if (length == 3) {
             EXPECT_EQ(found, (QList<qint64>{1, 2, 3}));
-        if (length == 3000)
+        }
+        if (length == 3000) {
             EXPECT_EQ(found, (QList<qint64>{1, 2, 3, 4, 5, 10, 11}));
+        }
     }
     EXPECT_EQ(db->cachedStatementCount(), statements);
-    EXPECT_LT(sqlite3_memory_used() - memory, 4 * 1024 * 1024) << "bytes held by SQLite grew";
+    EXPECT_LT(heapInUse() - memory, 4 * 1024 * 1024) << "bytes held grew";
     // Text ids and mixed values are matched as the column's values, as a list of them was.
     TableQuery q;
     q.table = QStringLiteral("tarkun_dozazo");
