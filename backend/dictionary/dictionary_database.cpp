@@ -446,19 +446,24 @@ QString textOf(const unsigned char *utf8, int size)
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const char16_t *const begin = out;
-    for (int at = 0; at < size;) {
-        const unsigned char lead = utf8[at];
+    const unsigned char *at = utf8;
+    const unsigned char *const end = utf8 + size;
+    while (at < end) {
+        const unsigned lead = *at;
         if (lead < 0x80) {
-            *out++ = lead;
+            *out++ = char16_t(lead);
             ++at;
-        } else if (lead >= 0xC2 && lead <= 0xDF && at + 1 < size && (utf8[at + 1] & 0xC0) == 0x80) {
-            *out++ = char16_t(((lead & 0x1F) << 6) | (utf8[at + 1] & 0x3F));
-            at += 2;
-        } else {
-            return QString::fromUtf8(reinterpret_cast<const char *>(utf8), size);
+            continue;
         }
+        // A lead byte of two (0xC2 to 0xDF) and a continuation byte (0x80 to 0xBF).
+        const unsigned next = at + 1 < end ? unsigned(at[1]) ^ 0x80u : 0x100u;
+        if (lead - 0xC2u > 0xDFu - 0xC2u || next > 0x3Fu)
+            return QString::fromUtf8(reinterpret_cast<const char *>(utf8), size);
+        *out++ = char16_t(((lead & 0x1Fu) << 6) | next);
+        at += 2;
     }
-    text.truncate(out - begin);
+    if (out - begin != size)
+        text.truncate(out - begin);
     return text;
 }
 
@@ -723,8 +728,11 @@ bool DictionaryDatabase::readLogHead(LogHead &head)
     // differs, which costs one needless renewal.
     if (!m_wal)
         return false;
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    // The main file's handle lives as long as the connection: asked for once.
+    if (!m_mainFile && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_mainFile) != SQLITE_OK)
+        m_mainFile = nullptr;
+    sqlite3_file *file = m_mainFile;
+    if (!file || !file->pMethods)
         return false;
     const sqlite3_io_methods *methods = file->pMethods;
     if (methods->iVersion < 2 || !methods->xShmMap)
@@ -801,23 +809,23 @@ void DictionaryDatabase::readRow(sqlite3_stmt *statement, RowSet &rows, int firs
         sqlite3_value *value = sqlite3_column_value(statement, i);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            rows.appendValue(QVariant(qint64(sqlite3_value_int64(value))));
+            rows.emplaceValue(qlonglong(sqlite3_value_int64(value)));
             break;
         case SQLITE_FLOAT:
-            rows.appendValue(QVariant(sqlite3_value_double(value)));
+            rows.emplaceValue(sqlite3_value_double(value));
             break;
         case SQLITE_TEXT: {
             const unsigned char *utf8 = sqlite3_value_text(value);
-            rows.appendValue(QVariant(textOf(utf8, sqlite3_value_bytes(value))));
+            rows.emplaceValue(textOf(utf8, sqlite3_value_bytes(value)));
             break;
         }
         case SQLITE_BLOB: {
             const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
-            rows.appendValue(QVariant(QByteArray(bytes, sqlite3_value_bytes(value))));
+            rows.emplaceValue(QByteArray(bytes, sqlite3_value_bytes(value)));
             break;
         }
         default:
-            rows.appendValue(QVariant());
+            rows.emplaceValue();
             break;
         }
     }

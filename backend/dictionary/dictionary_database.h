@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_file;
 
 namespace backend::dictionary {
 
@@ -122,6 +123,7 @@ private:
     bool m_wal = false;
     bool m_snapshot = false; // the open transaction is the held read snapshot
     LogHead m_snapshotHead{};
+    sqlite3_file *m_mainFile = nullptr; // the database file's handle, once asked for
     quint64 m_readTransactions = 0;
 };
 

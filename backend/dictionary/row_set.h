@@ -37,6 +37,12 @@ public:
     void reserve(qsizetype rows) { m_cells.reserve(rows * m_columns.size()); }
     // Values are appended row after row, each row's in the order of the columns.
     void appendValue(QVariant value) { m_cells.append(std::move(value)); }
+    // The same, the value made in its place from what a QVariant is made of.
+    template <typename... Args>
+    void emplaceValue(Args &&...args)
+    {
+        m_cells.emplaceBack(std::forward<Args>(args)...);
+    }
     // Appends the rows of another set with the same columns.
     void append(const RowSet &other) { m_cells.append(other.m_cells); }
 
