@@ -151,6 +151,20 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
     return *texts.insert(key, sql);
 }
 
+// The key index of a word table. The exact search walks it alone: after the key and the
+// rank it holds every public column and the inner entries, so no row is looked up in the
+// table (the id is the index's own row id).
+QString keyIndexSql(const TableShape &shape)
+{
+    QStringList covered{QStringLiteral("search_key"), QStringLiteral("ord")};
+    for (const QString &c : shape.columns) {
+        if (c != QLatin1String("id"))
+            covered << quoted(c);
+    }
+    covered << QStringLiteral("inner_ids");
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key_rows ON %1(%2)").arg(shape.name, covered.join(QStringLiteral(", ")));
+}
+
 QStringList parseColumns(const TableShape &shape, const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -915,16 +929,7 @@ void DictionaryDatabase::createTables()
         sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_lower ON %1(lower_key, ord);").arg(shape.name);
         QStringList ftsColumns;
         if (isWordTable(shape)) {
-            // The exact search walks this index alone: after the key and the rank it holds
-            // every public column and the inner entries, so no row is looked up in the
-            // table (the id is the index's own row id).
-            QStringList covered{QStringLiteral("search_key"), QStringLiteral("ord")};
-            for (const QString &c : shape.columns) {
-                if (c != QLatin1String("id"))
-                    covered << quoted(c);
-            }
-            covered << QStringLiteral("inner_ids");
-            sql += QStringLiteral("CREATE INDEX IF NOT EXISTS %1_key_rows ON %1(%2);").arg(shape.name, covered.join(QStringLiteral(", ")));
+            sql += keyIndexSql(shape) + QLatin1Char(';');
             // The near keys of each deletion variant, found by the variant's hash (see
             // variantHash): one seek of a whole-number key per variant looked up.
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL);").arg(shape.name);
@@ -1026,6 +1031,10 @@ void DictionaryDatabase::reindex()
 void DictionaryDatabase::reindexTable(const QString &table)
 {
     const TableShape &shape = shapeOf(table);
+    // Every row's rank, key and inner entries are written anew below: the key index, which
+    // holds them all, is made once afterwards instead of being changed row by row.
+    if (isWordTable(shape))
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1_key_rows").arg(table).toUtf8().constData());
     exec(QStringLiteral("UPDATE %1 SET ord = r.n FROM (SELECT id, row_number() OVER (ORDER BY %2 IS NULL, %2, id) - 1 AS n FROM %1) AS r WHERE %1.id = r.id")
              .arg(table, quoted(shape.orderColumn))
              .toUtf8()
@@ -1172,6 +1181,7 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
         reindexInnerEntries(table, entriesOfKey);
+        exec(keyIndexSql(shape).toUtf8().constData());
     }
     if (searchedByWords(shape)) {
         exec(QStringLiteral("DELETE FROM %1_words").arg(table).toUtf8().constData());
