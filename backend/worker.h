@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -20,12 +23,30 @@
 
 #include <qcoro/qcorotask.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 namespace backend {
 
 class Worker {
 public:
-    Worker()
-        : m_thread(QThread::create([this] { serve(); }))
+    // How the worker waits once its queue is empty.
+    enum class Idle {
+        Sleep,
+        // Stays awake a little while for the next job before it sleeps, where the process
+        // may run on more than one processor: for callers that send their next job as soon
+        // as the previous one answered, whose every wake-up would otherwise cost a trip
+        // through the system.
+        WatchBriefly,
+    };
+
+    explicit Worker(Idle idle = Idle::Sleep)
+        : m_watch(idle == Idle::WatchBriefly && severalProcessors())
+        , m_thread(QThread::create([this] { serve(); }))
     {
         m_thread->setObjectName(QStringLiteral("backend worker"));
         m_thread->start();
@@ -40,6 +61,9 @@ public:
         m_ready.notify_one();
         m_thread->wait();
     }
+
+    // Whether it stays awake a while after a job (asked for, and more than one processor).
+    bool watches() const { return m_watch; }
 
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -75,6 +99,12 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            if (m_watch && m_jobs.empty() && !m_stopping) {
+                const quint64 given = m_given.load(std::memory_order_relaxed);
+                lock.unlock();
+                watchFor(given);
+                lock.lock();
+            }
             while (m_jobs.empty() && !m_stopping) {
                 m_sleeping = true;
                 m_ready.wait(lock);
@@ -91,12 +121,42 @@ private:
         }
     }
 
+    // Waits awake, without the lock, until a job is given after `given` jobs or the
+    // watch is over.
+    void watchFor(quint64 given) const
+    {
+        const auto end = std::chrono::steady_clock::now() + kWatch;
+        for (;;) {
+            for (int i = 0; i < 32; ++i) {
+                if (m_given.load(std::memory_order_relaxed) != given)
+                    return;
+#if defined(__x86_64__) || defined(__i386__)
+                _mm_pause();
+#endif
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                return;
+        }
+    }
+
+    static bool severalProcessors()
+    {
+#ifdef Q_OS_LINUX
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0)
+            return CPU_COUNT(&set) > 1;
+#endif
+        return QThread::idealThreadCount() > 1;
+    }
+
     void post(std::function<void()> job)
     {
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(job));
+            m_given.fetch_add(1, std::memory_order_relaxed);
             wake = m_sleeping;
             m_sleeping = false;
         }
@@ -205,6 +265,12 @@ private:
         QObject *m_target = nullptr;
     };
 
+    // Long enough for an awaiter on another processor to wake, take its answer and send
+    // its next job; short enough to cost little after the last one.
+    static constexpr std::chrono::microseconds kWatch{50};
+
+    const bool m_watch;
+    std::atomic<quint64> m_given{0};
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_jobs;

@@ -66,7 +66,9 @@ private:
     QString m_path;
     std::unique_ptr<DictionaryDatabase> m_db; // touched on the worker only
     std::unique_ptr<DictionaryDatabase> m_lists; // likewise
-    Worker m_worker;
+    // The word search sends its look-ups one after another, each as soon as the one before
+    // answered.
+    Worker m_worker{Worker::Idle::WatchBriefly};
 };
 
 // Where the verse file is looked for: "LUMIVAR_QURAN_JSON", else the install cache.

@@ -226,9 +226,9 @@ QCoro::Task<> roundTrips(backend::Worker &worker, int count)
     }
 }
 
-void runRoundTrip(benchmark::State &state)
+void runRoundTrip(benchmark::State &state, backend::Worker::Idle idle)
 {
-    backend::Worker worker;
+    backend::Worker worker(idle);
     constexpr int kTrips = 100;
     const double cpuBefore = processCpuUs();
     for (auto _ : state) {
@@ -268,7 +268,13 @@ void registerAll()
         {"search/fallback_miss", FallbackMiss},
         {"search/two_letters", TwoLetters},
     };
-    benchmark::RegisterBenchmark("search/worker_round_trip", runRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("search/worker_round_trip", runRoundTrip, backend::Worker::Idle::Sleep)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // The dictionary's worker, which stays awake a little while for the next job.
+    benchmark::RegisterBenchmark("search/worker_round_trip_watching", runRoundTrip, backend::Worker::Idle::WatchBriefly)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const auto &[name, kind] : kinds) {
         auto *b = benchmark::RegisterBenchmark(name, [kind = kind](benchmark::State &s) { runSearch(s, kind); });
         for (int64_t size : sizes())
