@@ -65,7 +65,7 @@ TEST(Matching, FoldingEveryCharacterAgreesWithUnicodeLowerCase)
         const QString within = QStringLiteral(" Да ") + one + QStringLiteral("\tЁж ");
         ASSERT_EQ(fold(within), foldByUnicode(within)) << "U+" << std::hex << quint32(c);
     }
-    for (const char *text : {"İstanbul КӀАНТ", "ΣΊΣΥΦΟΣ", "Straße", "\xF0\x9F\x98\x80 Ӏа", "a\xC2\xA0\xC2\x85b"})
+    for (const char *text : {"İstanbul КӀАНТ", "ΣΊΣΥΦΟΣ", "Straße", "\xF0\x9F\x98\x80 Ӏа", "a\xC2\xA0\xC2\x85" "b"})
         EXPECT_EQ(fold(QString::fromUtf8(text)), foldByUnicode(QString::fromUtf8(text))) << text;
 }
 
