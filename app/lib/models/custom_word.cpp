@@ -37,14 +37,9 @@ std::shared_ptr<CustomWord> CustomWord::fromRow(const models::RowView &row)
     return build(row, false);
 }
 
-std::shared_ptr<CustomWord> CustomWord::fromTableRow(const models::TableRow &row)
+std::shared_ptr<CustomWord> CustomWord::fromTableRow(const models::TableRow &row, bool similar)
 {
-    return build(row, false);
-}
-
-std::shared_ptr<CustomWord> CustomWord::similarFromTableRow(const models::TableRow &row)
-{
-    return build(row, true);
+    return build(row, similar);
 }
 
 models::TableColumns CustomWord::tableColumns(const backend::dictionary::RowSet &rows)

@@ -47,14 +47,9 @@ std::shared_ptr<DunhaverWord> DunhaverWord::fromRow(const models::RowView &row)
     return build(row, false);
 }
 
-std::shared_ptr<DunhaverWord> DunhaverWord::fromTableRow(const models::TableRow &row)
+std::shared_ptr<DunhaverWord> DunhaverWord::fromTableRow(const models::TableRow &row, bool similar)
 {
-    return build(row, false);
-}
-
-std::shared_ptr<DunhaverWord> DunhaverWord::similarFromTableRow(const models::TableRow &row)
-{
-    return build(row, true);
+    return build(row, similar);
 }
 
 models::TableColumns DunhaverWord::tableColumns(const backend::dictionary::RowSet &rows)

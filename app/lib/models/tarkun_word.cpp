@@ -48,14 +48,9 @@ std::shared_ptr<TarkunWord> TarkunWord::fromRow(const models::RowView &row)
     return build(row, false);
 }
 
-std::shared_ptr<TarkunWord> TarkunWord::fromTableRow(const models::TableRow &row)
+std::shared_ptr<TarkunWord> TarkunWord::fromTableRow(const models::TableRow &row, bool similar)
 {
-    return build(row, false);
-}
-
-std::shared_ptr<TarkunWord> TarkunWord::similarFromTableRow(const models::TableRow &row)
-{
-    return build(row, true);
+    return build(row, similar);
 }
 
 models::TableColumns TarkunWord::tableColumns(const backend::dictionary::RowSet &rows)

@@ -29,10 +29,9 @@ public:
     // The same from a row read in place.
     static std::shared_ptr<TarkunWord> fromRow(const models::RowView &row);
     // The same from one row of a table, read through the places of the columns it reads
-    // (tableColumns, found once per table).
-    static std::shared_ptr<TarkunWord> fromTableRow(const models::TableRow &row);
-    // The same as the similar-word searches build it: never saved, and tagged by word1.
-    static std::shared_ptr<TarkunWord> similarFromTableRow(const models::TableRow &row);
+    // (tableColumns, found once per table); as the similar-word searches build it when
+    // `similar`: never saved, and tagged by word1.
+    static std::shared_ptr<TarkunWord> fromTableRow(const models::TableRow &row, bool similar = false);
     static models::TableColumns tableColumns(const backend::dictionary::RowSet &rows);
 
     qint64 id() const override { return m_f.id; }

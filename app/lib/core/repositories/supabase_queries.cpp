@@ -39,7 +39,7 @@ Out mapRows(const supabase::Rows &rows, bool similar = false)
         const models::TableColumns columns = T::tableColumns(rows);
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const models::TableRow row(rows, r, columns);
-            out.push_back(similar ? T::similarFromTableRow(row) : T::fromTableRow(row));
+            out.push_back(T::fromTableRow(row, similar));
         }
     } else {
         for (qsizetype r = 0; r < rows.size(); ++r)
