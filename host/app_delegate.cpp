@@ -1,5 +1,6 @@
 #include "host/app_delegate.h"
 
+#include "backend/messaging/messaging_service.h"
 #include "engine/data_directory.h"
 #include "host/main_window.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QScreen>
 #include <QSettings>
+#include <QTextStream>
+#include <QTimer>
 
 AppDelegate::AppDelegate(QApplication *application)
     : QObject(application)
@@ -53,7 +56,24 @@ MainWindow *AppDelegate::launch()
     m_window->installEventFilter(this);
     m_window->awakeFromNib();
     m_window->show();
+    connect(&backend::messaging::MessagingService::shared(), &backend::messaging::MessagingService::activationRequested, this,
+            &AppDelegate::bringToFront, Qt::UniqueConnection);
     return m_window;
+}
+
+void AppDelegate::bringToFront()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    // Said once the window system has had its turn, with what it made of it.
+    QTimer::singleShot(200, this, [this] {
+        QTextStream(stdout) << "Lumivar: brought to the front by another start (window "
+                            << (m_window && m_window->isActiveWindow() ? "active" : "not active") << ")" << Qt::endl;
+    });
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

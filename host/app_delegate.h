@@ -26,6 +26,10 @@ public:
     // Where the window's frame is kept between runs.
     static QString stateFile();
 
+    // Shows, raises and activates the window (a second start asked for it) and says so on
+    // the standard output.
+    void bringToFront();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

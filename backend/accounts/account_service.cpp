@@ -1,8 +1,10 @@
 #include "backend/accounts/account_service.h"
 
 #include "backend/accounts/backend_settings.h"
+#include "backend/accounts/signing_key.h"
 #include "backend/damaged_files.h"
 #include "backend/accounts/tokens.h"
+#include "backend/file_lock.h"
 #include "engine/data_directory.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@ namespace backend::accounts {
 struct AccountService::Loaded {
     State state;
     QSet<QString> admins;
+    QByteArray key;
+    bool olderKey = false; // the file still carries a key of an older build
 };
 
 namespace {
@@ -49,7 +53,6 @@ QString newUid()
 QJsonObject encodeState(const auto &state)
 {
     QJsonObject root;
-    root[QStringLiteral("key")] = QString::fromLatin1(state.key.toBase64());
     QJsonArray accounts;
     for (const LocalAccount &a : state.localAccounts)
         accounts.append(QJsonObject{{QStringLiteral("id"), a.id},
@@ -71,7 +74,7 @@ QJsonObject encodeState(const auto &state)
     for (auto it = state.sessions.begin(); it != state.sessions.end(); ++it)
         sessions[it.key()] = QJsonObject{{QStringLiteral("uid"), it->uid}, {QStringLiteral("createdAt"), isoTime(it->createdAt)}};
     root[QStringLiteral("sessions")] = sessions;
-    root[QStringLiteral("currentRefreshToken")] = state.currentRefreshToken;
+    root[QStringLiteral("currentSession")] = state.currentSession;
     return root;
 }
 
@@ -186,7 +189,7 @@ AccountService &AccountService::shared()
 {
     static AccountService *service = [] {
         const QString data = engine::dataDirectory();
-        return new AccountService(QDir(data).filePath(QStringLiteral("accounts")), backendSettingsPath(data));
+        return new AccountService(accountsDirectoryOf(data), backendSettingsPath(data));
     }();
     return *service;
 }
@@ -196,44 +199,67 @@ QDateTime AccountService::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-AccountService::Loaded AccountService::readState(const QString &path, const QString &settings)
+AccountService::State AccountService::readAccounts(const QString &path, bool *olderKey)
+{
+    State state;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return state;
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject()) {
+        // Never thrown away: kept aside as the other damaged files are, and a new file
+        // takes its place (so every session ends).
+        file.close();
+        const QString keptAs = setAside(path);
+        reportSetAside(kAccountsStore, path, keptAs);
+        return state;
+    }
+    const QJsonObject root = document.object();
+    if (olderKey)
+        *olderKey = root.contains(QStringLiteral("key"));
+    for (const QJsonValue &v : root.value(QStringLiteral("localAccounts")).toArray()) {
+        const QJsonObject o = v.toObject();
+        state.localAccounts.append({o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("displayName")).toString(),
+                                    o.value(QStringLiteral("email")).toString(), o.value(QStringLiteral("appleAuthorized")).toBool()});
+    }
+    for (const QJsonValue &v : root.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject o = v.toObject();
+        User u{o.value(QStringLiteral("uid")).toString(), o.value(QStringLiteral("email")).toString(),
+               o.value(QStringLiteral("displayName")).toString(), o.value(QStringLiteral("providerId")).toString(),
+               o.value(QStringLiteral("providerUid")).toString(), parseTime(o.value(QStringLiteral("createdAt"))),
+               parseTime(o.value(QStringLiteral("lastSignInAt")))};
+        state.users.insert(u.uid, u);
+    }
+    const QJsonObject sessions = root.value(QStringLiteral("sessions")).toObject();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+        const QJsonObject o = it->toObject();
+        state.sessions.insert(it.key(), {o.value(QStringLiteral("uid")).toString(), parseTime(o.value(QStringLiteral("createdAt")))});
+    }
+    state.currentSession = root.value(QStringLiteral("currentSession")).toString();
+    // Older files kept the refresh token itself.
+    if (const QString token = root.value(QStringLiteral("currentRefreshToken")).toString(); state.currentSession.isEmpty() && !token.isEmpty())
+        state.currentSession = sha256Hex(token);
+    // A session whose refresh token was revoked, or whose user is gone, does not come back.
+    if (!state.currentSession.isEmpty() && !currentOf(state))
+        state.currentSession.clear();
+    return state;
+}
+
+AccountService::Loaded AccountService::readState(const QString &directory, const QString &path, const QString &settings)
 {
     Loaded result;
     result.admins = readAdministrators(settings);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QJsonParseError parsed;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
-        if (parsed.error != QJsonParseError::NoError || !document.isObject()) {
-            // Never thrown away: kept aside as the other damaged files are, and a new
-            // file (with a new key, so every session ends) takes its place.
-            file.close();
-            const QString keptAs = setAside(path);
-            reportSetAside(kAccountsStore, path, keptAs);
-            return result;
-        }
-        const QJsonObject root = document.object();
-        result.state.key = QByteArray::fromBase64(root.value(QStringLiteral("key")).toString().toLatin1());
-        for (const QJsonValue &v : root.value(QStringLiteral("localAccounts")).toArray()) {
-            const QJsonObject o = v.toObject();
-            result.state.localAccounts.append({o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("displayName")).toString(),
-                                               o.value(QStringLiteral("email")).toString(), o.value(QStringLiteral("appleAuthorized")).toBool()});
-        }
-        for (const QJsonValue &v : root.value(QStringLiteral("users")).toArray()) {
-            const QJsonObject o = v.toObject();
-            User u{o.value(QStringLiteral("uid")).toString(), o.value(QStringLiteral("email")).toString(),
-                   o.value(QStringLiteral("displayName")).toString(), o.value(QStringLiteral("providerId")).toString(),
-                   o.value(QStringLiteral("providerUid")).toString(), parseTime(o.value(QStringLiteral("createdAt"))),
-                   parseTime(o.value(QStringLiteral("lastSignInAt")))};
-            result.state.users.insert(u.uid, u);
-        }
-        const QJsonObject sessions = root.value(QStringLiteral("sessions")).toObject();
-        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-            const QJsonObject o = it->toObject();
-            result.state.sessions.insert(it.key(), {o.value(QStringLiteral("uid")).toString(), parseTime(o.value(QStringLiteral("createdAt")))});
-        }
-        result.state.currentRefreshToken = root.value(QStringLiteral("currentRefreshToken")).toString();
+    try {
+        result.key = loadOrCreateSigningKey(directory);
+    } catch (const std::runtime_error &e) {
+        throw AuthError(QStringLiteral("internal-error"), QString::fromUtf8(e.what()));
     }
+    // Read under the lock, as a damaged file is set aside here.
+    FileLock lock(FileLock::lockPathOf(path));
+    if (!lock.held())
+        throw AuthError(QStringLiteral("unavailable"), lock.problem());
+    result.state = readAccounts(path, &result.olderKey);
     return result;
 }
 
@@ -241,12 +267,22 @@ QCoro::Task<> AccountService::ensureLoaded()
 {
     if (m_loaded)
         co_return;
+    const QString directory = m_directory;
     const QString path = m_filePath;
     const QString settings = m_settingsPath;
     // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
-    auto job = [path, settings] { return readState(path, settings); };
+    auto job = [directory, path, settings] { return readState(directory, path, settings); };
     Loaded loaded = co_await m_worker.run(std::move(job));
+    const bool olderKey = loaded.olderKey;
+    if (m_loaded)
+        co_return;
     adopt(std::move(loaded));
+    if (olderKey) {
+        // A file of an older build held the signing key; the key is new now (so whatever
+        // copy of that file is about signs nothing) and the file is written without it.
+        auto nothing = [](State &) {};
+        co_await change(std::move(nothing));
+    }
 }
 
 void AccountService::adopt(Loaded loaded)
@@ -256,32 +292,45 @@ void AccountService::adopt(Loaded loaded)
     m_loaded = true;
     m_state = std::move(loaded.state);
     m_admins = std::move(loaded.admins);
-    if (m_state.key.size() < 32) {
-        m_state.key = QByteArray(32, Qt::Uninitialized);
-        QRandomGenerator::system()->generate(m_state.key.begin(), m_state.key.end());
-    }
-    // A session whose refresh token was revoked, or whose user is gone, does not come back.
-    if (!m_state.currentRefreshToken.isEmpty() && !current())
-        m_state.currentRefreshToken.clear();
+    m_key = std::move(loaded.key);
 }
 
-QCoro::Task<> AccountService::persist()
+QCoro::Task<> AccountService::change(Edit edit)
 {
-    const QByteArray bytes = QJsonDocument(encodeState(m_state)).toJson(QJsonDocument::Compact);
+    co_await ensureLoaded();
     const QString directory = m_directory;
     const QString path = m_filePath;
-    auto job = [bytes, directory, path] {
+    auto job = [directory, path, edit = std::move(edit)] {
         if (!engine::ensurePrivateDirectory(directory))
             throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot create the accounts folder"));
+        FileLock lock(FileLock::lockPathOf(path));
+        if (!lock.held())
+            throw AuthError(QStringLiteral("unavailable"), lock.problem());
+        State state = readAccounts(path);
+        edit(state);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot write the accounts file"));
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(bytes);
+        file.write(QJsonDocument(encodeState(state)).toJson(QJsonDocument::Compact));
         if (!file.commit())
             throw AuthError(QStringLiteral("internal-error"), QStringLiteral("cannot write the accounts file"));
+        return state;
     };
-    co_await m_worker.run(std::move(job));
+    m_state = co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> AccountService::reread()
+{
+    co_await ensureLoaded();
+    const QString path = m_filePath;
+    auto job = [path] {
+        FileLock lock(FileLock::lockPathOf(path));
+        if (!lock.held())
+            throw AuthError(QStringLiteral("unavailable"), lock.problem());
+        return readAccounts(path);
+    };
+    m_state = co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<> AccountService::refreshAdministrators()
@@ -291,34 +340,37 @@ QCoro::Task<> AccountService::refreshAdministrators()
     m_admins = co_await m_worker.run(std::move(job));
 }
 
-const User *AccountService::current() const
+const User *AccountService::currentOf(const State &state)
 {
-    if (m_state.currentRefreshToken.isEmpty())
+    if (state.currentSession.isEmpty())
         return nullptr;
-    const auto session = m_state.sessions.constFind(sha256Hex(m_state.currentRefreshToken));
-    if (session == m_state.sessions.cend())
+    const auto session = state.sessions.constFind(state.currentSession);
+    if (session == state.sessions.cend())
         return nullptr;
-    const auto user = m_state.users.constFind(session->uid);
-    return user == m_state.users.cend() ? nullptr : &*user;
+    const auto user = state.users.constFind(session->uid);
+    return user == state.users.cend() ? nullptr : &*user;
 }
 
-void AccountService::addSession(const QString &refreshToken, const QString &uid, const QDateTime &at)
+User &AccountService::stillSignedIn(State &state, const QString &uid)
 {
-    m_state.sessions.insert(sha256Hex(refreshToken), Session{uid, at});
+    const User *current = currentOf(state);
+    if (!current || current->uid != uid)
+        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
+    return state.users[uid];
 }
 
-void AccountService::dropCurrent()
+void AccountService::dropCurrent(State &state)
 {
-    if (!m_state.currentRefreshToken.isEmpty())
-        m_state.sessions.remove(sha256Hex(m_state.currentRefreshToken));
-    m_state.currentRefreshToken.clear();
+    if (!state.currentSession.isEmpty())
+        state.sessions.remove(state.currentSession);
+    state.currentSession.clear();
 }
 
 std::optional<SessionCaller> AccountService::caller()
 {
     if (!m_loaded) {
         // Only when asked before any asynchronous call has loaded the state: a small file.
-        adopt(readState(m_filePath, m_settingsPath));
+        adopt(readState(m_directory, m_filePath, m_settingsPath));
     }
     const User *user = current();
     if (!user)
@@ -330,7 +382,7 @@ std::optional<SessionCaller> AccountService::caller()
 
 QCoro::Task<QList<LocalAccount>> AccountService::localAccounts()
 {
-    co_await ensureLoaded();
+    co_await reread();
     QList<LocalAccount> accounts = m_state.localAccounts; // co_return moves from what it is given
     co_return accounts;
 }
@@ -344,12 +396,14 @@ QCoro::Task<LocalAccount> AccountService::createLocalAccount(QString displayName
         throw AuthError(QStringLiteral("invalid-display-name"), *problem);
     if (!validEmail(email))
         throw AuthError(QStringLiteral("invalid-email"), QStringLiteral("Enter a valid e-mail address."));
-    for (const LocalAccount &a : m_state.localAccounts)
-        if (a.email == email)
-            throw AuthError(QStringLiteral("email-already-in-use"), QStringLiteral("An account with this e-mail address exists already."));
     const LocalAccount account = makeLocalAccount(displayName, email);
-    m_state.localAccounts.append(account);
-    co_await persist();
+    auto edit = [account](State &state) {
+        for (const LocalAccount &a : std::as_const(state.localAccounts))
+            if (a.email == account.email)
+                throw AuthError(QStringLiteral("email-already-in-use"), QStringLiteral("An account with this e-mail address exists already."));
+        state.localAccounts.append(account);
+    };
+    co_await change(std::move(edit));
     co_return account;
 }
 
@@ -358,24 +412,28 @@ QCoro::Task<IdentityAssertion> AccountService::assertIdentity(QString accountId,
     co_await ensureLoaded();
     if (providerId != kGoogleProvider && providerId != kAppleProvider)
         throw AuthError(QStringLiteral("invalid-provider-id"), QStringLiteral("Unknown identity provider."));
-    LocalAccount *account = nullptr;
-    for (LocalAccount &a : m_state.localAccounts)
-        if (a.id == accountId)
-            account = &a;
-    if (!account)
+    co_await reread();
+    const auto find = [accountId](State &state) -> LocalAccount * {
+        for (LocalAccount &a : state.localAccounts)
+            if (a.id == accountId)
+                return &a;
         throw AuthError(QStringLiteral("user-not-found"), QStringLiteral("No such local account."));
-    const QJsonObject payload = identityPayload(*account, providerId, nonce, now());
+    };
     IdentityAssertion assertion;
-    assertion.idToken = signToken(payload, m_state.key);
-    assertion.authorizationCode = randomToken(16);
-    if (providerId == kAppleProvider) {
-        assertion.firstAuthorization = !account->appleAuthorized;
-        if (!account->appleAuthorized) {
+    assertion.account = *find(m_state);
+    if (providerId == kAppleProvider && !assertion.account.appleAuthorized) {
+        // Apple hands out the name once: whichever process authorises first tells it.
+        auto edit = [find, &assertion](State &state) {
+            LocalAccount *account = find(state);
+            assertion.firstAuthorization = !account->appleAuthorized;
             account->appleAuthorized = true;
-            co_await persist();
-        }
+            assertion.account = *account;
+        };
+        co_await change(std::move(edit));
     }
-    assertion.account = *account;
+    const QJsonObject payload = identityPayload(assertion.account, providerId, nonce, now());
+    assertion.idToken = signToken(payload, m_key);
+    assertion.authorizationCode = randomToken(16);
     co_return assertion;
 }
 
@@ -383,7 +441,7 @@ QCoro::Task<IdentityAssertion> AccountService::assertIdentity(QString accountId,
 
 QJsonObject AccountService::verifyCredential(const Credential &credential) const
 {
-    const auto payload = verifyToken(credential.idToken, m_state.key);
+    const auto payload = verifyToken(credential.idToken, m_key);
     const QString invalid = QStringLiteral("invalid-credential");
     if (!payload)
         throw AuthError(invalid, QStringLiteral("The supplied auth credential is malformed or has expired."));
@@ -406,24 +464,31 @@ QCoro::Task<User> AccountService::signInWithCredential(Credential credential)
     co_await ensureLoaded();
     const QJsonObject payload = verifyCredential(credential);
     const QString subject = payload.value(QStringLiteral("sub")).toString();
-    User *user = nullptr;
-    for (User &u : m_state.users)
-        if (u.providerId == credential.providerId && u.providerUid == subject)
-            user = &u;
-    const bool created = !user;
     const QDateTime at = now();
-    if (created) {
-        const User fresh = makeUser(payload, credential.providerId, at);
-        user = &*m_state.users.insert(fresh.uid, fresh);
-    } else {
-        user->email = payload.value(QStringLiteral("email")).toString();
-        user->lastSignInAt = at;
-    }
-    const User signedIn = *user;
-    dropCurrent();
-    m_state.currentRefreshToken = randomToken(32);
-    addSession(m_state.currentRefreshToken, signedIn.uid, at);
-    co_await persist();
+    const QString refreshToken = randomToken(32);
+    const User fresh = makeUser(payload, credential.providerId, at);
+    const QString providerId = credential.providerId;
+    bool created = false;
+    User signedIn;
+    auto edit = [&, providerId, subject, at, refreshToken, fresh](State &state) {
+        User *user = nullptr;
+        for (User &u : state.users)
+            if (u.providerId == providerId && u.providerUid == subject)
+                user = &u;
+        created = !user;
+        if (created) {
+            user = &*state.users.insert(fresh.uid, fresh);
+        } else {
+            user->email = fresh.email;
+            user->lastSignInAt = at;
+        }
+        signedIn = *user;
+        dropCurrent(state);
+        state.currentSession = sha256Hex(refreshToken);
+        state.sessions.insert(sha256Hex(refreshToken), Session{signedIn.uid, at});
+    };
+    co_await change(std::move(edit));
+    m_refreshToken = refreshToken;
     co_await refreshAdministrators();
     if (created)
         emit userCreated(signedIn);
@@ -440,10 +505,15 @@ QCoro::Task<User> AccountService::reauthenticate(Credential credential)
     const QJsonObject payload = verifyCredential(credential);
     if (credential.providerId != signedIn->providerId || payload.value(QStringLiteral("sub")).toString() != signedIn->providerUid)
         throw AuthError(QStringLiteral("user-mismatch"), QStringLiteral("The supplied credentials do not correspond to the signed-in user."));
-    User &user = m_state.users[signedIn->uid];
-    user.lastSignInAt = now();
-    const User result = user;
-    co_await persist();
+    const QString uid = signedIn->uid;
+    const QDateTime at = now();
+    User result;
+    auto edit = [&result, uid, at](State &state) {
+        User &user = stillSignedIn(state, uid);
+        user.lastSignInAt = at;
+        result = user;
+    };
+    co_await change(std::move(edit));
     co_return result;
 }
 
@@ -467,7 +537,7 @@ QCoro::Task<IdTokenResult> AccountService::idToken()
     result.authTime = user->lastSignInAt;
     result.signInProvider = user->providerId;
     const QJsonObject payload = idTokenPayload(*user, result, m_admins.contains(user->email.toLower()));
-    result.token = signToken(payload, m_state.key);
+    result.token = signToken(payload, m_key);
     result.claims = payload.toVariantMap();
     co_return result;
 }
@@ -480,10 +550,15 @@ QCoro::Task<User> AccountService::updateDisplayName(QString displayName)
         throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
     if (const std::optional<QString> problem = displayNameProblem(displayName))
         throw AuthError(QStringLiteral("invalid-display-name"), *problem);
-    User &user = m_state.users[signedIn->uid];
-    user.displayName = displayName.trimmed();
-    const User result = user;
-    co_await persist();
+    const QString uid = signedIn->uid;
+    const QString name = displayName.trimmed();
+    User result;
+    auto edit = [&result, uid, name](State &state) {
+        User &user = stillSignedIn(state, uid);
+        user.displayName = name;
+        result = user;
+    };
+    co_await change(std::move(edit));
     co_return result;
 }
 
@@ -504,24 +579,27 @@ QCoro::Task<> AccountService::deleteCurrentUser()
         QCoro::Task<> removal = m_deletionHook(deleted);
         co_await std::move(removal);
     }
-    // The session may have changed while the documents were removed.
-    const User *still = current();
-    if (!still || still->uid != deleted.uid)
-        throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
-    m_state.users.remove(deleted.uid);
-    for (auto it = m_state.sessions.begin(); it != m_state.sessions.end();)
-        it = it->uid == deleted.uid ? m_state.sessions.erase(it) : std::next(it);
-    m_state.currentRefreshToken.clear();
-    co_await persist();
+    auto edit = [uid = deleted.uid](State &state) {
+        // The session may have changed while the documents were removed.
+        stillSignedIn(state, uid);
+        state.users.remove(uid);
+        for (auto it = state.sessions.begin(); it != state.sessions.end();)
+            it = it->uid == uid ? state.sessions.erase(it) : std::next(it);
+        state.currentSession.clear();
+    };
+    co_await change(std::move(edit));
     emit authStateChanged(QVariant());
 }
 
 QCoro::Task<> AccountService::signOut()
 {
     co_await ensureLoaded();
-    const bool wasSignedIn = current() != nullptr;
-    dropCurrent();
-    co_await persist();
+    bool wasSignedIn = false;
+    auto edit = [&wasSignedIn](State &state) {
+        wasSignedIn = currentOf(state) != nullptr;
+        dropCurrent(state);
+    };
+    co_await change(std::move(edit));
     if (wasSignedIn)
         emit authStateChanged(QVariant());
 }
@@ -529,25 +607,32 @@ QCoro::Task<> AccountService::signOut()
 QCoro::Task<QString> AccountService::currentRefreshToken()
 {
     co_await ensureLoaded();
-    QString token = current() ? m_state.currentRefreshToken : QString();
+    QString token = current() && sha256Hex(m_refreshToken) == m_state.currentSession ? m_refreshToken : QString();
     co_return token;
 }
 
 QCoro::Task<bool> AccountService::revokeRefreshToken(QString refreshToken, QString uid)
 {
     co_await ensureLoaded();
-    const QString hash = sha256Hex(refreshToken);
-    const auto session = m_state.sessions.constFind(hash);
-    if (refreshToken.isEmpty() || session == m_state.sessions.cend() || session->uid != uid)
+    if (refreshToken.isEmpty())
         co_return false;
-    const bool wasCurrent = refreshToken == m_state.currentRefreshToken;
-    m_state.sessions.remove(hash);
-    if (wasCurrent)
-        m_state.currentRefreshToken.clear();
-    co_await persist();
+    bool revoked = false;
+    bool wasCurrent = false;
+    auto edit = [&revoked, &wasCurrent, refreshToken, uid](State &state) {
+        const QString hash = sha256Hex(refreshToken);
+        const auto session = state.sessions.constFind(hash);
+        if (session == state.sessions.cend() || session->uid != uid)
+            return;
+        revoked = true;
+        wasCurrent = hash == state.currentSession;
+        state.sessions.remove(hash);
+        if (wasCurrent)
+            state.currentSession.clear();
+    };
+    co_await change(std::move(edit));
     if (wasCurrent)
         emit authStateChanged(QVariant());
-    co_return true;
+    co_return revoked;
 }
 
 } // namespace backend::accounts

@@ -1,8 +1,10 @@
 // The embedded accounts service: the local identity provider standing in for
 // "google.com" and "apple.com" (local accounts that sign identity tokens), and the
 // authentication service over it (users, sessions with refresh tokens, ID tokens with
-// the "role" claim). State lives in memory on the UI thread and is written through the
-// worker to an owner-only file in the data directory.
+// the "role" claim). State lives in memory on the UI thread; every change is made on the
+// worker to the state as the owner-only file holds it at that moment, under the file's
+// lock, and written whole, so that what another process over the same folder wrote is
+// kept. The signing key has a file of its own (signing_key.h).
 #pragma once
 
 #include "backend/service_error.h"
@@ -135,7 +137,8 @@ public:
     // hook) its documents; "requires-recent-login" when the last sign-in is too old.
     QCoro::Task<> deleteCurrentUser();
     QCoro::Task<> signOut();
-    // The refresh token of the current session; only for the program's own plumbing.
+    // The refresh token of the current session when this process signed it in (only its
+    // hash is kept on disk); only for the program's own plumbing.
     QCoro::Task<QString> currentRefreshToken();
     // Revokes a refresh token if it belongs to `uid`; true when one was revoked.
     QCoro::Task<bool> revokeRefreshToken(QString refreshToken, QString uid);
@@ -155,24 +158,32 @@ private:
         QDateTime createdAt;
     };
     struct State {
-        QByteArray key;
         QList<LocalAccount> localAccounts;
         QHash<QString, User> users;        // by uid
         QHash<QString, Session> sessions;  // by SHA-256 of the refresh token
-        QString currentRefreshToken;
+        QString currentSession; // SHA-256 of this device's refresh token
     };
 
     QCoro::Task<> ensureLoaded();
     struct Loaded;
-    static Loaded readState(const QString &path, const QString &settings);
+    static Loaded readState(const QString &directory, const QString &path, const QString &settings);
+    static State readAccounts(const QString &path, bool *olderKey = nullptr);
     void adopt(Loaded loaded);
-    QCoro::Task<> persist();
+    // Applies `edit` to the state as the file holds it now (under the file's lock) and
+    // writes the result, which becomes the state here; an edit that throws writes nothing.
+    using Edit = std::function<void(State &)>;
+    QCoro::Task<> change(Edit edit);
     QCoro::Task<> refreshAdministrators();
-    const User *current() const;
+    // Takes the state as the file holds it now (what another process wrote).
+    QCoro::Task<> reread();
+    const User *current() const { return currentOf(m_state); }
+    static const User *currentOf(const State &state);
+    // The user of the state's current session, who must still be `uid` (another process
+    // may have signed in or out meanwhile): "no-current-user" otherwise.
+    static User &stillSignedIn(State &state, const QString &uid);
     QJsonObject verifyCredential(const Credential &credential) const;
     QDateTime now() const;
-    void dropCurrent();
-    void addSession(const QString &refreshToken, const QString &uid, const QDateTime &at);
+    static void dropCurrent(State &state);
 
     QString m_directory;
     QString m_filePath;
@@ -181,6 +192,8 @@ private:
     backend::Worker m_worker;
     bool m_loaded = false;
     State m_state;
+    QByteArray m_key;
+    QString m_refreshToken; // of the session this process signed in; never written
     QSet<QString> m_admins;
     DeletionHook m_deletionHook;
 };

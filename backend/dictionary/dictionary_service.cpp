@@ -2,6 +2,7 @@
 
 #include "backend/damaged_files.h"
 #include "backend/dictionary/dictionary_import.h"
+#include "backend/file_lock.h"
 #include "engine/data_directory.h"
 
 #include <QDebug>
@@ -73,6 +74,13 @@ std::unique_ptr<DictionaryDatabase> DictionaryService::openFilled(QString *fille
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     auto db = std::make_unique<DictionaryDatabase>(m_path);
+    if (!db->isEmpty())
+        return db;
+    // An import tool beside the program may be filling the same file: whoever comes
+    // second finds it filled (a large import may take minutes).
+    const FileLock filling(FileLock::lockPathOf(m_path), 10 * 60 * 1000);
+    if (!filling.held())
+        throw DictionaryError(filling.problem().toStdString());
     if (db->isEmpty()) {
         const QString from = fillDictionary(*db, m_path);
         if (filledFrom)

@@ -1,6 +1,7 @@
 #include "backend/messaging/messaging_service.h"
 
 #include "backend/accounts/tokens.h"
+#include "backend/file_lock.h"
 #include "backend/messaging/push_channel.h"
 #include "engine/data_directory.h"
 #include "engine/task_helpers.h"
@@ -24,14 +25,17 @@
 #include <unistd.h>
 
 namespace backend::messaging {
-namespace {
 
-constexpr qint64 kMaxRequestBytes = 64 * 1024;
-
-struct Stored {
+struct MessagingService::Stored {
     QString permission;
     QStringList topics;
 };
+
+namespace {
+
+using Stored = MessagingService::Stored;
+
+constexpr qint64 kMaxRequestBytes = 64 * 1024;
 
 Stored readStored(const QString &path)
 {
@@ -49,25 +53,34 @@ Stored readStored(const QString &path)
     return stored;
 }
 
-void writeStored(const QString &directory, const QString &path, const QByteArray &bytes)
+// Applies a change to the state as the file holds it now, under the file's lock (other
+// processes over the data folder may have written it), and writes it whole.
+Stored changeStored(const QString &directory, const QString &path, const std::function<void(Stored &)> &change)
 {
     if (!engine::ensurePrivateDirectory(directory))
         throw MessagingError(QStringLiteral("unknown"), QStringLiteral("cannot create the messaging folder"));
+    const backend::FileLock lock(backend::FileLock::lockPathOf(path));
+    if (!lock.held())
+        throw MessagingError(QStringLiteral("unavailable"), lock.problem());
+    Stored stored = readStored(path);
+    change(stored);
+    stored.topics.removeDuplicates();
+    stored.topics.sort();
+    const QJsonObject root{{QStringLiteral("permission"), stored.permission}, {QStringLiteral("topics"), QJsonArray::fromStringList(stored.topics)}};
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw MessagingError(QStringLiteral("unknown"), QStringLiteral("cannot write the messaging state"));
+    return stored;
 }
 
-// The launching request, removed as it is read so that it is handed out only once.
-std::optional<QVariantMap> takePending(const QString &path)
+// The launching request, taken away as it is read so that it is handed out only once.
+std::optional<QVariantMap> takePending(const QString &dataDirectory)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = takePendingLaunchMessage(dataDirectory);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxRequestBytes);
-    file.close();
-    QFile::remove(path);
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject())
         return std::nullopt;
     return doc.object().toVariantMap();
@@ -130,16 +143,25 @@ QCoro::Task<> MessagingService::ensureLoaded()
         applyTopicChange(topic, subscribe);
 }
 
-QCoro::Task<> MessagingService::persist()
+QCoro::Task<> MessagingService::persist(std::function<void(Stored &)> change)
 {
-    QStringList topics(m_topics.begin(), m_topics.end());
-    topics.sort();
-    const QJsonObject root{{QStringLiteral("permission"), m_permission}, {QStringLiteral("topics"), QJsonArray::fromStringList(topics)}};
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     const QString directory = m_directory;
     const QString path = QDir(m_directory).filePath(QStringLiteral("messaging.json"));
-    auto job = [directory, path, bytes] { writeStored(directory, path, bytes); };
-    co_await m_worker.run(std::move(job));
+    auto job = [directory, path, change = std::move(change)] { return changeStored(directory, path, change); };
+    ++m_writing;
+    Stored stored;
+    try {
+        stored = co_await m_worker.run(std::move(job));
+    } catch (...) {
+        --m_writing;
+        throw;
+    }
+    // What the file holds now, with the other processes' changes; taken only when no
+    // later change of this one is still on its way to the file.
+    if (--m_writing == 0) {
+        m_permission = stored.permission;
+        m_topics = QSet<QString>(stored.topics.begin(), stored.topics.end());
+    }
 }
 
 QCoro::Task<QString> MessagingService::authorizationStatus()
@@ -154,7 +176,8 @@ QCoro::Task<QString> MessagingService::requestPermission()
     co_await ensureLoaded();
     if (m_permission != QLatin1String("authorized")) {
         m_permission = QStringLiteral("authorized");
-        co_await persist();
+        auto grant = [](Stored &stored) { stored.permission = QStringLiteral("authorized"); };
+        co_await persist(std::move(grant));
     }
     QString status = m_permission;
     co_return status;
@@ -185,7 +208,12 @@ QCoro::Task<> MessagingService::changeTopic(QString topic, bool subscribe)
     } else {
         applyTopicChange(topic, subscribe);
     }
-    co_await persist();
+    auto edit = [topic, subscribe](Stored &stored) {
+        stored.topics.removeAll(topic);
+        if (subscribe)
+            stored.topics << topic;
+    };
+    co_await persist(std::move(edit));
 }
 
 void MessagingService::applyTopicChange(const QString &topic, bool subscribe)
@@ -246,8 +274,8 @@ QVariantMap MessagingService::messageFromRequest(const QVariantMap &request)
 QCoro::Task<std::optional<QVariantMap>> MessagingService::takeInitialMessage()
 {
     co_await ensureLoaded();
-    const QString path = pendingLaunchMessagePath(m_dataDirectory);
-    auto job = [path] { return takePending(path); };
+    const QString data = m_dataDirectory;
+    auto job = [data] { return takePending(data); };
     const std::optional<QVariantMap> request = co_await m_worker.run(std::move(job));
     std::optional<QVariantMap> message;
     if (request) {
@@ -296,6 +324,10 @@ QCoro::Task<> answerRequest(MessagingService *service, QPointer<QLocalSocket> so
 
 QCoro::Task<QString> MessagingService::handleRequest(QVariantMap request)
 {
+    if (request.value(QStringLiteral("activate")).toBool()) {
+        emit activationRequested();
+        co_return QStringLiteral("ok");
+    }
     const bool open = request.value(QStringLiteral("open")).toBool();
     QVariantMap message = messageFromRequest(request);
     if (open) {

@@ -66,7 +66,8 @@ public:
     using Presenter = std::function<bool(const QVariantMap &message)>;
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
     // Answers one push request: "open" ones are delivered as opened, the others shown as
-    // a notification ("shown"). Throws MessagingError.
+    // a notification ("shown"); {"activate": true} (a second start of the program) asks
+    // the program to come to the front. Throws MessagingError.
     QCoro::Task<QString> handleRequest(QVariantMap request);
 
     // Starts accepting push requests on the socket in the data folder's private "push"
@@ -84,12 +85,19 @@ public:
 
 signals:
     void messageOpened(const QVariantMap &message);
+    // Another start of the program over this data folder asked this one to come to the front.
+    void activationRequested();
     // Each subscription (true) or unsubscription (false) as it takes effect, in order.
     void topicChanged(const QString &topic, bool subscribed);
 
+public:
+    // The permission and topics as the messaging file keeps them.
+    struct Stored;
+
 private:
     QCoro::Task<> ensureLoaded();
-    QCoro::Task<> persist();
+    // Writes `change` into the file's state (re-read under its lock) and takes that state.
+    QCoro::Task<> persist(std::function<void(Stored &)> change);
     QCoro::Task<> changeTopic(QString topic, bool subscribe);
     void applyTopicChange(const QString &topic, bool subscribe);
     void onConnection();
@@ -97,6 +105,7 @@ private:
     QString m_directory;
     QString m_dataDirectory;
     bool m_loaded = false;
+    int m_writing = 0; // changes on their way to the file
     QString m_permission = QStringLiteral("notDetermined");
     QSet<QString> m_topics;
     QList<std::pair<QString, bool>> m_pendingTopicChanges; // asked for before the state was loaded

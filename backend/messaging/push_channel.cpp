@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace backend::messaging {
@@ -92,6 +96,46 @@ SendResult sendPushRequest(const QString &dataDirectory, const QByteArray &line,
 QString pendingLaunchMessagePath(const QString &dataDirectory)
 {
     return QDir(dataDirectory).filePath(QStringLiteral("messaging/launch-message.json"));
+}
+
+std::optional<QByteArray> takePendingLaunchMessage(const QString &dataDirectory)
+{
+    constexpr qint64 kMaxRequestBytes = 64 * 1024;
+    const QString path = pendingLaunchMessagePath(dataDirectory);
+    const QString taken = path + QStringLiteral(".taken-") + QString::number(::getpid());
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(taken).constData()) != 0)
+        return std::nullopt;
+    QFile file(taken);
+    std::optional<QByteArray> bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(kMaxRequestBytes);
+    file.close();
+    QFile::remove(taken);
+    return bytes;
+}
+
+QString programLockPath(const QString &dataDirectory)
+{
+    return QDir(dataDirectory).filePath(QStringLiteral("lumivar.lock"));
+}
+
+std::optional<qint64> runningProgram(const QString &dataDirectory)
+{
+    // Read, never taken: a program starting at this moment must find the lock free.
+    QLockFile lock(programLockPath(dataDirectory));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return std::nullopt;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return std::nullopt;
+    return pid;
+}
+
+QByteArray activationRequestLine()
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("activate"), true}}).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QVariantMap requestFromArguments(const QStringList &words)

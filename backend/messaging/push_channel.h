@@ -25,6 +25,17 @@ std::optional<QString> socketPathProblem(const QString &path);
 
 // Where a request waits when no program runs: it becomes the launching message.
 QString pendingLaunchMessagePath(const QString &dataDirectory);
+// Takes the waiting request away (moved aside first, so that one written meanwhile is
+// not lost with it); nothing when none waits.
+std::optional<QByteArray> takePendingLaunchMessage(const QString &dataDirectory);
+
+// The lock of the running program of a data folder, held while it runs.
+QString programLockPath(const QString &dataDirectory);
+// The process id of the program that holds the data folder's lock, if one lives.
+std::optional<qint64> runningProgram(const QString &dataDirectory);
+
+// The request that asks the running program to come to the front.
+QByteArray activationRequestLine();
 
 // Builds a request from "key=value" words: "topic", "title" and "body" are the message's
 // topic and notification, every other key goes into its data. Throws MessagingError.

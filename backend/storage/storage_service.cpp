@@ -1,9 +1,12 @@
 #include "backend/storage/storage_service.h"
 
+#include "backend/accounts/signing_key.h"
 #include "backend/accounts/tokens.h"
+#include "backend/file_lock.h"
 #include "engine/data_directory.h"
 #include "engine/engine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -19,7 +22,9 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace backend::storage {
@@ -87,6 +92,21 @@ bool isLinkedInto(const struct stat &file, const QString &folder)
     return false;
 }
 
+// Whether the open file lies on one of the system's own file systems (processes, devices,
+// kernel objects), whatever name it was reached by.
+bool isSystemFile(int fd, const QString &opened)
+{
+    for (const char *folder : {"/proc", "/sys", "/dev"})
+        if (isInside(opened, QLatin1String(folder)))
+            return true;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    return type == PROC_SUPER_MAGIC || type == SYSFS_MAGIC || type == DEBUGFS_MAGIC || type == SECURITYFS_MAGIC || type == CGROUP_SUPER_MAGIC
+        || type == CGROUP2_SUPER_MAGIC || type == DEVPTS_SUPER_MAGIC;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd)
@@ -147,6 +167,29 @@ struct StorageService::Index {
         file.write(QJsonDocument(meta).toJson(QJsonDocument::Compact));
         if (!file.commit())
             throw unknown(QStringLiteral("Cannot write the object's metadata."));
+    }
+
+    // Around every write: other processes over the same folder write objects too.
+    QString lockFile() const { return QDir(dataDirectory).filePath(QStringLiteral("storage.lock")); }
+
+    // Reads the objects' records again (what another process stored since).
+    void reload()
+    {
+        loaded = false;
+        byPath.clear();
+        load();
+    }
+
+    // The entry of a path, read again from the records when it is not known here.
+    const Entry *find(const QString &path)
+    {
+        load();
+        auto it = byPath.constFind(path);
+        if (it == byPath.cend()) {
+            reload();
+            it = byPath.constFind(path);
+        }
+        return it == byPath.cend() ? nullptr : &*it;
     }
 
     void load()
@@ -265,9 +308,12 @@ struct StorageService::Index {
     // Writes an object through a temporary file, so that a reader never sees half of it.
     QVariantMap store(const Caller &caller, const QString &path, qint64 size, const std::function<bool(QSaveFile &)> &write)
     {
-        load();
-        checkWrite(caller, path, size);
         ensureFolders();
+        const FileLock lock(lockFile());
+        if (!lock.held())
+            throw StorageError(QStringLiteral("unavailable"), lock.problem());
+        reload();
+        checkWrite(caller, path, size);
         const Entry entry = entryFor(caller, path);
         QSaveFile file(dataFile(entry));
         if (!file.open(QIODevice::WriteOnly))
@@ -304,6 +350,15 @@ StorageService::StorageService(QString dataDirectory, QString bucket)
 {
     m_index->dataDirectory = m_dataDirectory;
     m_index->root = m_root;
+    if (QCoreApplication::instance())
+        m_protectedFolders << QCoreApplication::applicationDirPath();
+    if (engine::Engine *engine = engine::Engine::instance())
+        m_protectedFolders << engine->assetsDirectory();
+}
+
+void StorageService::setProtectedFolders(QStringList folders)
+{
+    m_protectedFolders = std::move(folders);
 }
 
 StorageService::~StorageService() = default;
@@ -356,7 +411,9 @@ QCoro::Task<QVariantMap> StorageService::putFile(QString path, QString localFile
 {
     const QString cleaned = validatePath(path);
     auto index = m_index;
-    auto job = [index, cleaned, localFile, caller, progress] {
+    const QStringList protectedFolders = m_protectedFolders;
+    auto job = [index, cleaned, localFile, caller, progress, protectedFolders] {
+        const auto ownFiles = [] { return unauthorized(QStringLiteral("the program's own files cannot be uploaded")); };
         // The file as the system resolves it; a link is followed to what it names.
         const QString resolved = QFileInfo(localFile).canonicalFilePath();
         if (resolved.isEmpty())
@@ -370,15 +427,27 @@ QCoro::Task<QVariantMap> StorageService::putFile(QString path, QString localFile
             throw invalidArgument(QStringLiteral("Only a regular file can be uploaded."));
         // Checked on what was opened, so no link swapped in between can reach the data.
         const QString opened = descriptorPath(fd.get());
+        if (opened.isEmpty() || isSystemFile(fd.get(), opened))
+            throw invalidArgument(QStringLiteral("Files of the system (under /proc, /sys or /dev) cannot be uploaded."));
         const QString data = canonicalFolder(index->dataDirectory);
-        if (opened.isEmpty() || isInside(opened, data) || (st.st_nlink > 1 && isLinkedInto(st, data)))
-            throw unauthorized(QStringLiteral("the program's own files cannot be uploaded"));
+        if (isInside(opened, data) || (st.st_nlink > 1 && isLinkedInto(st, data)))
+            throw ownFiles();
+        // The back end itself stores the seed poems' recordings from the assets.
+        for (const QString &folder : protectedFolders)
+            if (!caller.isServer() && isInside(opened, canonicalFolder(folder)))
+                throw ownFiles();
+        // The key file under any other name, or any file that holds the key (a copy, a
+        // backup of an older accounts file): checked again on the bytes as they are copied.
+        const accounts::SecretMatcher secrets(index->dataDirectory);
+        if (secrets.isKeyFile(st))
+            throw ownFiles();
         const qint64 total = st.st_size;
         return index->store(caller, cleaned, total, [&](QSaveFile &target) {
             if (progress)
                 progress(0, total);
             const qint64 cap = caller.isServer() ? std::numeric_limits<qint64>::max() : kMaxPoemBytes;
             char buffer[64 * 1024];
+            QByteArray window;
             qint64 sent = 0;
             qint64 reported = 0;
             for (;;) {
@@ -390,6 +459,10 @@ QCoro::Task<QVariantMap> StorageService::putFile(QString path, QString localFile
                 sent += n;
                 if (sent > cap)
                     throw unauthorized(QStringLiteral("a recording holds at most %1 bytes").arg(kMaxPoemBytes));
+                window.append(buffer, n);
+                if (secrets.holdsKey(window))
+                    throw ownFiles();
+                window = window.right(secrets.overlap());
                 if (target.write(buffer, n) != n)
                     return false;
                 if (progress && sent - reported >= kProgressStep) {
@@ -425,13 +498,12 @@ QCoro::Task<QString> StorageService::downloadUrl(QString path, Caller caller)
     auto index = m_index;
     const QString bucket = m_bucket;
     auto job = [index, cleaned, caller, bucket] {
-        index->load();
-        const auto entry = index->byPath.constFind(cleaned);
+        const auto *entry = index->find(cleaned);
         const bool seesAll = caller.isServer() || caller.isAdmin;
-        if (entry == index->byPath.cend() && seesAll)
+        if (!entry && seesAll)
             throw StorageError(QStringLiteral("object-not-found"), QStringLiteral("No object exists at the desired reference."));
         // Others learn nothing of objects that are not theirs, not even whether they exist.
-        if (entry == index->byPath.cend() || (!seesAll && !sameEmail(entry->ownerEmail, caller.email)))
+        if (!entry || (!seesAll && !sameEmail(entry->ownerEmail, caller.email)))
             throw unauthorized(QStringLiteral("only who stored this object may ask for its address"));
         return QStringLiteral("%1://%2/o/%3?alt=media&token=%4")
             .arg(kAddressScheme, bucket, QString::fromLatin1(QUrl::toPercentEncoding(cleaned)), entry->token);
@@ -444,7 +516,8 @@ QCoro::Task<qint64> StorageService::downloadToFile(QString address, QString file
 {
     auto index = m_index;
     const QString bucket = m_bucket;
-    auto job = [index, bucket, address, filePath]() -> qint64 {
+    const DownloadFolders folders = m_downloadFolders ? m_downloadFolders() : DownloadFolders();
+    auto job = [index, bucket, address, filePath, folders]() -> qint64 {
         const auto refused = [] { return unauthorized(QStringLiteral("not a download address of this storage")); };
         const QString prefix = QStringLiteral("%1://%2/o/").arg(kAddressScheme, bucket);
         if (!address.startsWith(prefix, Qt::CaseInsensitive))
@@ -458,28 +531,45 @@ QCoro::Task<qint64> StorageService::downloadToFile(QString address, QString file
         const QString token = query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         if (query.queryItemValue(QStringLiteral("alt")) != QLatin1String("media") || token.isEmpty())
             throw refused();
-        index->load();
-        const auto entry = index->byPath.constFind(path);
-        if (entry == index->byPath.cend() || entry->token.toUtf8() != token.toUtf8())
+        const auto *entry = index->find(path);
+        if (!entry || entry->token.toUtf8() != token.toUtf8())
             throw refused();
 
-        // The target: a plain file name in an existing folder outside the data folder.
+        // The target: a plain file name in an existing download folder.
         const QFileInfo target(filePath);
         if (filePath.isEmpty() || !target.isAbsolute() || target.fileName().isEmpty())
             throw invalidArgument(QStringLiteral("The download needs an absolute file path."));
-        struct stat st {};
-        if (::lstat(QFile::encodeName(filePath).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw invalidArgument(QStringLiteral("The download's target is not a regular file."));
         const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
         if (folder.isEmpty())
             throw invalidArgument(QStringLiteral("The download's folder does not exist."));
-        if (isInside(folder, canonicalFolder(index->dataDirectory)))
-            throw invalidArgument(QStringLiteral("Downloads are not written into the program's data folder."));
+        const auto within = [&folder](const QStringList &roots) {
+            for (const QString &root : roots)
+                if (!root.isEmpty() && isInside(folder, canonicalFolder(root)))
+                    return true;
+            return false;
+        };
+        const bool anyFile = within(folders.anyFile);
+        if (!anyFile && !within(folders.newFilesOnly))
+            throw invalidArgument(QStringLiteral("Downloads are written only into the program's temporary, cache or documents folder."));
+        const QString targetPath = QDir(folder).filePath(target.fileName());
+        struct stat st {};
+        if (::lstat(QFile::encodeName(targetPath).constData(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                throw invalidArgument(QStringLiteral("The download's target is not a regular file."));
+            if (!anyFile)
+                throw invalidArgument(QStringLiteral("A download does not replace a file of the program's documents folder."));
+            // Nothing that is or holds the back end's secrets is written over.
+            const accounts::SecretMatcher secrets(index->dataDirectory);
+            const Descriptor existing(::open(QFile::encodeName(targetPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const QString data = canonicalFolder(index->dataDirectory);
+            if (existing.get() < 0 || secrets.isKeyFile(st) || (st.st_nlink > 1 && isLinkedInto(st, data)) || secrets.fileHoldsKey(existing.get()))
+                throw invalidArgument(QStringLiteral("The download's target is a file the program keeps."));
+        }
 
         QFile source(index->dataFile(*entry));
         if (!source.open(QIODevice::ReadOnly))
             throw StorageError(QStringLiteral("object-not-found"), QStringLiteral("No object exists at the desired reference."));
-        QSaveFile out(QDir(folder).filePath(target.fileName()));
+        QSaveFile out(targetPath);
         if (!out.open(QIODevice::WriteOnly))
             throw unknown(QStringLiteral("Cannot write the downloaded file."));
         char buffer[64 * 1024];

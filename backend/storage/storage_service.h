@@ -7,7 +7,13 @@
 //
 // Who may do what, checked on every call from the caller given:
 //  - users upload only under "poems/", at most kMaxPoemBytes per object, and only files
-//    that are regular files outside the program's data folder (after resolving links);
+//    that are regular files outside the program's data folder, its own folder and its
+//    assets, nowhere under /proc, /sys or /dev (after resolving links), and that neither
+//    are the back end's key file under another name nor hold its key;
+//  - downloads are written only into the download folders the process names (its
+//    temporary, cache and documents folders), never over a file that holds the key;
+//  - several processes over one data folder see each other's objects: each write
+//    re-reads the objects' records under the storage's lock;
 //  - an object is written again only by the user who wrote it first or by an
 //    administrator; objects written by the back end itself (Caller::server(), the seed)
 //    are rewritten only by an administrator;
@@ -22,6 +28,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -74,9 +81,23 @@ public:
     QCoro::Task<QString> downloadUrl(QString path, documents::Caller caller);
     // Writes the object of a download address to `filePath` (through a temporary file
     // renamed when complete); gives its size. "unauthorized" for an address that is not
-    // one this storage gave, "invalid-argument" for a target inside the data folder or
-    // one that is not a regular file.
+    // one this storage gave, "invalid-argument" for a target outside the download
+    // folders, one that is not a regular file, or one that the program keeps.
     QCoro::Task<qint64> downloadToFile(QString address, QString filePath);
+
+    // Where downloads may go: into `anyFile` folders (and their sub-folders) over any
+    // regular file, into `newFilesOnly` folders only as files that are not there yet (the
+    // documents folder, which holds the program's own saved state). Asked on each
+    // download; with none given, no download is written anywhere.
+    struct DownloadFolders {
+        QStringList anyFile;
+        QStringList newFilesOnly;
+    };
+    void setDownloadFolders(std::function<DownloadFolders()> folders) { m_downloadFolders = std::move(folders); }
+
+    // Folders none of whose files is ever uploaded, beside the data folder: by default the
+    // program's own folder and its assets.
+    void setProtectedFolders(QStringList folders);
 
     // The object path behind a file:// address into the storage folder as older builds
     // gave them ("poems/x.wav"); nothing for any other text.
@@ -88,6 +109,8 @@ private:
     QString m_root;
     QString m_bucket;
     std::shared_ptr<Index> m_index; // touched on the worker only
+    std::function<DownloadFolders()> m_downloadFolders;
+    QStringList m_protectedFolders;
     backend::Worker m_worker;
 };
 

@@ -7,8 +7,10 @@
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
 #include "plugins/common/plugin_support.h"
+#include "plugins/path_provider/path_provider_plugin.h"
 
 #include <QHash>
+#include <QStandardPaths>
 #include <mutex>
 
 namespace plugins {
@@ -119,7 +121,22 @@ QCoro::Task<QVariant> handle(StorageService *storage, std::shared_ptr<TaskEvents
 
 void FirebaseStoragePlugin::registerWithRegistrar(engine::Registrar *registrar)
 {
-    registerWithStorage(registrar, &StorageService::shared());
+    StorageService *storage = &StorageService::shared();
+    storage->setDownloadFolders(programDownloadFolders);
+    registerWithStorage(registrar, storage);
+}
+
+StorageService::DownloadFolders FirebaseStoragePlugin::programDownloadFolders()
+{
+    StorageService::DownloadFolders folders;
+    try {
+        folders.anyFile << PathProviderPlugin::temporaryDirectory();
+    } catch (const engine::PlatformException &) {
+        // No private temporary folder: nothing is downloaded there.
+    }
+    folders.anyFile << QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    folders.newFilesOnly << PathProviderPlugin::documentsDirectory();
+    return folders;
 }
 
 void FirebaseStoragePlugin::registerWithStorage(engine::Registrar *registrar, StorageService *storage)

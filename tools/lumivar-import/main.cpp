@@ -4,6 +4,7 @@
 // copy of the files is kept beside the database, to make it anew should it be damaged.
 #include "backend/dictionary/dictionary_database.h"
 #include "backend/dictionary/dictionary_import.h"
+#include "backend/file_lock.h"
 #include "engine/data_directory.h"
 
 #include <QCommandLineParser>
@@ -33,6 +34,10 @@ int main(int argc, char **argv)
         sources.append({file, parser.value(table)});
     const QString dbPath = QFileInfo(parser.value(database)).isAbsolute() ? parser.value(database) : QDir(engine::dataDirectory()).filePath(parser.value(database));
     try {
+        // The program beside, and any other import, wait until this one is done and kept.
+        const backend::FileLock importing(backend::FileLock::lockPathOf(dbPath), 10 * 60 * 1000);
+        if (!importing.held())
+            throw std::runtime_error(importing.problem().toStdString());
         backend::dictionary::DictionaryDatabase db(dbPath);
         const bool wasEmpty = db.isEmpty();
         const qint64 written = backend::dictionary::importSources(db, sources, [](const QString &file, qint64 done, qint64 total) {

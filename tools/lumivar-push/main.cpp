@@ -3,7 +3,8 @@
 // [title=..] [body=..] key=value...` (for example `lumivar-push type=3 questionId=abc`).
 // --open delivers it as opened at once, for a desktop without a notification service.
 // Only a program of the same user, listening in the data folder's private push folder,
-// is sent anything. With no program running, the message waits and launches the next start.
+// is sent anything. With no program running, the message waits and launches the next start
+// (a program that holds the data folder but does not listen yet is waited for).
 #include "backend/messaging/messaging_service.h"
 #include "backend/messaging/push_channel.h"
 #include "engine/data_directory.h"
@@ -17,6 +18,7 @@
 #include <QLocalSocket>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 
 int main(int argc, char **argv)
 {
@@ -53,7 +55,12 @@ int main(int argc, char **argv)
     const QByteArray line = QJsonDocument(QJsonObject::fromVariantMap(request)).toJson(QJsonDocument::Compact) + '\n';
 
     using backend::messaging::SendResult;
-    const SendResult sent = backend::messaging::sendPushRequest(dataDirectory, line);
+    SendResult sent = backend::messaging::sendPushRequest(dataDirectory, line);
+    // A program that holds the data folder but does not listen yet is starting: wait for it.
+    for (int waited = 0; sent.kind == SendResult::Kind::NoListener && waited < 15000 && backend::messaging::runningProgram(dataDirectory); waited += 100) {
+        QThread::msleep(100);
+        sent = backend::messaging::sendPushRequest(dataDirectory, line);
+    }
     switch (sent.kind) {
     case SendResult::Kind::Answered:
         if (sent.text == QLatin1String("ok")) {

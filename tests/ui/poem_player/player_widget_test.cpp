@@ -133,6 +133,12 @@ protected:
     {
         useLocale(QStringLiteral("en"));
         screen = std::make_unique<ScreenRoot>([](bloc::ProviderRegistry &) {});
+        // The program's own download folders, and this test's cache folder in its cache's place.
+        storage->setDownloadFolders([folder = cache.path()] {
+            auto folders = plugins::FirebaseStoragePlugin::programDownloadFolders();
+            folders.anyFile << folder;
+            return folders;
+        });
     }
     void TearDown() override
     {

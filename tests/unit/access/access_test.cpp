@@ -2,6 +2,8 @@
 // over this program's data folder, signed in as one user, as another, as an
 // administrator and signed out, with sessions changed as the sign-in plug-in changes them.
 #include "backend/accounts/account_service.h"
+#include "backend/accounts/signing_key.h"
+#include "backend/accounts/tokens.h"
 #include "backend/documents/document_store.h"
 #include "engine/data_directory.h"
 #include "engine/messenger.h"
@@ -13,6 +15,7 @@
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
 #include "plugins/cloud_functions/cloud_functions_plugin.h"
+#include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/shared_preferences/shared_preferences_plugin.h"
 #include "tests/support/test_support.h"
 
@@ -25,6 +28,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
+
+#include <unistd.h>
 
 using backend::accounts::AccountService;
 using backend::documents::Caller;
@@ -386,6 +392,20 @@ bool holdsAny(const QVariant &value, const QList<QByteArray> &spellings)
     return false;
 }
 
+// The back end's signing key, as its own file holds it.
+QByteArray signingKey()
+{
+    QFile file(backend::accounts::signingKeyPath(backend::accounts::accountsDirectoryOf(engine::dataDirectory())));
+    return file.open(QIODevice::ReadOnly) ? QByteArray::fromBase64(file.readAll().trimmed()) : QByteArray();
+}
+
+// The ways a key may be written down.
+QList<QByteArray> spellingsOf(const QByteArray &key)
+{
+    return {key, key.toBase64(), key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+            key.toBase64(QByteArray::OmitTrailingEquals), key.toHex(), key.toHex().toUpper()};
+}
+
 // The accounts file's signing key is never what a channel answers, in any spelling, nor
 // what an upload or a download copies somewhere a client can read: every way of naming
 // the file (its path, a link to it, a file address, a storage address that climbs out of
@@ -394,13 +414,9 @@ TEST_F(Access, TheSigningKeyIsNotAValueAnyChannelReturns)
 {
     signIn(kAna);
     const QString accountsFile = QDir(engine::dataDirectory()).filePath(QStringLiteral("accounts/accounts.json"));
-    QFile file(accountsFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray key = QByteArray::fromBase64(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("key")).toString().toLatin1());
-    file.close();
+    const QByteArray key = signingKey();
     ASSERT_GE(key.size(), 32);
-    const QList<QByteArray> spellings{key, key.toBase64(), key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
-                                      key.toBase64(QByteArray::OmitTrailingEquals), key.toHex(), key.toHex().toUpper()};
+    const QList<QByteArray> spellings = spellingsOf(key);
 
     QTemporaryDir outside;
     const QString link = outside.filePath(QStringLiteral("reading.mp3"));
@@ -479,6 +495,90 @@ TEST_F(Access, TheSigningKeyIsNotAValueAnyChannelReturns)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
             EXPECT_FALSE(holdsAny(f.readAll(), spellings)) << path.toStdString();
         }
+    }
+}
+
+// Every file through which the signing key could leave: a hard link to the accounts file
+// made before its next save (as a hard-link backup makes one), a plain copy of it, a
+// link to it, and the same of the key file. An ordinary user uploads each through the
+// storage channel and fetches what was taken; nothing fetched holds the key, and no key
+// found in it signs an administrator in.
+TEST_F(Access, NoLinkCopyOrBackupOfTheBackEndsFilesCarriesTheSigningKeyOut)
+{
+    signIn(kAna);
+    const QString accountsFolder = backend::accounts::accountsDirectoryOf(engine::dataDirectory());
+    const QString accountsFile = QDir(accountsFolder).filePath(QStringLiteral("accounts.json"));
+    const QString keyFile = backend::accounts::signingKeyPath(accountsFolder);
+    const QByteArray key = signingKey();
+    ASSERT_GE(key.size(), 32) << "the key has no file of its own";
+    const QList<QByteArray> spellings = spellingsOf(key);
+
+    QTemporaryDir outside;
+    const auto named = [&](const char *name) { return outside.filePath(QString::fromLatin1(name)); };
+    const auto hardLink = [](const QString &from, const QString &to) { return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0; };
+    ASSERT_TRUE(hardLink(accountsFile, named("backup-accounts.mp3")));
+    ASSERT_TRUE(QFile::copy(accountsFile, named("copy-accounts.mp3")));
+    ASSERT_TRUE(QFile::link(accountsFile, named("link-accounts.mp3")));
+    ASSERT_TRUE(hardLink(keyFile, named("backup-key.mp3")));
+    ASSERT_TRUE(QFile::copy(keyFile, named("copy-key.mp3")));
+    ASSERT_TRUE(QFile::link(keyFile, named("link-key.mp3")));
+    {
+        // The key pasted into a text among other words, as hex.
+        QFile pasted(named("pasted.mp3"));
+        ASSERT_TRUE(pasted.open(QIODevice::WriteOnly));
+        pasted.write("notes: " + key.toHex() + " end\n");
+    }
+    // The accounts file is saved anew: the backup keeps the file as it was.
+    signOut();
+    signIn(kAna);
+
+    const auto storage = engine::MethodChannel(channels::kStorage, messenger);
+    const QString fetchFolder = plugins::PathProviderPlugin::temporaryDirectory();
+    QList<QByteArray> taken;
+    for (const char *name : {"backup-accounts.mp3", "copy-accounts.mp3", "link-accounts.mp3", "backup-key.mp3", "copy-key.mp3", "link-key.mp3", "pasted.mp3"}) {
+        SCOPED_TRACE(name);
+        QFile file(named(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const bool holdsKey = holdsAny(file.readAll(), spellings);
+        const QString object = QStringLiteral("poems/leak-") + QString::fromLatin1(name);
+        const QString code = codeOf([&] {
+            run(storage.invokeMethod(QStringLiteral("putFile"), QVariantMap{{QStringLiteral("path"), object}, {QStringLiteral("filePath"), named(name)}}));
+        });
+        if (holdsKey)
+            EXPECT_EQ(code, QStringLiteral("unauthorized")) << "a file that holds the key was uploaded";
+        if (code != QStringLiteral("none"))
+            continue;
+        const QString address = run(storage.invokeMethod(QStringLiteral("getDownloadURL"), QVariantMap{{QStringLiteral("path"), object}})).toString();
+        const QString target = QDir(fetchFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        run(storage.invokeMethod(QStringLiteral("downloadToFile"), QVariantMap{{QStringLiteral("url"), address}, {QStringLiteral("filePath"), target}}));
+        QFile fetched(target);
+        ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+        taken << fetched.readAll();
+        fetched.remove();
+        EXPECT_FALSE(holdsAny(taken.last(), spellings));
+    }
+
+    // Whatever key the fetched files hold, none signs a token that the back end takes.
+    QList<QByteArray> candidates;
+    for (const QByteArray &bytes : std::as_const(taken)) {
+        const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+        if (root.contains(QStringLiteral("key")))
+            candidates << QByteArray::fromBase64(root.value(QStringLiteral("key")).toString().toLatin1());
+        if (const QByteArray raw = QByteArray::fromBase64(bytes.trimmed()); raw.size() >= 32)
+            candidates << raw;
+    }
+    for (const QByteArray &candidate : std::as_const(candidates)) {
+        const qint64 t = QDateTime::currentSecsSinceEpoch();
+        const QJsonObject payload{{QStringLiteral("iss"), QStringLiteral("lumivar-local-identity")}, {QStringLiteral("aud"), QStringLiteral("google.com")},
+                                  {QStringLiteral("sub"), QStringLiteral("forged")},          {QStringLiteral("email"), kAdmin},
+                                  {QStringLiteral("iat"), t},                                 {QStringLiteral("exp"), t + 300}};
+        const QString forged = backend::accounts::signToken(payload, candidate);
+        EXPECT_EQ(codeOf([&] {
+                      auth(QStringLiteral("signInWithCredential"), {{QStringLiteral("providerId"), QStringLiteral("google.com")}, {QStringLiteral("idToken"), forged}});
+                  }),
+                  QStringLiteral("invalid-credential"));
+        const auto caller = AccountService::shared().caller();
+        EXPECT_FALSE(caller && caller->isAdmin) << "a forged token signed an administrator in";
     }
 }
 

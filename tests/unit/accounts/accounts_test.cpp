@@ -1,5 +1,6 @@
 #include "backend/accounts/account_service.h"
 #include "backend/accounts/backend_settings.h"
+#include "backend/accounts/signing_key.h"
 #include "backend/accounts/tokens.h"
 #include "tests/support/test_support.h"
 
@@ -155,14 +156,94 @@ TEST_F(Accounts, ASessionSurvivesARestartAndItsTokenStaysInAnOwnerOnlyFile)
     ASSERT_EQ(::stat(QFile::encodeName(dir()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // The refresh token is written nowhere but in that file.
+    // The refresh token is written nowhere, not even in that file: it keeps its hash.
     QDirIterator it(m_root.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll().contains(refreshToken.toLatin1()), path.endsWith(QStringLiteral("accounts/accounts.json"))) << path.toStdString();
+        EXPECT_FALSE(file.readAll().contains(refreshToken.toLatin1())) << path.toStdString();
     }
+}
+
+// Two services over one folder stand for two processes over one data folder: each
+// change is made to what the file holds at that moment, so neither undoes the other.
+TEST_F(Accounts, TwoServicesOverOneFolderKeepEachOthersChanges)
+{
+    auto first = open();
+    auto second = open();
+    // Both have read the file before either changes it.
+    EXPECT_TRUE(run(first->localAccounts()).isEmpty());
+    EXPECT_TRUE(run(second->localAccounts()).isEmpty());
+    run(first->createLocalAccount(QStringLiteral("Ana"), QStringLiteral("ana@example.org")));
+    run(second->createLocalAccount(QStringLiteral("Bob"), QStringLiteral("bob@example.org")));
+    EXPECT_EQ(errorCode([&] { run(second->createLocalAccount(QStringLiteral("Ana 2"), QStringLiteral("ana@example.org"))); }),
+              QStringLiteral("email-already-in-use"));
+
+    // An account signed in and deleted in one stays deleted when the other saves.
+    const Credential ana = credentialFor(*first, QString(kGoogleProvider), QStringLiteral("Ana"), QStringLiteral("ana@example.org"));
+    const QString anasUid = run(first->signInWithCredential(ana)).uid;
+    run(first->deleteCurrentUser());
+    run(second->createLocalAccount(QStringLiteral("Cid"), QStringLiteral("cid@example.org")));
+    run(second->signOut());
+
+    auto fresh = open();
+    QStringList emails;
+    for (const LocalAccount &account : run(fresh->localAccounts()))
+        emails << account.email;
+    emails.sort();
+    EXPECT_EQ(emails, (QStringList{QStringLiteral("ana@example.org"), QStringLiteral("bob@example.org"), QStringLiteral("cid@example.org")}));
+    EXPECT_FALSE(run(fresh->currentUser()).has_value());
+    QFile file(QDir(dir()).filePath(QStringLiteral("accounts.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_FALSE(stored.contains(anasUid.toUtf8())) << "the deleted user came back: " << stored.constData();
+}
+
+// The signing key is in a file of its own, written once; a file of an older build that
+// held the key in the accounts file gets a new key, so that no copy of that file (a
+// hard-link backup, a plain copy) signs a token any more.
+TEST_F(Accounts, TheSigningKeyLivesApartAndAnOlderFilesKeyNoLongerSigns)
+{
+    const QByteArray olderKey(32, 'o');
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    {
+        QFile older(QDir(dir()).filePath(QStringLiteral("accounts.json")));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write(QJsonDocument(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(olderKey.toBase64())},
+                                              {QStringLiteral("localAccounts"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a1")},
+                                                                                                       {QStringLiteral("displayName"), QStringLiteral("Ana")},
+                                                                                                       {QStringLiteral("email"), QStringLiteral("ana@example.org")}}}}})
+                        .toJson());
+    }
+    setAdministrators({QStringLiteral("admin@example.org")});
+    auto service = open();
+    ASSERT_EQ(run(service->localAccounts()).size(), 1);
+    run(service->createLocalAccount(QStringLiteral("Bob"), QStringLiteral("bob@example.org")));
+
+    QFile keyFile(signingKeyPath(dir()));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly)) << "no key file of its own";
+    const QByteArray key = QByteArray::fromBase64(keyFile.readAll().trimmed());
+    EXPECT_GE(key.size(), 32);
+    EXPECT_NE(key, olderKey);
+    QFile accounts(QDir(dir()).filePath(QStringLiteral("accounts.json")));
+    ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
+    const QByteArray stored = accounts.readAll();
+    EXPECT_FALSE(QJsonDocument::fromJson(stored).object().contains(QStringLiteral("key")));
+    EXPECT_FALSE(stored.contains(key.toBase64())) << "the accounts file carries the key";
+
+    // An identity token for an administrator, signed with the older key.
+    const qint64 t = m_now.toSecsSinceEpoch();
+    const QJsonObject payload{{QStringLiteral("iss"), QStringLiteral("lumivar-local-identity")}, {QStringLiteral("aud"), QString(kGoogleProvider)},
+                              {QStringLiteral("sub"), QStringLiteral("forged")},          {QStringLiteral("email"), QStringLiteral("admin@example.org")},
+                              {QStringLiteral("iat"), t},                                 {QStringLiteral("exp"), t + 300}};
+    const Credential forged{QString(kGoogleProvider), signToken(payload, olderKey), {}, {}};
+    EXPECT_EQ(errorCode([&] { run(service->signInWithCredential(forged)); }), QStringLiteral("invalid-credential"));
+    EXPECT_FALSE(service->caller().has_value());
+    // The key is the same for every service over the folder, and after a restart.
+    auto again = open();
+    const Credential bob = credentialFor(*again, QString(kGoogleProvider), QStringLiteral("Bob"), QStringLiteral("bob@example.org"));
+    EXPECT_EQ(run(service->signInWithCredential(bob)).email, QStringLiteral("bob@example.org"));
 }
 
 TEST_F(Accounts, SignOutAndRevocationEndTheSessionForGood)

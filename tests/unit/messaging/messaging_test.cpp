@@ -151,6 +151,24 @@ TEST_F(Messaging, PermissionAndTopicsSurviveARestart)
     EXPECT_EQ(run(reopened.topics()), QStringList{QStringLiteral("chechen")});
 }
 
+// Two services over one data folder stand for two processes: each change is made to what
+// the file holds at that moment, so neither undoes the other's.
+TEST_F(Messaging, TwoServicesOverOneFolderKeepEachOthersTopics)
+{
+    MessagingService first(m_data.path());
+    MessagingService second(m_data.path());
+    EXPECT_TRUE(run(first.topics()).isEmpty());
+    EXPECT_TRUE(run(second.topics()).isEmpty());
+    run(first.subscribeToTopic(QStringLiteral("chechen")));
+    run(first.requestPermission());
+    run(second.subscribeToTopic(QStringLiteral("dailyKicFr")));
+    run(first.unsubscribeFromTopic(QStringLiteral("nothing")));
+    MessagingService reopened(m_data.path());
+    EXPECT_EQ(run(reopened.topics()), (QStringList{QStringLiteral("chechen"), QStringLiteral("dailyKicFr")}));
+    EXPECT_EQ(run(reopened.authorizationStatus()), QStringLiteral("authorized"));
+    EXPECT_EQ(run(first.topics()), (QStringList{QStringLiteral("chechen"), QStringLiteral("dailyKicFr")}));
+}
+
 TEST(MessagingRequests, AreCheckedBeforeDelivery)
 {
     struct Case {

@@ -7,11 +7,14 @@
 #include "engine/plugin_registry.h"
 #include "packages/firebase_storage/firebase_storage.h"
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
+#include "plugins/path_provider/path_provider_plugin.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,6 +46,8 @@ protected:
     StorageChannel()
     {
         plugins::FirebaseStoragePlugin::registerWithStorage(registry.registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")), &storage);
+        // The folder outside stands for the program's temporary folder here.
+        storage.setDownloadFolders([this] { return StorageService::DownloadFolders{{outside.path()}, {}}; });
         g_session = kAna;
         DocumentStore::setCallerProvider([] { return g_session; });
     }
@@ -256,6 +261,144 @@ TEST_F(StorageChannel, DownloadsAreNeverWrittenIntoTheDataFolder)
     EXPECT_EQ(file.readAll(), QByteArrayLiteral("{\"administrators\":[]}"));
     EXPECT_FALSE(QFile::exists(QDir(data.path()).filePath(QStringLiteral("new.bin"))));
     EXPECT_EQ(run(client.downloadToFile(address, outside.filePath(QStringLiteral("copy.bin")))), 7);
+}
+
+// Over the program's own download folders and with an assets folder of its own: the
+// storage writes into nothing but the temporary, cache and documents folders, and reads
+// nothing of the program's own nor of the system's.
+TEST_F(StorageChannel, StorageReachesNoneOfTheProgramsOwnFilesNorTheSystems)
+{
+    QTemporaryDir assets;
+    const QString env = QDir(assets.path()).filePath(QStringLiteral(".env"));
+    {
+        QFile file(env);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SUPABASE_URL=local:dictionary.sqlite\n");
+    }
+    const QByteArray assetsBefore = qgetenv("LUMIVAR_ASSETS_DIR");
+    qputenv("LUMIVAR_ASSETS_DIR", QFile::encodeName(assets.path()));
+    QTemporaryDir programData;
+    StorageService own(programData.path(), kBucket); // its own folder and these assets are the program's
+    qputenv("LUMIVAR_ASSETS_DIR", assetsBefore);
+    own.setDownloadFolders(&plugins::FirebaseStoragePlugin::programDownloadFolders);
+    engine::BinaryMessenger ownMessenger;
+    engine::BasicPluginRegistry ownRegistry{&ownMessenger, nullptr};
+    plugins::FirebaseStoragePlugin::registerWithStorage(ownRegistry.registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")), &own);
+    FirebaseStorage ownClient{&ownMessenger};
+    const auto uploadTo = [&](const QString &path, const QString &file) { return codeOf([&] { run(ownClient.ref().child(path).putFile(file)); }); };
+
+    const QString picked = outsideFile(QStringLiteral("picked.mp3"), QByteArrayLiteral("a reading"));
+    ASSERT_EQ(uploadTo(QStringLiteral("poems/picked"), picked), QStringLiteral("none"));
+    const QString address = run(ownClient.ref().child(QStringLiteral("poems/picked")).getDownloadURL());
+
+    // Downloads: only into the temporary, cache and documents folders.
+    const QString temporary = plugins::PathProviderPlugin::temporaryDirectory();
+    const QString documents = plugins::PathProviderPlugin::documentsDirectory();
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString inTemporary = QDir(temporary).filePath(unique + QStringLiteral(".mp3"));
+    const QString inDocuments = QDir(documents).filePath(unique + QStringLiteral(".mp3"));
+    const QString keptState = QDir(documents).filePath(unique + QStringLiteral("-state.json"));
+    {
+        QFile file(keptState);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    struct Download {
+        QString target;
+        const char *code;
+    };
+    const Download downloads[] = {
+        {env, "invalid-argument"},                                                   // the program's assets
+        {outside.filePath(QStringLiteral("anywhere.mp3")), "invalid-argument"},       // a folder of no use to the program
+        {QDir(programData.path()).filePath(QStringLiteral("x.mp3")), "invalid-argument"},
+        {keptState, "invalid-argument"},                                              // a file the documents folder keeps
+        {inTemporary, "none"},
+        {inDocuments, "none"},
+    };
+    for (const Download &d : downloads) {
+        SCOPED_TRACE(d.target.toStdString());
+        EXPECT_EQ(codeOf([&] { run(ownClient.downloadToFile(address, d.target)); }), QString::fromUtf8(d.code));
+    }
+    QFile envFile(env);
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(envFile.readAll(), QByteArrayLiteral("SUPABASE_URL=local:dictionary.sqlite\n"));
+    QFile kept(keptState);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArrayLiteral("{}"));
+    for (const QString &fetched : {inTemporary, inDocuments}) {
+        QFile file(fetched);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArrayLiteral("a reading"));
+        file.remove();
+    }
+    QFile::remove(keptState);
+
+    // Uploads: only regular files that are not the program's nor the system's.
+    QFile::link(QDir(programData.path()).filePath(QStringLiteral("storage")), outside.filePath(QStringLiteral("into-data")));
+    ASSERT_TRUE(QDir().mkpath(QDir(programData.path()).filePath(QStringLiteral("documents"))));
+    const QString inData = QDir(programData.path()).filePath(QStringLiteral("documents/hydrated_box.json"));
+    {
+        QFile file(inData);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    QFile::link(inData, outside.filePath(QStringLiteral("state-link.mp3")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(outside.filePath(QStringLiteral("fifo.mp3"))).constData(), 0600), 0);
+    QDir(outside.path()).mkdir(QStringLiteral("a-folder.mp3"));
+    struct Upload {
+        QString file;
+        const char *code;
+    };
+    const Upload uploads[] = {
+        {QStringLiteral("/proc/self/environ"), "invalid-argument"},
+        {QStringLiteral("/proc/self/cmdline"), "invalid-argument"},
+        {QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"), "invalid-argument"},
+        {QStringLiteral("/dev/null"), "invalid-argument"},
+        {env, "unauthorized"},
+        {QCoreApplication::applicationFilePath(), "unauthorized"},
+        {outside.filePath(QStringLiteral("state-link.mp3")), "unauthorized"},
+        {outside.filePath(QStringLiteral("fifo.mp3")), "invalid-argument"},
+        {outside.filePath(QStringLiteral("a-folder.mp3")), "invalid-argument"},
+        {picked, "none"},
+    };
+    int n = 0;
+    for (const Upload &u : uploads) {
+        SCOPED_TRACE(u.file.toStdString());
+        if (!QFileInfo::exists(u.file))
+            continue; // a system without that file
+        EXPECT_EQ(uploadTo(QStringLiteral("poems/own_%1").arg(n++), u.file), QString::fromUtf8(u.code));
+    }
+    // The refusals say why.
+    try {
+        run(ownClient.ref().child(QStringLiteral("poems/environ")).putFile(QStringLiteral("/proc/self/environ")));
+        ADD_FAILURE() << "the environment was uploaded";
+    } catch (const FirebaseStorageException &e) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("/proc"))) << e.message.toStdString();
+    }
+}
+
+// Two storages over one data folder stand for two processes: each write looks at the
+// objects as they are stored now, so an object stored by one is not taken by a user of the
+// other, and each finds the other's objects.
+TEST_F(StorageChannel, TwoStoragesOverOneFolderSeeEachOthersObjects)
+{
+    StorageService other(data.path(), kBucket);
+    const QString reading = outsideFile(QStringLiteral("mine.mp3"), QByteArrayLiteral("Ana's"));
+    ASSERT_EQ(upload(QStringLiteral("poems/first"), reading), QStringLiteral("none"));
+    // The other has read the objects before Ana stores hers.
+    EXPECT_FALSE(run(other.downloadUrl(QStringLiteral("poems/first"), Caller::server())).isEmpty());
+    ASSERT_EQ(upload(QStringLiteral("poems/anas"), reading), QStringLiteral("none"));
+
+    QString code = QStringLiteral("none");
+    try {
+        run(other.putData(QStringLiteral("poems/anas"), QByteArrayLiteral("Bob's"), kBob));
+    } catch (const backend::storage::StorageError &e) {
+        code = e.code();
+    }
+    EXPECT_EQ(code, QStringLiteral("unauthorized")) << "Bob took Ana's object over through a storage that had not seen it";
+    const QString address = run(other.downloadUrl(QStringLiteral("poems/anas"), kAna));
+    EXPECT_EQ(address, run(client.ref().child(QStringLiteral("poems/anas")).getDownloadURL()));
+    EXPECT_EQ(fetch(address), QByteArrayLiteral("Ana's"));
 }
 
 TEST_F(StorageChannel, AnUploadReportsItsProgressBeforeItsAnswer)

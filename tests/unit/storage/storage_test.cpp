@@ -51,6 +51,8 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 
 QByteArray download(StorageService &storage, const QString &address, const QString &target)
 {
+    // The target's folder stands for the program's temporary folder.
+    storage.setDownloadFolders([folder = QFileInfo(target).absolutePath()] { return StorageService::DownloadFolders{{folder}, {}}; });
     run(storage.downloadToFile(address, target));
     QFile file(target);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
