@@ -22,10 +22,12 @@
 #include <limits>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace backend::storage {
 
@@ -99,12 +101,17 @@ bool isSystemFile(int fd, const QString &opened)
     for (const char *folder : {"/proc", "/sys", "/dev"})
         if (isInside(opened, QLatin1String(folder)))
             return true;
+#ifdef Q_OS_LINUX
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return true;
     const auto type = static_cast<unsigned long>(fs.f_type);
     return type == PROC_SUPER_MAGIC || type == SYSFS_MAGIC || type == DEBUGFS_MAGIC || type == SECURITYFS_MAGIC || type == CGROUP_SUPER_MAGIC
         || type == CGROUP2_SUPER_MAGIC || type == DEVPTS_SUPER_MAGIC;
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
 }
 
 class Descriptor {

@@ -116,6 +116,8 @@ TEST_P(SeedRecordings, SeedPoemsLinkTheirStoredRecordings)
         EXPECT_TRUE(object.startsWith(QLatin1String("poems/")));
         EXPECT_EQ(run(storage.downloadUrl(object, Caller::server())), link.toString());
         const QString local = copies.filePath(poem.id);
+        // The copies' folder stands for the program's temporary folder.
+        storage.setDownloadFolders([folder = copies.path()] { return StorageService::DownloadFolders{{folder}, {}}; });
         run(storage.downloadToFile(link.toString(), local));
         QFile file(local);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
