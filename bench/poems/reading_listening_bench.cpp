@@ -1,7 +1,8 @@
-// Reading and listening: a 20,000-word text pasted into the text translator and read
-// word by word (from the paste press, through the mode press, to the first painted frame
-// of the read mode; then the read mode scrolled through the whole text: the longest
-// event the UI thread handled, and the resident memory it took), and a poem's recording
+// Reading and listening: a text of 20,000 and of 100,000 words pasted into the text
+// translator and read word by word (from the paste press, through the mode press, until
+// the read mode holds every word: the longest event the UI thread handled; then the read
+// mode scrolled through the whole text: the longest event again; and the resident memory
+// it took and what of it stays once the page is closed), and a poem's recording
 // already in the player's cache starting to play again (from the play press to the audio
 // player reporting that it plays and to its position moving), through the real audio
 // player plug-in and the embedded storage.
@@ -26,6 +27,7 @@
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
 #include "plugins/path_provider/path_provider_plugin.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -34,6 +36,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -43,6 +46,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
 
 using backend::documents::Caller;
 using bench_support::residentMegabytes;
@@ -75,54 +80,76 @@ struct ThemedRoot {
     }
 };
 
-// 20,000 words of Chechen, 13 to a line, with commas and stops as a pasted text has.
-QString longText()
+// Words of Chechen, 13 to a line, with commas and stops as a pasted text has: the pool's
+// words with a number each, so that a long text has thousands of distinct words (one in
+// five of them new), as a book has.
+QString longText(int words)
 {
     const QStringList pool{QStringLiteral("малх"), QStringLiteral("лам,"), QStringLiteral("хьун"), QStringLiteral("дитт."),
                            QStringLiteral("седа"), QStringLiteral("зезаг"), QStringLiteral("бӀаьрг"), QStringLiteral("корта")};
     QString text;
-    for (int i = 0; i < 20000; ++i)
-        text += pool[i % pool.size()] + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    for (int i = 0; i < words; ++i) {
+        const QString &w = pool[i % pool.size()];
+        const QString word = i % 5 == 0 ? w + QString::number(i / 5) : w;
+        text += word + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    }
     return text;
 }
 
-// Each iteration: a fresh translator, the long text pasted with its button and read with
-// the mode button, the read mode painted, then scrolled from top to bottom in steps of
-// 120 (a wheel notch), each step's events run.
+// A press of the button as the loop delivers it: one event, timed like the others.
+void press(QAbstractButton *button)
+{
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+// Each iteration: a fresh translator; the long text pasted with its button and read with
+// the mode button, every event run until the read mode holds every word (the longest
+// event from the paste press to there); then the read mode scrolled from top to bottom
+// in steps of 120 (a wheel notch), each step's events run; then the page closed. The
+// resident memory is read before the page opens and after it has gone.
 void BM_TranslatorLongPaste(benchmark::State &state)
 {
-    QApplication::clipboard()->setText(longText());
-    double paste = 0, readMode = 0, firstPaint = 0, longestCpu = 0, longestWall = 0;
+    const int wordsPasted = int(state.range(0));
+    QApplication::clipboard()->setText(longText(wordsPasted));
+    double toRead = 0, toReadWall = 0, toReadTotal = 0, longestCpu = 0, longestWall = 0;
     int steps = 0, over4 = 0, words = 0, longestStep = 0;
-    QString heldBy;
+    QString heldBy, readHeldBy;
     std::vector<double> stepTimes;
     settle();
+    // The allocator hands back what is free before each reading: what stays is held.
+    malloc_trim(0);
     const double before = residentMegabytes();
-    double most = before;
+    double most = before, afterClose = 0;
     for (auto _ : state) {
         auto *page = new TextTranslator;
-        ThemedRoot root(page);
+        auto root = std::make_unique<ThemedRoot>(page);
+        settle();
+        timing()->reset();
+        (void)timing()->takeLongestBy();
         QElapsedTimer clock;
         clock.start();
-        page->pasteButton()->click();
-        page->field()->repaint();
-        paste = std::max(paste, since(clock));
-        QElapsedTimer reading;
-        reading.start();
-        page->modeButton()->click();
-        if (!page->isReadMode() || !page->wordView()) {
+        press(page->pasteButton());
+        if (!spinUntil([&] { return page->field()->document()->characterCount() > wordsPasted * 4; })) {
+            state.SkipWithError("nothing pasted");
+            break;
+        }
+        press(page->modeButton());
+        if (!spinUntil([&] { return page->isReadMode() && page->wordView() && page->wordView()->flow()->wordCount() == wordsPasted; })) {
             state.SkipWithError("no read mode");
             break;
         }
-        // The layouts the mode change posted, then the window's frame painted.
-        QCoreApplication::processEvents();
-        root.root->repaint();
-        readMode = std::max(readMode, since(reading));
-        const double total = since(clock);
-        firstPaint = std::max(firstPaint, total);
-        state.SetIterationTime(total / 1e3);
-
         _WordFlowView *flow = page->wordView()->flow();
+        // Its first frame painted.
+        spinUntil([&] { return flow->contentHeight() > 0; });
+        QCoreApplication::processEvents();
+        const double total = since(clock);
+        toReadTotal = std::max(toReadTotal, total);
+        state.SetIterationTime(total / 1e3);
+        if (timing()->longestCpu() > toRead)
+            readHeldBy = timing()->takeLongestBy();
+        toRead = std::max(toRead, timing()->takeLongest());
+        toReadWall = std::max(toReadWall, timing()->takeLongestWall());
+
         words = flow->wordCount();
         QScrollBar *bar = flow->verticalScrollBar();
         if (bar->maximum() <= 0) {
@@ -149,13 +176,15 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             longestWall = std::max(longestWall, timing()->takeLongestWall());
         }
         most = std::max(most, residentMegabytes());
-        root.root.reset();
+        root.reset();
         settle();
+        malloc_trim(0);
+        afterClose = std::max(afterClose, residentMegabytes() - before);
     }
-    state.counters["paste_ms"] = paste;
-    state.counters["read_mode_to_paint_ms"] = readMode;
-    state.counters["first_paint_ms"] = firstPaint;
     state.counters["words"] = words;
+    state.counters["paste_to_read_ms"] = toReadTotal;
+    state.counters["paste_to_read_longest_event_cpu_ms"] = toRead;
+    state.counters["paste_to_read_longest_event_wall_ms"] = toReadWall;
     state.counters["scroll_longest_event_cpu_ms"] = longestCpu;
     state.counters["scroll_longest_event_wall_ms"] = longestWall;
     state.counters["scroll_steps"] = steps;
@@ -166,10 +195,11 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         state.counters["scroll_step_p99_cpu_ms"] = stepTimes[stepTimes.size() * 99 / 100];
     }
     state.counters["scroll_longest_at_step"] = longestStep;
-    state.counters["resident_growth_mb"] = most - before;
-    state.SetLabel(("longest scroll event: " + heldBy).toStdString());
+    state.counters["resident_growth_open_mb"] = most - before;
+    state.counters["resident_left_after_close_mb"] = afterClose;
+    state.SetLabel(("longest before reading: " + readHeldBy + "; longest scroll event: " + heldBy).toStdString());
 }
-BENCHMARK(BM_TranslatorLongPaste)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TranslatorLongPaste)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QByteArray seedRecording()
 {

@@ -1,5 +1,6 @@
 #include "lib/admin_panel/review_parts.h"
 
+#include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/base/confirmation_dialog.h"
@@ -329,7 +330,7 @@ void TextChip::paintEvent(QPaintEvent *)
     p.setFont(chipFont());
     p.setPen(withOpacity(text, 0.60));
     const QString shown = shownText();
-    p.drawText(QRectF(rect()).adjusted(8, 0, -8, 0), Qt::AlignCenter, shown);
+    p.drawText(QRectF(rect()).adjusted(8, 0, -8, 0), Qt::AlignCenter, isolatedLine(shown, shown != m_text));
 }
 
 } // namespace review

@@ -1,5 +1,6 @@
 #include "lib/cleaning/cleanings_screen.h"
 
+#include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
@@ -218,7 +219,7 @@ void _FlipSide::paint(QPainter &p, const QRectF &box, const QFont &baseFont) con
     const QRectF wordBox = box.adjusted(40, 0, -40, 0);
     const QFontMetricsF metrics(wordFont);
     const QString shown = metrics.horizontalAdvance(word) <= wordBox.width() * 2 ? word : metrics.elidedText(word, Qt::ElideRight, wordBox.width() * 2);
-    p.drawText(wordBox, Qt::AlignCenter | Qt::TextWordWrap, shown);
+    p.drawText(wordBox, Qt::AlignCenter | Qt::TextWordWrap, isolatedLine(shown, shown != word));
     p.restore();
 }
 

@@ -5,6 +5,7 @@ list(APPEND APP_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/controller/url_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controller/share_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/models/user_favourites.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utils/bidi_isolation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/bool_notifier.h
   ${CMAKE_CURRENT_LIST_DIR}/utils/global_key.h
   ${CMAKE_CURRENT_LIST_DIR}/utils/globals.cpp

@@ -36,20 +36,6 @@ QWidget *routeErrorPage(const router::RouterState &state)
     return routeErrorPage(state.error);
 }
 
-QWidget *routePlaceholderPage(const QString &objectName, const QString &title, const QString &detail)
-{
-    auto *page = new QWidget;
-    page->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addStretch(1);
-    layout->addWidget(centredText(title, QStringLiteral("routePageTitle"), QStringLiteral("displayMedium"), page));
-    if (!detail.isEmpty())
-        layout->addWidget(centredText(detail, QStringLiteral("routePageDetail"), QStringLiteral("titleMedium"), page));
-    layout->addStretch(1);
-    return page;
-}
-
 bool isValidDocumentId(const QString &id)
 {
     return backend::documents::isValidDocumentId(id);

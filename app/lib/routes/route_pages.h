@@ -1,5 +1,5 @@
 // Pages the route table shows itself: the error page of a location that leads nowhere
-// and the plain page that stands for a screen not built yet.
+// or whose parameter cannot be used.
 #pragma once
 
 #include "packages/router/route_table.h"
@@ -11,9 +11,6 @@
 QWidget *routeErrorPage(const router::RouterState &state);
 // The error page for a location whose parameter cannot be used.
 QWidget *routeErrorPage(const QString &error);
-
-// A plain page with its title (and a second line when given), named objectName.
-QWidget *routePlaceholderPage(const QString &objectName, const QString &title, const QString &detail = {});
 
 // Whether a route's parameter is one document id, by the document store's own rule
 // (backend::documents::documentIdProblem): an id the store would refuse opens no page.

@@ -90,8 +90,6 @@ std::optional<QString> adminOnlyRedirect(const RouterState &)
 std::shared_ptr<const router::RouteTable> buildRouteTable(RootPageServices rootPage)
 {
     using router::plainRoute;
-    // Screens still to come show a plain page with their title: replace the builder's
-    // one line with the screen when it exists.
     std::vector<GoRoute> routes{
         plainRoute(QStringLiteral("/home"), [](const RouterState &) -> QWidget * { return new HomePage; }),
         plainRoute(QStringLiteral("/settings"), [](const RouterState &) -> QWidget * { return new SettingScreen; }),

@@ -3,6 +3,7 @@
 #include "lib/core/widgets/card_frame.h"
 #include "lib/text_translator/bottom_sheet.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,22 +18,8 @@ namespace {
 
 constexpr int kPaddingX = 4;
 constexpr int kPaddingY = 5;
-
-// The pieces of a line between runs of white space; none for white space alone.
-void splitWords(const QString &line, int lineIndex, const std::function<void(QString, int)> &add)
-{
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && line.at(i).isSpace())
-            ++i;
-        const qsizetype start = i;
-        while (i < n && !line.at(i).isSpace())
-            ++i;
-        if (i > start)
-            add(line.mid(start, i - start), lineIndex);
-    }
-}
+// How many words are taken between two looks at the clock.
+constexpr int kWordsPerLook = 64;
 
 QColor hoverColour(const QWidget *widget, double opacity)
 {
@@ -45,6 +32,7 @@ QColor hoverColour(const QWidget *widget, double opacity)
 
 _WordFlowView::_WordFlowView(const QStringList &lines, QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_lines(lines)
 {
     setObjectName(QStringLiteral("wordFlow"));
     setFrameShape(QFrame::NoFrame);
@@ -55,8 +43,6 @@ _WordFlowView::_WordFlowView(const QStringList &lines, QWidget *parent)
     m_font = font();
     m_font.setPixelSize(15);
     m_font.setWeight(QFont::Medium);
-    for (qsizetype l = 0; l < lines.size(); ++l)
-        splitWords(lines.at(l), int(l), [this](QString word, int line) { m_words.push_back({std::move(word), line, 0, {}}); });
     m_bounce.setDuration(ClickableTextView::kBounceMs);
     m_bounce.setStartValue(0.0);
     m_bounce.setEndValue(1.0);
@@ -66,6 +52,113 @@ _WordFlowView::_WordFlowView(const QStringList &lines, QWidget *parent)
         m_bouncing = -1;
         repaintWord(done);
     });
+    // Room for every word at once: the list grows into it a slice at a time instead of
+    // being copied as it grows (a word takes five characters or more with its blank).
+    qsizetype characters = 0;
+    for (const QString &line : m_lines)
+        characters += line.size() + 1;
+    m_words.reserve(std::size_t(characters / 5 + 1));
+    startTaking();
+}
+
+void _WordFlowView::startTaking()
+{
+    m_sliceQueued = false;
+    m_words.clear();
+    m_distinct.clear();
+    m_widths.clear();
+    m_nextLine = 0;
+    m_nextPos = 0;
+    const QFontMetrics metrics(m_font);
+    m_rowHeight = metrics.height() + 2 * kPaddingY;
+    m_blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    m_placeX = m_placeY = 0;
+    m_placeLine = -1;
+    m_contentHeight = 0;
+    // The first slice in an event of its own, after the view is shown in its font.
+    queueSlice();
+}
+
+void _WordFlowView::queueSlice()
+{
+    if (m_sliceQueued || isComplete())
+        return;
+    m_sliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_sliceQueued)
+            takeSlice();
+    });
+}
+
+void _WordFlowView::takeSlice()
+{
+    m_sliceQueued = false;
+    if (isComplete())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const QFontMetrics metrics(m_font);
+    const bool placing = m_laidOutWidth > 0;
+    int sinceLook = 0;
+    while (m_nextLine < m_lines.size()) {
+        const QString &line = m_lines.at(m_nextLine);
+        const qsizetype n = line.size();
+        qsizetype i = m_nextPos;
+        while (i < n && line.at(i).isSpace())
+            ++i;
+        if (i >= n) {
+            ++m_nextLine;
+            m_nextPos = 0;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && !line.at(i).isSpace())
+            ++i;
+        m_nextPos = i;
+        const QStringView text = QStringView(line).mid(start, i - start);
+        auto it = m_distinct.constFind(text);
+        if (it == m_distinct.cend()) {
+            // Each distinct word is measured once: long texts repeat most of their words.
+            m_widths.push_back(metrics.horizontalAdvance(text.toString()) + 2 * kPaddingX);
+            it = m_distinct.insert(text, qint32(m_widths.size() - 1));
+        }
+        m_words.push_back({qint32(m_nextLine), qint32(start), qint32(i - start), *it, {}});
+        if (placing)
+            place(m_words.back());
+        if (++sinceLook == kWordsPerLook) {
+            sinceLook = 0;
+            if (clock.elapsed() >= kSliceMs)
+                break;
+        }
+    }
+    if (placing) {
+        updateRange();
+        viewport()->update();
+    }
+    if (isComplete()) {
+        emit completed();
+        return;
+    }
+    queueSlice();
+}
+
+void _WordFlowView::place(FlowWord &w)
+{
+    const int width = widthOf(w);
+    if (w.line != m_placeLine) {
+        if (m_placeLine >= 0)
+            m_placeY += m_rowHeight;
+        m_placeX = 0;
+        m_placeLine = w.line;
+    } else if (m_placeX > 0 && m_placeX + width > m_laidOutWidth) {
+        // The word does not fit after the others: it starts the next row.
+        m_placeY += m_rowHeight;
+        m_placeX = 0;
+    }
+    w.rect = QRect(m_placeX, m_placeY, std::min(width, m_laidOutWidth), m_rowHeight);
+    // Each word is followed by one blank.
+    m_placeX += width + m_blank;
+    m_contentHeight = m_placeY + m_rowHeight;
 }
 
 void _WordFlowView::layoutWords()
@@ -73,39 +166,17 @@ void _WordFlowView::layoutWords()
     const int available = viewport()->width();
     if (available <= 0)
         return;
-    const QFontMetrics metrics(m_font);
-    m_rowHeight = metrics.height() + 2 * kPaddingY;
-    if (m_words.empty() || m_words.front().width == 0) {
-        // Each distinct word is measured once: long texts repeat most of their words.
-        QHash<QString, int> widths;
-        for (FlowWord &w : m_words) {
-            auto it = widths.constFind(w.text);
-            if (it == widths.cend())
-                it = widths.insert(w.text, metrics.horizontalAdvance(w.text));
-            w.width = *it + 2 * kPaddingX;
-        }
-    }
-    // Each word is followed by one blank.
-    const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
-    int x = 0;
-    int y = 0;
-    int line = -1;
-    for (FlowWord &w : m_words) {
-        if (w.line != line) {
-            if (line >= 0)
-                y += m_rowHeight;
-            x = 0;
-            line = w.line;
-        } else if (x > 0 && x + w.width > available) {
-            // The word does not fit after the others: it starts the next row.
-            y += m_rowHeight;
-            x = 0;
-        }
-        w.rect = QRect(x, y, std::min(w.width, available), m_rowHeight);
-        x += w.width + blank;
-    }
-    m_contentHeight = m_words.empty() ? 0 : y + m_rowHeight;
     m_laidOutWidth = available;
+    m_placeX = m_placeY = 0;
+    m_placeLine = -1;
+    m_contentHeight = 0;
+    for (FlowWord &w : m_words)
+        place(w);
+    updateRange();
+}
+
+void _WordFlowView::updateRange()
+{
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(m_rowHeight);
@@ -117,20 +188,18 @@ void _WordFlowView::resizeEvent(QResizeEvent *event)
     if (viewport()->width() != m_laidOutWidth)
         layoutWords();
     else
-        verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+        updateRange();
 }
 
 void _WordFlowView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange && font().family() != m_font.family()) {
-        // The theme's family came (through the style sheet): the words are measured again.
+        // The theme's family came (through the style sheet): the words are taken again
+        // in it, from the top.
         m_font.setFamily(font().family());
-        m_sprites.clear();
-        for (FlowWord &w : m_words)
-            w.width = 0;
-        m_laidOutWidth = -1;
-        layoutWords();
+        startTaking();
+        viewport()->update();
     }
 }
 
@@ -178,38 +247,6 @@ void _WordFlowView::repaintWord(int index)
     viewport()->update(wordRect(index).translated(0, -verticalScrollBar()->value()).adjusted(-2, -2, 2, 2));
 }
 
-const QPixmap *_WordFlowView::sprite(const FlowWord &word, const QRect &box, const QColor &text, const QColor &chip, qreal textTop)
-{
-    if (word.rect.width() != word.width)
-        return nullptr;
-    const qreal ratio = viewport()->devicePixelRatioF();
-    if (text.rgba() != m_spriteText || chip.rgba() != m_spriteChip || ratio != m_spriteRatio) {
-        m_sprites.clear();
-        m_spriteText = text.rgba();
-        m_spriteChip = chip.rgba();
-        m_spriteRatio = ratio;
-    }
-    auto it = m_sprites.find(word.text);
-    if (it != m_sprites.end())
-        return &*it;
-    // A long text of many distinct words starts afresh now and then rather than keep
-    // them all (a sprite is a few kilobytes).
-    constexpr qsizetype kMostSprites = 2048;
-    if (m_sprites.size() >= kMostSprites)
-        m_sprites.clear();
-    QPixmap pixmap(QSize(box.width(), box.height()) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        card_frame::paint(p, QRect(QPoint(0, 0), box.size()), chip, Qt::transparent, 6);
-        p.setFont(m_font);
-        p.setPen(text);
-        p.drawText(QPointF(kPaddingX, textTop + QFontMetricsF(m_font).ascent()), word.text);
-    }
-    return &*m_sprites.insert(word.text, pixmap);
-}
-
 void _WordFlowView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
@@ -234,6 +271,7 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
         const QRect box = w.rect.translated(0, -offset).adjusted(1, 1, -1, -1);
         // Each word is a small button: a faint chip, brighter under the mouse or pressed.
         const QColor &fill = i == m_pressed ? pressed : (i == m_hovered || i == m_focused) ? lit : chip;
+        const QString word = viewOf(w).toString();
         if (i == m_bouncing || (i == m_focused && hasFocus())) {
             // The word taken or focused is drawn as a path (it shrinks a little and
             // back while the tap is taken; the focus outlines it).
@@ -257,21 +295,22 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
                 p.drawRoundedRect(round, 6, 6);
             }
             p.setPen(text);
-            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
+            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
             p.restore();
             continue;
         }
-        // A word at rest is copied from its sprite.
-        if (&fill == &chip) {
-            if (const QPixmap *drawn = sprite(w, box, text, chip, top)) {
-                p.drawPixmap(box.topLeft(), *drawn);
-                continue;
-            }
-        }
-        // The others copy the chip's cached corners and fill its sides: a rounded path
-        // per word would cost most of the frame.
+        // The chip copies its cached corners and fills its sides (a rounded path per
+        // word would cost most of the frame); the text is drawn on it, nothing kept.
         card_frame::paint(p, box, fill, Qt::transparent, 6);
-        p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), w.text);
+        if (box.width() < widthOf(w) - 2) {
+            // Wider than the box: cut at its edge.
+            p.save();
+            p.setClipRect(box);
+            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
+            p.restore();
+        } else {
+            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
+        }
     }
 }
 

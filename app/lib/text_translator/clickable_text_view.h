@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QPixmap>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -13,14 +12,22 @@
 
 #include <vector>
 
-// The scrolling surface of the words.
+// The scrolling surface of the words. A long text is taken in slices of a few
+// milliseconds each, one event apiece (split, measured and placed), so that the words at
+// the top are there at once and the interface thread is never held for long; the words
+// are kept as places in the lines, measured once per distinct word.
 class _WordFlowView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // The most one slice of the text takes before the next event may run.
+    static constexpr int kSliceMs = 3;
+
     explicit _WordFlowView(const QStringList &lines, QWidget *parent = nullptr);
 
+    // The words taken in so far (every word once the text is complete).
     int wordCount() const { return int(m_words.size()); }
-    const QString &wordAt(int index) const { return m_words[std::size_t(index)].text; }
+    bool isComplete() const { return m_nextLine >= m_lines.size(); }
+    QString wordAt(int index) const { return viewOf(m_words[std::size_t(index)]).toString(); }
     // The word's box in content coordinates (before scrolling).
     QRect wordRect(int index) const { return m_words[std::size_t(index)].rect; }
     // The line of the text the word comes from.
@@ -31,10 +38,14 @@ public:
     // The word under a viewport point; -1 for none.
     int wordAtPoint(const QPoint &viewportPoint) const;
     int focusedWord() const { return m_focused; }
+    // How many different words the text has taken in so far.
+    int distinctWordCount() const { return int(m_widths.size()); }
 
 signals:
     // A word was tapped (after its bounce) or chosen with the keyboard.
     void activated(int index);
+    // The whole text has been taken in.
+    void completed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,26 +62,40 @@ protected:
 
 private:
     struct FlowWord {
-        QString text;
-        int line;
-        int width; // the text with its padding
+        qint32 line;
+        qint32 start;
+        qint32 length;
+        qint32 distinct; // its index among the distinct words (their widths)
         QRect rect;
     };
+    QStringView viewOf(const FlowWord &word) const { return QStringView(m_lines.at(word.line)).mid(word.start, word.length); }
+    int widthOf(const FlowWord &word) const { return m_widths[std::size_t(word.distinct)]; }
+    // Takes in the next slice of the text; schedules the one after it.
+    void takeSlice();
+    void startTaking();
+    void queueSlice();
+    // Places the word after those placed before it, at the laid-out width.
+    void place(FlowWord &word);
+    // Places every word again, from the first, at the viewport's width.
     void layoutWords();
+    void updateRange();
     void repaintWord(int index);
     int firstWordBelow(int y) const;
-    // The word at rest (its faint chip and its text) drawn once: words repeat, and a
-    // scrolled frame copies each word in sight instead of drawing a frame and shaping a
-    // text for it. Null for a word cut to the box's width (drawn as it is).
-    const QPixmap *sprite(const FlowWord &word, const QRect &box, const QColor &text, const QColor &chip, qreal textTop);
 
+    QStringList m_lines;
     QFont m_font;
-    QHash<QString, QPixmap> m_sprites;
-    // What the sprites were drawn with: other colours or another pixel ratio draw them anew.
-    QRgb m_spriteText = 0;
-    QRgb m_spriteChip = 0;
-    qreal m_spriteRatio = 0;
     std::vector<FlowWord> m_words;
+    // The distinct words (views into the lines) and their widths with padding.
+    QHash<QStringView, qint32> m_distinct;
+    std::vector<int> m_widths;
+    qsizetype m_nextLine = 0;
+    qsizetype m_nextPos = 0;
+    bool m_sliceQueued = false;
+    // Where the next word goes.
+    int m_placeX = 0;
+    int m_placeY = 0;
+    int m_placeLine = -1;
+    int m_blank = 0;
     int m_laidOutWidth = -1;
     int m_contentHeight = 0;
     int m_rowHeight = 0;

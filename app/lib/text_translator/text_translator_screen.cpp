@@ -14,7 +14,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,12 +147,17 @@ QStringList TextTranslator::linesOf(const QString &text)
     return text.split(QLatin1Char('\n'));
 }
 
+QString TextTranslator::wholeText() const
+{
+    return m_field->toPlainText() + m_pasteRest;
+}
+
 void TextTranslator::setReadMode(bool read)
 {
     if (read == m_readMode.value())
         return;
     if (read) {
-        m_wordView = new ClickableTextView(linesOf(m_field->toPlainText()));
+        m_wordView = new ClickableTextView(linesOf(wholeText()));
         m_column->replaceWidget(m_fieldFrame, m_wordView);
         m_fieldFrame->hide();
         m_wordView->show();
@@ -169,7 +178,7 @@ void TextTranslator::onModePressed()
         m_field->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!m_field->document()->isEmpty())
+    if (!m_field->document()->isEmpty() || isPasting())
         setReadMode(true);
 }
 
@@ -179,12 +188,33 @@ void TextTranslator::onPaste()
     m_field->setFocus(Qt::OtherFocusReason);
     if (pasted.isEmpty())
         return;
-    m_field->setPlainText(m_field->toPlainText() + QLatin1Char(' ') + pasted);
+    // One blank, then the clipboard's text after what the field holds (and what of an
+    // earlier paste is still to come). A long text goes in a piece per event: the
+    // field's document takes a piece at a time without holding the interface.
+    m_pasteRest += QLatin1Char(' ') + pasted;
+    pasteNextPiece();
+}
+
+void TextTranslator::pasteNextPiece()
+{
+    if (m_pasteRest.isEmpty())
+        return;
+    qsizetype cut = std::min(m_pasteRest.size(), kPastePiece);
+    // Never between the two halves of a character outside the basic plane.
+    if (cut < m_pasteRest.size() && m_pasteRest.at(cut - 1).isHighSurrogate())
+        ++cut;
+    QTextCursor end(m_field->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(m_pasteRest.left(cut));
+    m_pasteRest.remove(0, cut);
     m_field->moveCursor(QTextCursor::End);
+    if (!m_pasteRest.isEmpty())
+        QTimer::singleShot(0, this, &TextTranslator::pasteNextPiece);
 }
 
 void TextTranslator::onClear()
 {
+    m_pasteRest.clear();
     setReadMode(false);
     m_field->clear();
 }

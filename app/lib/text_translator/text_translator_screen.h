@@ -51,6 +51,10 @@ public:
 
     // The lines the word view shows for a text.
     static QStringList linesOf(const QString &text);
+    // True while a long paste is still going into the field, a piece per event.
+    bool isPasting() const { return !m_pasteRest.isEmpty(); }
+    // The most of a paste that goes into the field in one event.
+    static constexpr qsizetype kPastePiece = 4 * 1024;
 
 private:
     void onModePressed();
@@ -58,6 +62,9 @@ private:
     void onClear();
     void setReadMode(bool read);
     void refresh();
+    void pasteNextPiece();
+    // The field's text with what of a paste has still to come.
+    QString wholeText() const;
 
     QPlainTextEdit *m_field;
     BoolNotifier m_readMode{false};
@@ -69,4 +76,5 @@ private:
     IconLabelButton *m_modeButton;
     IconLabelButton *m_pasteButton;
     IconLabelButton *m_clearButton;
+    QString m_pasteRest;
 };

@@ -352,4 +352,58 @@ TEST_F(CommentsSheet, LooksInTheLightTheme)
     window.useTheme(AppTheme::Dark);
 }
 
+// A document with a field of the wrong type is left out: the rest of its page and the
+// pages after it still show, and no loading row stays.
+TEST_F(CommentsSheet, AnUnreadableCommentOrReplyLeavesTheRestShown)
+{
+    seedComments(14);
+    seedReplies(QStringLiteral("c00"), 3);
+    const auto wrong = [&](const QString &path, const char *key, const QVariant &value) {
+        QVariantMap data = stored(path).data;
+        data.insert(QLatin1String(key), value);
+        seed({{path, data}});
+    };
+    wrong(post + QStringLiteral("/answers/c03"), "content", i64(42));
+    wrong(post + QStringLiteral("/answers/c12"), "author", QVariantList{QStringLiteral("x")});
+    wrong(post + QStringLiteral("/answers/c00/responses/r01"), "content", true);
+    open();
+    ASSERT_EQ(sheet->shownPage(), QStringLiteral("list"));
+    for (int round = 0; round < 4 && sheet->cubit()->hasMore(); ++round) {
+        QScrollBar *bar = sheet->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        waitUntil([&] { return !sheet->cubit()->hasMore() && !sheet->cubit()->state().isLoading; });
+    }
+    EXPECT_FALSE(sheet->cubit()->hasMore());
+    EXPECT_FALSE(sheet->cubit()->state().isLoading);
+    const QStringList ids = shownIds();
+    EXPECT_EQ(ids.size(), 12);
+    EXPECT_FALSE(ids.contains(QStringLiteral("c03")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("c12")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("c13")));
+
+    click(tile(0)->firstRepliesLink());
+    ASSERT_TRUE(waitUntil([&] { return tile(0)->replyTiles().size() == 2; }));
+    QStringList replies;
+    for (CommentContainer *r : tile(0)->replyTiles())
+        replies << r->comment().id;
+    EXPECT_EQ(replies, (QStringList{QStringLiteral("r00"), QStringLiteral("r02")}));
+}
+
+// A message shown while the sheet is open is drawn over it: inside its border it is
+// one colour, whatever of the sheet lies beneath.
+TEST_F(CommentsSheet, AMessageShowsAboveTheSheet)
+{
+    seedComments(2);
+    open();
+    const QImage before = window.root->grab().toImage();
+    click(tile(0)->menuButton());
+    QMenu *menu = shownMenu();
+    ASSERT_EQ(menuTexts(menu), QStringList{QStringLiteral("Report")});
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.snackText() == QStringLiteral("Your report was sent"); }));
+    ASSERT_TRUE(snackFillArea(window).intersects(QRect(sheet->mapTo(window.root.get(), QPoint()), sheet->size())));
+    expectNothingShowsThroughTheSnack(window, before, QStringLiteral("forum_message_over_comments_sheet"));
+}
+
 } // namespace

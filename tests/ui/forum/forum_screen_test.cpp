@@ -788,4 +788,46 @@ TEST_F(Forum, TheBellSubscribesToTheForumTopicOnceNotificationsAreAllowed)
     ASSERT_TRUE(waitUntil([] { return !run(backend::messaging::MessagingService::shared().topics()).contains(QStringLiteral("chechen")); }));
 }
 
+// The floating message is drawn over whatever lies beneath it, the add button too:
+// inside its border it is one colour.
+TEST_F(Forum, AMessageShowsAboveTheAddButton)
+{
+    seedThread();
+    open();
+    QAbstractButton *add = screen->addButton();
+    ASSERT_TRUE(add->isVisible());
+    const QImage before = window.root->grab().toImage();
+    MyContextMenu *menu = rightClick(rowOf(QStringLiteral("pE")), QPoint(40, 30));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries(), QStringList{QStringLiteral("Report")});
+    QWidget *entry = menu->childAt(menu->rect().center());
+    ASSERT_NE(entry, nullptr);
+    click(entry);
+    ASSERT_TRUE(waitUntil([&] { return window.snackText() == QStringLiteral("Your report was sent"); }));
+    ASSERT_TRUE(snackFillArea(window).intersects(QRect(add->mapTo(window.root.get(), QPoint()), add->size())));
+    expectNothingShowsThroughTheSnack(window, before, QStringLiteral("forum_message_over_add_button"));
+}
+
+// A direction mark in a post reorders its own line only: the next line the author wrote
+// reads as written, drawn exactly as the same line after a plain one.
+TEST_F(Forum, ADirectionMarkInAPostStaysInItsLine)
+{
+    const qint64 at = (QDateTime::currentMSecsSinceEpoch() - 5 * 60000) * 1000;
+    const auto post = [at](const QString &content) {
+        return QVariantMap{{QStringLiteral("content"), content}, {QStringLiteral("createdAt"), timestampValue(at)},
+                           {QStringLiteral("likes"), i64(0)}, {QStringLiteral("nbComments"), i64(0)},
+                           {QStringLiteral("authorEmail"), kZarema.email}, {QStringLiteral("author"), kZarema.name}};
+    };
+    // The override shows "abc" as "cba": both posts look alike where they are isolated.
+    seed({{kPosts + QStringLiteral("/rtlOverride"), post(QStringLiteral("\u202Eabc\nsecond line"))},
+          {kPosts + QStringLiteral("/rtlPlain"), post(QStringLiteral("cba\nsecond line"))}});
+    open();
+    PostWidget *marked = card(rowOf(QStringLiteral("rtlOverride")));
+    PostWidget *plain = card(rowOf(QStringLiteral("rtlPlain")));
+    ASSERT_TRUE(marked && plain);
+    ASSERT_EQ(marked->size(), plain->size());
+    saveScreenshot(window.root.get(), QStringLiteral("forum_rtl_override_post"));
+    EXPECT_EQ(marked->grab().toImage(), plain->grab().toImage());
+}
+
 } // namespace

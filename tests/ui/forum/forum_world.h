@@ -17,8 +17,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QImage>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace forum_test {
@@ -81,6 +84,41 @@ public:
     ScaffoldMessenger *messenger = nullptr;
     router::RootNavigator *navigator = nullptr;
 };
+
+// Where the snack bar shown now is plain fill (inside its border, past its icon and
+// text), in the window's coordinates; empty when none shows.
+inline QRect snackFillArea(const Window &window)
+{
+    QFrame *snack = window.messenger->currentSnackBar();
+    if (!snack || !snack->isVisible())
+        return {};
+    QRect inner = snack->rect().adjusted(20, 4, -20, -4);
+    if (auto *text = snack->findChild<QLabel *>(QStringLiteral("snackBarText")))
+        inner.setLeft(std::max(inner.left(), text->x() + text->fontMetrics().horizontalAdvance(text->text()) + 8));
+    return QRect(snack->mapTo(window.root.get(), inner.topLeft()), inner.size());
+}
+
+// The colours of the image inside the area.
+inline QSet<QRgb> coloursIn(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> colours;
+    const qreal ratio = image.devicePixelRatio();
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            colours.insert(image.pixel(int(x * ratio), int(y * ratio)));
+    return colours;
+}
+
+// What lay beneath the snack bar's fill before it showed (`before`, more than one
+// colour) does not show through it: the fill is one colour now. Saves a screenshot.
+inline void expectNothingShowsThroughTheSnack(const Window &window, const QImage &before, const QString &screenshot)
+{
+    const QRect area = snackFillArea(window);
+    ASSERT_FALSE(area.isEmpty());
+    ASSERT_GT(coloursIn(before, area).size(), 1) << "nothing lies beneath the message";
+    testing_support::saveScreenshot(window.root.get(), screenshot);
+    EXPECT_EQ(coloursIn(window.root->grab().toImage(), area).size(), 1);
+}
 
 // Types any text (Cyrillic too) into the widget as key presses.
 inline void typeText(QWidget *widget, const QString &text)

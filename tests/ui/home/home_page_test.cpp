@@ -12,6 +12,7 @@
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/scaffold_messenger.h"
+#include "lib/forum/screens/forum_screen.h"
 #include "lib/home/push_navigation.h"
 #include "lib/home/screens/homepage.h"
 #include "lib/home/widgets/category_widget.h"
@@ -55,6 +56,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcoro/qcorosignal.h>
 
@@ -359,6 +361,72 @@ TEST_F(HomeScreen, MessagesOpenedWhileAnotherTabShowsAreNotHandled)
     EXPECT_NE(homeShown(), nullptr);
 }
 
+struct BackCase {
+    const char *name;
+    QStringList words;   // what the push tool is given
+    QString location;    // the page that opens over the tab shell
+    const char *back;    // its back control
+    bool commentsSheet;  // the post's comments come over it first
+};
+
+// A desktop window has no system back gesture: a page that a message opened over the
+// tab shell is left with the mouse, back to the shell as it was.
+TEST_F(HomeScreen, APageOpenedByAMessageIsLeftWithTheMouse)
+{
+    auto *shell = new TabScreen(root->registry().lookup<TabBloc>());
+    navigator->pushPage(shell, QStringLiteral("/tab"));
+    auto homeShown = [&] { return qobject_cast<HomePage *>(shell->desktop()->currentPage()); };
+    ASSERT_TRUE(waitUntil([&] { return homeShown() && homeShown()->isListening(); }));
+
+    // Inside the shell the rail leads elsewhere: the forum shows no back control there.
+    RailDestination *forumTab = shell->desktop()->rail()->destination(1);
+    QTest::mouseClick(forumTab, Qt::LeftButton, {}, forumTab->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return shell->desktop()->currentPage()->objectName() == QStringLiteral("ForumScreen"); }));
+    auto *tabForum = qobject_cast<ForumScreen *>(shell->desktop()->currentPage());
+    ASSERT_NE(tabForum, nullptr);
+    EXPECT_FALSE(tabForum->backButton()->isVisible());
+    RailDestination *homeTab = shell->desktop()->rail()->destination(0);
+    QTest::mouseClick(homeTab, Qt::LeftButton, {}, homeTab->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return homeShown() && homeShown()->isListening(); }));
+    // The pages switched away from are gone (and with them their listening).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const std::vector<BackCase> cases = {
+        {"forum", {"type=2"}, QStringLiteral("/forum"), "forumBack", false},
+        {"one post", {"type=3", "questionId=seedPostMarsha"}, QStringLiteral("/forum/seedPostMarsha"), "forumBack", true},
+        {"poems", {"type=1"}, QStringLiteral("/poems"), "poemsBack", false},
+    };
+    for (const BackCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pushOpened(c.words).exitCode, 0);
+        const QString first = c.commentsSheet ? QStringLiteral("commentsSheet") : c.location;
+        ASSERT_TRUE(waitUntil([&] { return topLocation() == first; })) << topLocation().toStdString();
+        navigator->finishTransition();
+        if (c.commentsSheet) {
+            // The sheet goes with a click beside it, on the dimmed page.
+            QWidget *barrier = navigator->findChild<QWidget *>(QStringLiteral("routeBarrier"));
+            ASSERT_NE(barrier, nullptr);
+            QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+            ASSERT_TRUE(waitUntil([&] { return topLocation() == c.location; })) << topLocation().toStdString();
+        }
+        QWidget *page = navigator->top()->content();
+        auto *back = page->findChild<QAbstractButton *>(QLatin1String(c.back));
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->isVisible());
+        if (c.location == QLatin1String("/forum"))
+            saveScreenshot(root.get(), QStringLiteral("home_pushed_forum_back"));
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        navigator->finishTransition();
+        QStringList opened;
+        for (int i = 0; i < navigator->depth(); ++i)
+            opened << navigator->routeAt(i)->name();
+        EXPECT_EQ(topLocation(), QStringLiteral("/tab")) << opened.join(u' ').toStdString();
+        EXPECT_NE(homeShown(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitUntil([&] { return homeShown() && homeShown()->isListening(); }));
+    }
+}
+
 } // namespace
 
 namespace {
@@ -609,6 +677,23 @@ TEST_F(DailyCards, AFailedReadSaysSoAndTheNextBuildReadsAgain)
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), localization::tr(QStringLiteral("failedToLoad")));
     saveScreenshot(root.get(), QStringLiteral("home_daily_failed"));
+
+    engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
+    plugins::FirestorePlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("FirestorePlugin")));
+    daily->refresh();
+    ASSERT_TRUE(waitUntil([&] { return daily->shown() == DailyWidget::Shown::Cards; }));
+    EXPECT_EQ(cards<DailyKic>(daily).size(), 1);
+}
+
+// Not only the back end's own refusals: with no store to ask at all the read fails as
+// well, says so, and a later build reads again.
+TEST_F(DailyCards, AFailureOfAnotherKindSaysSoAndTheNextBuildReadsAgain)
+{
+    putDailyDocuments({{"b", kProverb}});
+    engine::MethodChannel(QString(channels::kFirestore)).setMethodCallHandler(nullptr);
+    DailyWidget *daily = openDaily();
+    EXPECT_EQ(daily->shown(), DailyWidget::Shown::Failed);
+    EXPECT_FALSE(daily->isReading());
 
     engine::BasicPluginRegistry registry(engine::Engine::instance()->messenger(), nullptr);
     plugins::FirestorePlugin::registerWithRegistrar(registry.registrarForPlugin(QStringLiteral("FirestorePlugin")));

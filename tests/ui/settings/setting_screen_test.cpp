@@ -215,6 +215,35 @@ TEST_F(SettingsPage, AChangedNameLandsInTheDocumentAndTheAccountAndShowsAtOnce)
     EXPECT_EQ(stored(QStringLiteral("users/") + kZarema.email).data.value(QStringLiteral("username")).toString(), QStringLiteral("Zara"));
 }
 
+// The settings page goes while the change runs: the name changed all the same, and the
+// next card shows it.
+TEST_F(SettingsPage, ANameChangedAfterItsCardIsGoneShowsOnTheNextCard)
+{
+    signIn(kZarema);
+    seed({{QStringLiteral("users/") + kZarema.email, userDocument(kZarema, 0, 0, 0)}});
+    SettingScreen *screen = open();
+    QLineEdit *field = openNameDialog(screen->profileCard());
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    const QString name = QStringLiteral("Zara Gone");
+    testing_support::typeText(field, name);
+    pressChangeName();
+    // As soon as the dialogs are gone (the change has started), so is the page.
+    QPointer<SettingScreen> page = screen;
+    const QMetaObject::Connection leaving = QObject::connect(window.navigator, &router::RootNavigator::routesChanged, [&] {
+        if (page && window.navigator->top() && window.navigator->top()->content() == page)
+            delete page.data();
+    });
+    answerDialog(window, QStringLiteral("changeNameConfirmation"), QStringLiteral("changeNameConfirmationYes"));
+    const bool gone = waitUntil([&] { return page.isNull(); });
+    QObject::disconnect(leaving);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(waitUntil([&] { return stored(QStringLiteral("users/") + kZarema.email).data.value(QStringLiteral("username")).toString() == name; }));
+    QTest::qWait(100);
+    UserProfilContainer *next = openProfile();
+    EXPECT_EQ(next->nameLabel()->fullText(), name);
+}
+
 TEST_F(SettingsPage, WithoutAUserDocumentTheAccountChangesButTheCardKeepsItsName)
 {
     const Person lone{QStringLiteral("Lone Ranger"), QStringLiteral("lone@example.org")};

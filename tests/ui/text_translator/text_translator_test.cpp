@@ -287,7 +287,11 @@ TEST_F(Translator, LongTextIsDrawnByOneViewAndStaysTappable)
     ASSERT_TRUE(page->isReadMode());
     QCoreApplication::processEvents();
     _WordFlowView *flow = page->wordView()->flow();
+    // Taken in slices: the top is there at once, the rest follows event by event.
+    EXPECT_GT(flow->wordCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return flow->isComplete(); }));
     EXPECT_EQ(flow->wordCount(), 20001);
+    EXPECT_EQ(flow->distinctWordCount(), 9);
     EXPECT_LT(page->wordView()->findChildren<QWidget *>().size(), 10) << "no widget per word";
     testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_long_read_dark"));
     screen->useTheme(AppTheme::Light);

@@ -1,4 +1,5 @@
 #include "lib/core/models/user_favourites.h"
+#include "lib/core/utils/bidi_isolation.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
 
@@ -62,6 +63,50 @@ INSTANTIATE_TEST_SUITE_P(Utils, RemoveHttps, ::testing::Values(
     TextCase{"only the first", QStringLiteral("https://x.org/?next=https://y"), QStringLiteral("x.org/?next=https://y")},
     TextCase{"another scheme", QStringLiteral("http://example.org"), QStringLiteral("http://example.org")},
     TextCase{"not at the start", QStringLiteral("see https://x"), QStringLiteral("see https://x")}));
+
+// Marks are written as letters here: F first strong isolate, P pop directional isolate,
+// O right-to-left override, E right-to-left embedding, D pop directional formatting,
+// I right-to-left isolate.
+QString marks(const char16_t *text)
+{
+    QString s = QString::fromUtf16(text);
+    const std::pair<char16_t, char16_t> map[] = {{u'F', 0x2068}, {u'P', 0x2069}, {u'O', 0x202E}, {u'E', 0x202B}, {u'D', 0x202C}, {u'I', 0x2067}};
+    for (const auto &[letter, mark] : map)
+        s.replace(QChar(letter), QChar(mark));
+    return s;
+}
+
+struct IsolateCase {
+    const char *what;
+    const char16_t *input;
+    const char16_t *expected;
+};
+
+class Isolation : public ::testing::TestWithParam<IsolateCase> {};
+TEST_P(Isolation, EachParagraphIsClosedAndWrapped)
+{
+    EXPECT_EQ(isolatedText(marks(GetParam().input)), marks(GetParam().expected));
+}
+INSTANTIATE_TEST_SUITE_P(Display, Isolation, ::testing::Values(
+    IsolateCase{"left-to-right text as it is", u"RTL: abc.exe test", u"RTL: abc.exe test"},
+    IsolateCase{"Cyrillic as it is", u"Муха ду хьал?", u"Муха ду хьал?"},
+    IsolateCase{"empty", u"", u""},
+    IsolateCase{"an override closed inside", u"RTL: Oabc.exe test", u"FRTL: Oabc.exe testDP"},
+    IsolateCase{"a closed override stays", u"aObcDd", u"FaObcDdP"},
+    IsolateCase{"nested, closed in reverse order", u"aEbIc", u"FaEbIcPDP"},
+    IsolateCase{"a pop of an isolate never opened is dropped", u"aPbOc", u"FabOcDP"},
+    IsolateCase{"a pop of an isolate closes what it holds", u"IaObPc", u"FIaObPcP"},
+    IsolateCase{"a pop of an embedding does not close an isolate", u"IaDb", u"FIaDbPP"},
+    IsolateCase{"each paragraph on its own", u"Oabc\nsecond line", u"FOabcDP\nFsecond lineP"},
+    IsolateCase{"an empty line stays empty", u"Oa\n\nb", u"FOaDP\n\nFbP"},
+    IsolateCase{"right-to-left letters are wrapped", u"\u05D0\u05D1 x", u"F\u05D0\u05D1 xP"}));
+
+TEST(Display, AnElidedLineKeepsItsEllipsisOutside)
+{
+    EXPECT_EQ(isolatedLine(marks(u"Oabc\u2026"), true), marks(u"FOabcDP\u2026"));
+    EXPECT_EQ(isolatedLine(marks(u"Oabc\u2026"), false), marks(u"FOabc\u2026DP"));
+    EXPECT_EQ(isolatedLine(QStringLiteral("plain\u2026"), true), QStringLiteral("plain\u2026"));
+}
 
 TEST(Utils, SnackBarsWithoutAHostShowNothingAndDoNotFail)
 {

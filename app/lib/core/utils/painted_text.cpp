@@ -1,5 +1,7 @@
 #include "lib/core/utils/painted_text.h"
 
+#include "lib/core/utils/bidi_isolation.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -192,7 +194,9 @@ void PaintedText::paintEvent(QPaintEvent *)
         y = (height() - total) / 2;
     else if (m_alignment & Qt::AlignBottom)
         y = height() - total;
-    for (const QString &line : laid.lines) {
+    for (qsizetype i = 0; i < laid.lines.size(); ++i) {
+        // Drawn as an isolate: no direction mark of the text reorders the ellipsis.
+        const QString line = isolatedLine(laid.lines[i], laid.elided && i == laid.lines.size() - 1);
         const double w = metrics.horizontalAdvance(line);
         double x = 0;
         if (m_alignment & Qt::AlignHCenter)

@@ -20,9 +20,11 @@ constexpr int kIconSize = 20;
 constexpr int kBorder = 1;
 constexpr int kBottomGap = 12;
 
-QString rgba(QColor c, double opacity)
+// `over` at that opacity laid on `under`, as one opaque colour.
+QColor blended(const QColor &under, const QColor &over, double opacity)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+    const auto mix = [opacity](float a, float b) { return a + (b - a) * float(opacity); };
+    return QColor::fromRgbF(mix(under.redF(), over.redF()), mix(under.greenF(), over.greenF()), mix(under.blueF(), over.blueF()));
 }
 } // namespace
 
@@ -83,8 +85,13 @@ void ScaffoldMessenger::showAppSnackBar(const QString &text, _SnackType type)
     auto *snack = new QFrame(this);
     snack->setObjectName(QStringLiteral("snackBar"));
     snack->setProperty("snackType", int(type));
+    // The tint is mixed into the page colour here rather than left translucent: the snack
+    // bar floats over sheets and buttons, and nothing beneath may show through it.
+    const QColor fill = blended(palette().color(QPalette::Window), accent, opacity);
+    const QColor border = blended(fill, accent, 0.15);
+    snack->setAttribute(Qt::WA_StyledBackground);
     snack->setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                             .arg(rgba(accent, opacity), rgba(accent, 0.15)));
+                             .arg(fill.name(), border.name()));
     auto *row = new QHBoxLayout(snack);
     row->setContentsMargins(14, kInnerPadding, 14, kInnerPadding);
     row->setSpacing(10);

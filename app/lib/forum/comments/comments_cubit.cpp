@@ -1,5 +1,6 @@
 #include "lib/forum/comments/comments_cubit.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QSet>
 
@@ -16,6 +17,20 @@ QSet<QString> idsOf(const QList<Comment> &comments)
     for (const Comment &c : comments)
         ids.insert(c.id);
     return ids;
+}
+
+// A comment (no parent comment id) or a reply read from its document; nothing, and a
+// line in the log, for a document with a field of the wrong type.
+std::optional<Comment> readEntry(const DocumentSnapshot &document, const std::optional<QString> &parentCommentId)
+{
+    try {
+        if (parentCommentId)
+            return Comment::fromMapSubComments(document.data(), document.reference(), *parentCommentId);
+        return Comment::fromMap(document.data(), document.reference());
+    } catch (const CommentFormatException &error) {
+        qWarning().noquote() << "forum entry" << document.reference().path() << "left out:" << error.what();
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -85,7 +100,11 @@ QCoro::Task<> CommentsCubit::fetchComments()
     for (const DocumentSnapshot &d : page.docs()) {
         if (known.contains(d.id()))
             continue;
-        comments.append(Comment::fromMap(d.data(), d.reference()));
+        // A document that cannot be read is left out; the rest of its page still shows.
+        std::optional<Comment> comment = readEntry(d, {});
+        if (!comment)
+            continue;
+        comments.append(std::move(*comment));
         ++kept;
     }
     const bool wasEmpty = state().comments.isEmpty();
@@ -143,8 +162,10 @@ QCoro::Task<> CommentsCubit::fetchReplies(QString commentId)
     // Replies are kept by id: one written here is not listed again when its page comes.
     const QSet<QString> known = idsOf(replies);
     for (const DocumentSnapshot &d : page.docs()) {
-        if (!known.contains(d.id()))
-            replies.append(Comment::fromMapSubComments(d.data(), d.reference(), commentId));
+        if (known.contains(d.id()))
+            continue;
+        if (std::optional<Comment> reply = readEntry(d, commentId))
+            replies.append(std::move(*reply));
     }
     comment.replies = std::move(replies);
     publish(std::move(comments), state().isLoading, CommentsState::Change::RowChanged, row);

@@ -1,5 +1,7 @@
 #include "lib/forum/posts/post_widget.h"
 
+#include "lib/core/utils/bidi_isolation.h"
+
 #include "engine/task_helpers.h"
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/firestore_repository.h"
@@ -322,7 +324,7 @@ void PostWidget::layoutFor(int width) const
     QString date = m_post.date;
     date.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString shownDate = QFontMetricsF(fonts.date).elidedText(date, Qt::ElideRight, nameRoom);
-    laid.name = plainStaticText(shownName);
+    laid.name = plainStaticText(isolatedLine(shownName, shownName != name));
     laid.name.prepare(QTransform(), fonts.name);
     laid.date = plainStaticText(shownDate);
     laid.date.prepare(QTransform(), fonts.date);
@@ -330,7 +332,9 @@ void PostWidget::layoutFor(int width) const
     m_profile.m_date.m_shown = shownDate;
 
     // The text, shaped once for this width: its lines keep their glyphs for painting.
-    QString text = m_content.m_text;
+    // Each line the author wrote is an isolate of its own, as a paragraph would be: the
+    // lines break within one layout, and a direction mark must not run on into the next.
+    QString text = isolatedText(m_content.m_text);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     laid.content = std::make_unique<QTextLayout>(text, fonts.content);
     QTextOption option;

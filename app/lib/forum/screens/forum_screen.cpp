@@ -4,6 +4,7 @@
 #include "lib/base/confirmation_dialog.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/app_theme.h"
+#include "lib/core/utils/icons.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
@@ -19,6 +20,7 @@
 #include "lib/forum/widgets/text_block.h"
 #include "lib/routes/route_pages.h"
 #include "packages/localization/localization.h"
+#include "packages/router/root_navigator.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -168,6 +170,15 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
     m_bar->setFixedHeight(56);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(8, 0, 8, 0);
+    m_back = new QToolButton(m_bar);
+    m_back->setObjectName(QStringLiteral("forumBack"));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setIcon(appIcon(AppIcon::BackArrow, palette().color(QPalette::WindowText), 24));
+    m_back->setAccessibleName(QStringLiteral("Back"));
+    m_back->hide();
+    bar->addWidget(m_back);
     m_close = iconButton(ForumIcon::Close, QStringLiteral("forumCloseSelection"), m_bar);
     bar->addWidget(m_close);
     bar->addStretch(1);
@@ -213,6 +224,7 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
 
     m_add = new AddButton(this);
 
+    connect(m_back, &QToolButton::clicked, this, &ForumScreen::goBack);
     connect(m_close, &QToolButton::clicked, this, &ForumScreen::_toggleSelectionMode);
     connect(m_select, &QToolButton::clicked, this, &ForumScreen::_toggleSelectionMode);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
@@ -266,6 +278,7 @@ void ForumScreen::rebuildList()
 void ForumScreen::rebuild()
 {
     const bool admin = Globals::isAdmin.value_or(false);
+    m_back->setVisible(!m_selectionMode && m_pushed);
     m_close->setVisible(m_selectionMode);
     m_bell->setVisible(!m_selectionMode);
     m_select->setVisible(!m_selectionMode && admin);
@@ -353,6 +366,41 @@ void ForumScreen::placeAddButton()
     m_add->raise();
 }
 
+router::Route *ForumScreen::ownRouteOverAnother() const
+{
+    router::RootNavigator *navigator = router::RootNavigator::of(this);
+    router::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+    if (!route || route->content() != this || navigator->depth() < 2 || navigator->routeAt(0) == route)
+        return nullptr;
+    return route;
+}
+
+void ForumScreen::goBack()
+{
+    router::RootNavigator *navigator = router::RootNavigator::of(this);
+    if (router::Route *route = ownRouteOverAnother())
+        navigator->popRoute(route);
+}
+
+void ForumScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A page is shown before its route is stacked: the navigator says when it is.
+    if (router::RootNavigator *navigator = router::RootNavigator::of(this))
+        connect(navigator, &router::RootNavigator::routesChanged, this, &ForumScreen::showBackControl, Qt::UniqueConnection);
+    showBackControl();
+}
+
+void ForumScreen::showBackControl()
+{
+    // Inside the tab shell the rail leads elsewhere; a page of its own needs a way back.
+    const bool pushed = ownRouteOverAnother() != nullptr;
+    if (pushed != m_pushed) {
+        m_pushed = pushed;
+        rebuild();
+    }
+}
+
 void ForumScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -366,6 +414,7 @@ void ForumScreen::changeEvent(QEvent *event)
         const QColor ink = palette().color(QPalette::WindowText);
         for (QToolButton *button : {m_close, m_select})
             button->setIcon(forumIcon(ForumIcon(button->property("forumIcon").toInt()), ink, 24));
+        m_back->setIcon(appIcon(AppIcon::BackArrow, ink, 24));
         m_sort->setGlyph(ForumIcon::Filter, ink);
         showSelection();
     }

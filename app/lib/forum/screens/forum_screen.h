@@ -22,6 +22,9 @@ class QAbstractButton;
 class QToolButton;
 class SubscribeButton;
 class TextBlock;
+namespace router {
+class Route;
+}
 
 class ForumScreen : public QWidget {
     Q_OBJECT
@@ -48,6 +51,9 @@ public:
     QToolButton *selectButton() const { return m_select; }
     PopupMenuButton *sortButton() const { return m_sort; }
     QToolButton *closeButton() const { return m_close; }
+    // Shown while the forum is a page of its own over another one (opened by path, a
+    // push message): it returns to that page.
+    QToolButton *backButton() const { return m_back; }
     QAbstractButton *addButton() const { return m_add; }
     QAbstractButton *cancelButton() const { return m_cancel; }
     QAbstractButton *deleteButton() const { return m_delete; }
@@ -56,12 +62,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();
     void rebuildList();
     void showSelection();
     void placeAddButton();
+    // The navigator's route whose page this screen is, when another page lies beneath it;
+    // null inside the tab shell.
+    router::Route *ownRouteOverAnother() const;
+    void goBack();
+    void showBackControl();
 
     std::optional<QString> m_postId;
     FilterType m_filter = FilterType::DescendingDate;
@@ -71,6 +83,8 @@ private:
     ContextMenuController *m_menus;
 
     QWidget *m_bar;
+    QToolButton *m_back;
+    bool m_pushed = false;
     QLabel *m_title;
     SubscribeButton *m_bell;
     QToolButton *m_select;

@@ -1,6 +1,7 @@
 #include "lib/forum/widgets/text_block.h"
 
 #include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/bidi_isolation.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -158,6 +159,7 @@ const TextBlock::Lines &TextBlock::linesFor(int width) const
         if (cut && !shown.endsWith(QChar(0x2026)))
             shown = metrics.elidedText(rest + QStringLiteral(" \u2026\u2026"), Qt::ElideRight, room);
         lines.texts.last() = shown;
+        lines.elided = shown != rest;
     }
     lines.height = int(lines.texts.size()) * lineStep();
     m_lines = std::move(lines);
@@ -208,7 +210,9 @@ void TextBlock::paintEvent(QPaintEvent *)
     // Each line's text sits in the middle of its line height.
     const qreal baselineOffset = (step - metrics.height()) / 2 + metrics.ascent();
     int y = 0;
-    for (const QString &line : lines.texts) {
+    for (qsizetype i = 0; i < lines.texts.size(); ++i) {
+        // Drawn as an isolate: no direction mark of the text reorders the ellipsis.
+        const QString line = isolatedLine(lines.texts[i], lines.elided && i == lines.texts.size() - 1);
         qreal x = 0;
         if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
             const qreal w = metrics.horizontalAdvance(line);

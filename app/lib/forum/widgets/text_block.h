@@ -53,6 +53,7 @@ private:
         int width = -1;
         QList<QString> texts;
         int height = 0;
+        bool elided = false; // the last line ends with the ellipsis that stands for the rest
     };
     const Lines &linesFor(int width) const;
     int lineStep() const;

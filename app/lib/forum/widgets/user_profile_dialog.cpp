@@ -1,5 +1,6 @@
 #include "lib/forum/widgets/user_profile_dialog.h"
 
+#include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/base/confirmation_dialog.h"
 #include "lib/base/progress_indicator.h"
@@ -120,7 +121,7 @@ void UserProfileContentBox::elideName()
     font.setPixelSize(18);
     font.setWeight(QFont::DemiBold);
     const QString shown = QFontMetrics(font).elidedText(m_name, Qt::ElideRight, room);
-    m_nameLabel->setText(shown);
+    m_nameLabel->setText(isolatedLine(shown, shown != m_name));
     m_nameLabel->setToolTip(shown == m_name ? QString() : m_name);
 }
 

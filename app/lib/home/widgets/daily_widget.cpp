@@ -149,6 +149,10 @@ QCoro::Task<> DailyWidget::read(QPointer<DailyWidget> self)
             documents = std::move(data);
         } catch (const cloud_firestore::FirebaseException &error) {
             qWarning().noquote() << "daily cards not read:" << error.code() << error.message();
+        } catch (const std::exception &error) {
+            // Any other failure (no store to ask, an answer of another form) is a failed
+            // read as well: the page shows it, and the next build reads again.
+            qWarning().noquote() << "daily cards not read:" << error.what();
         }
         if (!self)
             co_return;

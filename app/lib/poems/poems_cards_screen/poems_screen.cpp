@@ -1,5 +1,6 @@
 #include "lib/poems/poems_cards_screen/poems_screen.h"
 
+#include "lib/core/utils/bidi_isolation.h"
 #include "lib/core/theme/app_theme.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
@@ -235,7 +236,8 @@ void PoemListRow::paintEvent(QPaintEvent *)
     auto drawLine = [&](const QString &line, const QFont &font, const QColor &colour) {
         const QFontMetrics metrics(font);
         if (shaping) {
-            QStaticText text(line);
+            // Each line an isolate, its ellipsis outside: a direction mark stays in its line.
+            QStaticText text(isolatedLine(line, true));
             text.setTextFormat(Qt::PlainText);
             text.prepare(QTransform(), font);
             shaped.push_back(std::move(text));

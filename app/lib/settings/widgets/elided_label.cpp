@@ -1,5 +1,7 @@
 #include "lib/settings/widgets/elided_label.h"
 
+#include "lib/core/utils/bidi_isolation.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -46,7 +48,9 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::updateShown()
 {
-    const QString shown = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, qMax(0, width() - 2));
+    const QString cut = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, qMax(0, width() - 2));
+    // An isolate: no direction mark of the name reorders its ellipsis.
+    const QString shown = isolatedLine(cut, cut != m_fullText);
     if (shown != text())
         QLabel::setText(shown);
 }

@@ -225,12 +225,14 @@ QCoro::Task<> UserProfilContainer::confirmAndChange(QPointer<UserProfilContainer
     }
     QCoro::Task<bool> changing = changeName(name);
     const bool changed = co_await std::move(changing);
+    // The name is the account's now, whether or not this card is still there to show it:
+    // the next card reads it.
+    if (changed)
+        Globals::updatedUserName = name;
     if (!card)
         co_return;
-    if (changed) {
-        Globals::updatedUserName = name;
+    if (changed)
         card->rebuild();
-    }
     Q_EMIT card->nameChangeFinished(changed);
 }
 
