@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench clean FORCE
+.PHONY: all deps configure configured build run test bench clean FORCE
 
 all: build
 
@@ -26,25 +26,41 @@ $(FLAGS_FILE): FORCE
 	@echo '$(CMAKE_FLAGS)' | cmp -s - $@ || echo '$(CMAKE_FLAGS)' > $@
 
 $(BUILD)/build.ninja: $(FLAGS_FILE) | deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(ENABLE:%=-D%=ON)
 	@touch $@
+
+# The tests and the benchmarks are options of the build (off unless asked for). Each
+# goal turns on those it needs, in the build folder's cache, and never turns one off:
+# one folder serves `make run`, `make test` and `make bench` without configuring
+# again each time, and `make run` builds the program's targets only.
+build: ENABLE := LUMIVAR_BUILD_TESTS LUMIVAR_BUILD_BENCHMARKS
+test: ENABLE := LUMIVAR_BUILD_TESTS
+bench: ENABLE := LUMIVAR_BUILD_BENCHMARKS
+
+configured: deps $(BUILD)/build.ninja
+	@for option in $(ENABLE); do \
+	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -D$$option=ON >/dev/null || exit 1; \
+	done
 
 # Configures again whatever the state of the build folder.
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	@echo '$(CMAKE_FLAGS)' > $(FLAGS_FILE)
 
-build: deps $(BUILD)/build.ninja
+# Everything: the program, the tests and the benchmarks.
+build: configured
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configured
+	@cmake --build $(BUILD) -j $(JOBS) --target program
 	@./scripts/run-app $(BUILD)
 
-test: build
+test: configured
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	@cmake --build $(BUILD) --target run_benchmarks
+bench: configured
+	@cmake --build $(BUILD) -j $(JOBS) --target run_benchmarks
 
 clean:
 	@rm -rf $(BUILD)

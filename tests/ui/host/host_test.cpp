@@ -1,3 +1,4 @@
+#include "backend/dictionary/dictionary_service.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "engine/view_controller.h"
@@ -12,7 +13,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLibrary>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 
 using testing_support::run;
 using testing_support::waitUntil;
@@ -94,4 +102,36 @@ TEST(Host, DelegateRestoresTheSavedFrameAndQuitsOnLastWindow)
     window->close(); // saves the frame for the next start
     QSettings settings(AppDelegate::stateFile(), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("mainWindow/frame")).toRect().size(), QSize(1234, 777));
+}
+
+// The host's plug-ins and App's embedded dictionary transport open the dictionary
+// through the back end's registry; with one back end in the process they get the same
+// service for one file. App's side is asked through the real App library, as the engine
+// loads it, by the registry function App itself calls.
+TEST(Host, AppAndHostShareOneDictionaryServicePerFile)
+{
+    using backend::dictionary::DictionaryService;
+    constexpr const char *kOpenSymbol = "_ZN7backend10dictionary17DictionaryService4openERK7QString";
+    int status = -1;
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(kOpenSymbol, nullptr, nullptr, &status),
+                                                          &std::free);
+    ASSERT_EQ(status, 0);
+    ASSERT_STREQ(demangled.get(), "backend::dictionary::DictionaryService::open(QString const&)");
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("dictionary.sqlite"));
+    const std::shared_ptr<DictionaryService> hostSide = DictionaryService::open(file);
+
+    QLibrary app(QStringLiteral(LUMIVAR_OUT_DIR "/libApp.so"));
+    ASSERT_TRUE(app.load()) << app.errorString().toStdString();
+    using Open = std::shared_ptr<DictionaryService> (*)(const QString &);
+    auto appOpen = reinterpret_cast<Open>(app.resolve(kOpenSymbol));
+    ASSERT_NE(appOpen, nullptr) << app.errorString().toStdString();
+
+    const std::shared_ptr<DictionaryService> appSide = appOpen(file);
+    EXPECT_EQ(appSide.get(), hostSide.get()) << "App holds a back end of its own";
+    // And the other way round: what App opened first, the host finds.
+    const QString other = folder.filePath(QStringLiteral("other.sqlite"));
+    const std::shared_ptr<DictionaryService> openedByApp = appOpen(other);
+    EXPECT_EQ(DictionaryService::open(other).get(), openedByApp.get());
 }

@@ -45,8 +45,8 @@ struct Written {
     bool approved = true;
     int minute = 0;
     qint64 likes = 0;
-    std::optional<QString> mediaLink;
-    std::optional<QString> socialLink;
+    std::optional<QString> mediaLink = std::nullopt;
+    std::optional<QString> socialLink = std::nullopt;
     QString publisherName = QStringLiteral("Zara");
 };
 

@@ -67,7 +67,9 @@ protected:
     QStringList ids(const Query &query)
     {
         QStringList list;
-        for (const DocumentSnapshot &d : run(query.get()).docs())
+        // Named: the loop would otherwise walk the list of a snapshot already gone.
+        const QuerySnapshot snapshot = run(query.get());
+        for (const DocumentSnapshot &d : snapshot.docs())
             list << d.id();
         list.sort();
         return list;

@@ -30,7 +30,8 @@ int distance(const C *s, qsizetype sn, const C *t, qsizetype tn)
     if (tn == 0)
         return int(sn);
     constexpr qsizetype kOnStack = 64;
-    int stack[kOnStack + 1];
+    // Zeroed for the compiler only, which cannot see that row[0..tn] is written before it is read.
+    int stack[kOnStack + 1] = {};
     std::vector<int> heap;
     int *row = stack;
     if (tn > kOnStack) {

@@ -1,0 +1,1 @@
+// The program that owns the test programs' precompiled header; it runs no test.
