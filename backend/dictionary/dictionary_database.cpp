@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -1433,6 +1437,17 @@ const SimilarIndex &DictionaryDatabase::similarIndex(const void *shapeOfTable)
         entries.push_back({QStringView(units.data() + row.offset, row.length), row.rank, row.id});
     keys.index = std::make_unique<SimilarIndex>(std::move(entries));
     keys.dataVersion = version;
+    // Reading every key filled the page cache with pages of the key index that searches
+    // seldom read again: let them go. And what the making of the trie used and let go (a
+    // text per row, the rows, the nodes' first copies) goes back to the system instead of
+    // staying resident in the heap.
+    sqlite3_db_release_memory(m_db);
+#ifdef __GLIBC__
+    entries = {};
+    rows = {};
+    units = {};
+    malloc_trim(0);
+#endif
     return *keys.index;
 }
 
