@@ -1,6 +1,7 @@
 #include "backend/dictionary/dictionary_database.h"
 
 #include "backend/dictionary/matching.h"
+#include "backend/dictionary/similar_index.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -11,6 +12,10 @@
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -99,7 +104,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, NearKeys, PieceHeld, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, PieceHeld, SimilarKeys, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -139,8 +144,9 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
     case SearchSql::TranslationScan:
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE instr(search_text, ?1) > 0 ORDER BY id LIMIT ?2").arg(qualified, table);
         break;
-    case SearchSql::NearKeys:
-        sql = QStringLiteral("SELECT deletions, keys FROM %1_near WHERE variant_hash = ?1").arg(table);
+    case SearchSql::SimilarKeys:
+        // Every entry's key and rank, read from the key index alone, for the trie of keys.
+        sql = QStringLiteral("SELECT search_key, ord, id FROM %1 WHERE search_key > ''").arg(table);
         break;
     case SearchSql::PieceHeld:
         sql = QStringLiteral("SELECT 1 FROM %1_pieces WHERE piece = ?1").arg(table);
@@ -274,7 +280,7 @@ qint64 unzigzag(quint64 value)
     return qint64(value >> 1) ^ -qint64(value & 1);
 }
 
-// Reads the numbers of an id list or a near-key record; one cut short (a damaged file)
+// Reads the numbers of an id list; one cut short (a damaged file)
 // reads as ended, never past its bytes.
 class RecordReader {
 public:
@@ -301,19 +307,6 @@ public:
         }
         return value;
     }
-    // Copies `count` units into `out`; false when fewer bytes are left.
-    bool units(char16_t *out, quint64 count)
-    {
-        if (quint64(m_end - m_at) < count * 2) {
-            m_failed = true;
-            m_at = m_end;
-            return false;
-        }
-        for (quint64 i = 0; i < count; ++i, m_at += 2)
-            out[i] = char16_t(m_at[0] | (m_at[1] << 8));
-        return true;
-    }
-
 private:
     const unsigned char *m_at;
     const unsigned char *m_end;
@@ -344,111 +337,6 @@ QList<qint64> readIds(const unsigned char *data, int size, int cap)
         ids.append(ids.isEmpty() ? unzigzag(value) : ids.last() + qint64(value));
     }
     return ids;
-}
-
-// The near-key index of the similar-word search: one row per hash of a deletion
-// variant, holding every key reached by a variant of that hash. A key's record there:
-//   the unit deleted to make the variant plus one (0: the key itself), the key's length
-//   in UTF-16 units, its units (little end first), the number of entries kept with it
-//   and those entries, at most kSimilarCap of them in list order: each as the distance
-//   of its rank from the rank before (the first rank whole) and its id zigzag-coded.
-// The unit deleted tells the variant again, so keys of another variant of the same hash
-// are told apart; the entries kept are the only ones of the key a search can return.
-constexpr quint64 kHashStart = 0xcbf29ce484222325ull;
-// 64-bit FNV-1a over the units: the same on every build and every run.
-quint64 hashUnits(quint64 hash, QStringView units)
-{
-    for (const QChar c : units) {
-        hash = (hash ^ (c.unicode() & 0xff)) * 0x100000001b3ull;
-        hash = (hash ^ (c.unicode() >> 8)) * 0x100000001b3ull;
-    }
-    return hash;
-}
-qint64 variantHash(QStringView variant)
-{
-    return qint64(hashUnits(kHashStart, variant));
-}
-// The hash of the text with unit `at` deleted.
-qint64 variantHashWithout(QStringView text, qsizetype at)
-{
-    return qint64(hashUnits(hashUnits(kHashStart, text.left(at)), text.mid(at + 1)));
-}
-// Each row also tells which deletions of its variant are variants in the index (bit i:
-// the deletion of unit i, for the first 64 units): a deletion whose bit is clear need not
-// be looked up. Its bits are those of every variant of the row's hash, so another variant
-// of the same hash only sets more of them.
-constexpr qsizetype kDeletionBits = 64;
-
-// The term and every text made by deleting up to `depth` of its units, each once, level
-// by level, with their hashes: the similar search looks each up. They are views of one
-// buffer, so no variant is a text of its own.
-class DeletionViews {
-public:
-    DeletionViews(QStringView term, int depth)
-    {
-        const std::size_t n = std::size_t(term.size());
-        // Room for every deletion made, so the buffer is never moved while it is read.
-        m_units.reserve(n + n * n + (depth > 1 ? n * n * n : 0));
-        m_units.insert(m_units.end(), term.utf16(), term.utf16() + n);
-        m_views.push_back({0, qsizetype(n), variantHash(term), 0, 0});
-        m_levelEnds.push_back(1);
-        for (int level = 0; level < depth; ++level) {
-            const std::size_t from = level == 0 ? 0 : m_levelEnds[std::size_t(level) - 1];
-            const std::size_t to = m_levelEnds[std::size_t(level)];
-            const std::size_t first = m_views.size();
-            for (std::size_t v = from; v < to; ++v) {
-                const Variant source = m_views[v];
-                for (qsizetype at = 0; at < source.length && source.length > 1; ++at) {
-                    // Deleting any unit of a run of equal units gives one text.
-                    if (at > 0 && m_units[std::size_t(source.offset + at)] == m_units[std::size_t(source.offset + at - 1)])
-                        continue;
-                    const auto offset = qsizetype(m_units.size());
-                    const char16_t *units = m_units.data() + source.offset;
-                    m_units.insert(m_units.end(), units, units + at);
-                    m_units.insert(m_units.end(), units + at + 1, units + source.length);
-                    const QStringView made(m_units.data() + offset, source.length - 1);
-                    m_views.push_back({offset, made.size(), variantHash(made), v, at});
-                }
-            }
-            // Deletions made in another order give the same text: each is kept once.
-            std::sort(m_views.begin() + qsizetype(first), m_views.end(), [this](const Variant &a, const Variant &b) {
-                return a.hash != b.hash ? a.hash < b.hash : view(a) < view(b);
-            });
-            const auto end = std::unique(m_views.begin() + qsizetype(first), m_views.end(), [this](const Variant &a, const Variant &b) {
-                return a.hash == b.hash && view(a) == view(b);
-            });
-            m_views.erase(end, m_views.end());
-            m_levelEnds.push_back(m_views.size());
-        }
-    }
-    std::size_t size() const { return m_views.size(); }
-    // Where the variants of `level` deletions end.
-    std::size_t levelEnd(int level) const { return m_levelEnds[std::size_t(level)]; }
-    QStringView text(std::size_t i) const { return view(m_views[i]); }
-    qint64 hash(std::size_t i) const { return m_views[i].hash; }
-    // A variant of one deletion or more: the variant it was made from, and the unit of
-    // that one deleted.
-    std::size_t parent(std::size_t i) const { return m_views[i].parent; }
-    qsizetype deleted(std::size_t i) const { return m_views[i].deleted; }
-
-private:
-    struct Variant {
-        qsizetype offset;
-        qsizetype length;
-        qint64 hash;
-        std::size_t parent;
-        qsizetype deleted;
-    };
-    QStringView view(const Variant &v) const { return QStringView(m_units.data() + v.offset, v.length); }
-    std::vector<char16_t> m_units;
-    std::vector<Variant> m_views;
-    std::vector<std::size_t> m_levelEnds;
-};
-
-// Whether deleting unit `at` of `key` gives `variant`.
-bool isDeletionOf(QStringView key, qsizetype at, QStringView variant)
-{
-    return key.size() == variant.size() + 1 && at < key.size() && key.left(at) == variant.left(at) && key.mid(at + 1) == variant.mid(at);
 }
 
 // A stored text as UTF-16. The texts of the dictionaries are mostly ASCII and Cyrillic:
@@ -870,7 +758,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 10;
+    constexpr int kSchemaVersion = 11;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -930,9 +818,6 @@ void DictionaryDatabase::createTables()
         QStringList ftsColumns;
         if (isWordTable(shape)) {
             sql += keyIndexSql(shape) + QLatin1Char(';');
-            // The near keys of each deletion variant, found by the variant's hash (see
-            // variantHash): one seek of a whole-number key per variant looked up.
-            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL);").arg(shape.name);
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_sfx (suffix TEXT NOT NULL, entry_id INTEGER NOT NULL, PRIMARY KEY (suffix, entry_id)) WITHOUT ROWID;").arg(shape.name);
         }
         if (searchedByWords(shape)) {
@@ -961,6 +846,7 @@ void DictionaryDatabase::commit()
 void DictionaryDatabase::rollback()
 {
     m_snapshot = false;
+    forgetSimilarIndexes(); // it may have been made from what is rolled back
     if (!sqlite3_get_autocommit(m_db))
         exec("ROLLBACK");
 }
@@ -1013,6 +899,7 @@ void DictionaryDatabase::insertRow(const QString &table, const QVariantMap &row)
 void DictionaryDatabase::reindex()
 {
     releaseSnapshot();
+    forgetSimilarIndexes();
     const bool ownTransaction = sqlite3_get_autocommit(m_db);
     if (ownTransaction)
         begin();
@@ -1086,81 +973,12 @@ void DictionaryDatabase::reindexTable(const QString &table)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
     if (isWordTable(shape)) {
-        exec(QStringLiteral("DELETE FROM %1_near").arg(table).toUtf8().constData());
         exec(QStringLiteral("DELETE FROM %1_sfx").arg(table).toUtf8().constData());
-        // Each key's entries in list order; a search never returns more than kSimilarCap
-        // entries, so no more of a key are kept.
-        QHash<QString, std::vector<std::pair<qint64, qint64>>> entriesOfKey; // (rank, id)
+        // Each key's entries (rank, id), for the inner entries of each key.
+        QHash<QString, std::vector<std::pair<qint64, qint64>>> entriesOfKey;
         for (const Derived &d : derived) {
             if (!d.key.isEmpty())
                 entriesOfKey[d.key].emplace_back(d.ord, d.id);
-        }
-        // Each key's record but its first number is the same for every variant: made once.
-        struct VariantOfKey {
-            qint64 hash;
-            quint32 key;
-            quint32 deleted;
-        };
-        std::vector<QByteArray> tails;
-        std::vector<QString> keyTexts;
-        tails.reserve(std::size_t(entriesOfKey.size()));
-        keyTexts.reserve(std::size_t(entriesOfKey.size()));
-        std::vector<VariantOfKey> variants;
-        for (auto it = entriesOfKey.begin(); it != entriesOfKey.end(); ++it) {
-            const QString &key = it.key();
-            auto &entries = it.value();
-            const std::size_t kept = std::min(entries.size(), std::size_t(kSimilarCap));
-            std::partial_sort(entries.begin(), entries.begin() + qsizetype(kept), entries.end());
-            QByteArray tail; // the key's length, units and entries
-            appendNumber(tail, quint64(key.size()));
-            for (const QChar c : key)
-                tail.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
-            appendNumber(tail, quint64(kept));
-            for (std::size_t i = 0; i < kept; ++i) {
-                appendNumber(tail, quint64(entries[i].first - (i ? entries[i - 1].first : 0)));
-                appendNumber(tail, zigzag(entries[i].second));
-            }
-            const auto keyIndex = quint32(tails.size());
-            tails.push_back(std::move(tail));
-            keyTexts.push_back(key);
-            variants.push_back({variantHash(key), keyIndex, 0});
-            // Very long keys (phrases) are indexed by themselves only. Deleting any unit of
-            // a run of equal units gives one variant: it is kept once, for the run's first.
-            if (key.size() > 40)
-                continue;
-            for (qsizetype at = 0; at < key.size() && key.size() > 1; ++at) {
-                if (at > 0 && key.at(at) == key.at(at - 1))
-                    continue;
-                variants.push_back({variantHash(QString(key).remove(at, 1)), keyIndex, quint32(at) + 1});
-            }
-        }
-        std::sort(variants.begin(), variants.end(), [](const VariantOfKey &a, const VariantOfKey &b) { return a.hash < b.hash; });
-        const QString insertNear = QStringLiteral("INSERT INTO %1_near (variant_hash, deletions, keys) VALUES (?1, ?2, ?3)").arg(table);
-        auto isVariant = [&](qint64 hash) {
-            const auto it = std::lower_bound(variants.cbegin(), variants.cend(), hash, [](const VariantOfKey &v, qint64 h) { return v.hash < h; });
-            return it != variants.cend() && it->hash == hash;
-        };
-        QByteArray keys;
-        quint64 deletions = 0;
-        for (std::size_t i = 0; i < variants.size(); ++i) {
-            appendNumber(keys, variants[i].deleted);
-            keys.append(tails[variants[i].key]);
-            const QString &key = keyTexts[variants[i].key];
-            const QString variant = variants[i].deleted ? QString(key).remove(qsizetype(variants[i].deleted) - 1, 1) : key;
-            for (qsizetype at = 0; at < variant.size() && at < kDeletionBits; ++at) {
-                if (!(deletions & (quint64(1) << at)) && variant.size() > 1 && isVariant(variantHashWithout(variant, at)))
-                    deletions |= quint64(1) << at;
-            }
-            if (i + 1 < variants.size() && variants[i + 1].hash == variants[i].hash)
-                continue;
-            Statement statement(prepare(insertNear));
-            statement.bind(1, variants[i].hash);
-            statement.bind(2, qint64(deletions));
-            statement.bind(3, QVariant(keys));
-            if (sqlite3_step(statement.handle) != SQLITE_DONE)
-                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-            keys.clear();
-            deletions = 0;
         }
         const QString insertSuffix = QStringLiteral("INSERT OR IGNORE INTO %1_sfx (suffix, entry_id) VALUES (?1, ?2)").arg(table);
         auto step = [this](Statement &statement) {
@@ -1565,102 +1383,78 @@ RowSet DictionaryDatabase::searchSimilar(const QString &table, const QString &ra
     const QString term = searchTerm(rawTerm);
     if (term.isEmpty())
         return {};
-    const int limit = maxDistance(term);
     const TableShape &shape = shapeOf(table);
-
-    // The entries of the near keys by distance; a key's distance depends on the key
-    // alone. The term and its one-letter deletions reach every key within one edit (a
-    // changed letter leaves both with a deletion in common, a missing or extra one makes
-    // one a deletion of the other), so the two-letter deletions are looked up only when
-    // the nearer keys give fewer than kSimilarCap entries: the farther keys cannot enter
-    // otherwise. A near key comes with its first entries in list order, as many as a
-    // search can return, so no other read is needed to rank them.
-    struct Hit {
-        qint64 ord;
-        qint64 id;
-    };
-    std::vector<Hit> near[3];
-    Q_ASSERT(limit < 3);
-    QSet<QString> keysSeen;
-    const DeletionViews variants(term, limit); // level by level
-    const std::size_t nearerVariants = variants.levelEnd(1);
-    // Which deletions of each variant looked up are variants in the index (every one, for
-    // a variant whose row was not read).
-    std::vector<quint64> deletionsHeld(variants.size(), ~quint64(0));
-    auto lookUp = [&](std::size_t from, std::size_t to) {
-        Statement lookup(searchStatement(&shape, int(SearchSql::NearKeys)));
-        QVarLengthArray<char16_t, 256> units;
-        for (std::size_t v = from; v < to; ++v) {
-            const QStringView variant = variants.text(v);
-            if (v > 0) {
-                // Made from a variant looked up before, whose row tells whether this one is in the index.
-                const qsizetype deleted = variants.deleted(v);
-                if (deleted < kDeletionBits && !(deletionsHeld[variants.parent(v)] & (quint64(1) << deleted)))
-                    continue;
-            }
-            sqlite3_reset(lookup.handle);
-            lookup.bind(1, variants.hash(v));
-            const int rc = sqlite3_step(lookup.handle);
-            if (rc == SQLITE_DONE)
-                continue; // (its deletions may still be variants: of shorter keys)
-            if (rc != SQLITE_ROW)
-                throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
-            deletionsHeld[v] = quint64(sqlite3_column_int64(lookup.handle, 0));
-            // Keys are measured where they are read (on the stack); only the near ones
-            // become texts of their own.
-            RecordReader record(static_cast<const unsigned char *>(sqlite3_column_blob(lookup.handle, 1)), sqlite3_column_bytes(lookup.handle, 1));
-            while (!record.atEnd()) {
-                const quint64 deleted = record.number();
-                const quint64 length = record.number();
-                if (length > quint64(kMaxKeyLength) * 2)
-                    break; // no key is that long: a damaged record
-                units.resize(qsizetype(length));
-                if (!record.units(units.data(), length))
-                    break;
-                const quint64 kept = record.number();
-                const QStringView key(units.data(), qsizetype(length));
-                // Another variant of the same hash reaches other keys: only this one's count.
-                const bool reached = deleted == 0 ? key == variant : isDeletionOf(key, qsizetype(deleted - 1), variant);
-                const int distance = reached ? editDistance(term, key, limit) : limit + 1;
-                bool wanted = distance <= limit;
-                if (wanted) {
-                    QString text = key.toString();
-                    wanted = !keysSeen.contains(text);
-                    if (wanted)
-                        keysSeen.insert(std::move(text));
-                }
-                qint64 ord = 0;
-                for (quint64 i = 0; i < kept && !record.failed(); ++i) {
-                    ord += qint64(record.number());
-                    const qint64 id = unzigzag(record.number());
-                    if (wanted)
-                        near[distance].push_back({ord, id});
-                }
-            }
-        }
-    };
-
-    // The first kSimilarCap hits by distance, then list order (the rank, unique).
-    auto byRank = [](const Hit &a, const Hit &b) { return a.ord < b.ord; };
-    std::vector<Hit> hits;
-    lookUp(0, nearerVariants);
-    for (int distance = 0; distance <= limit && hits.size() < std::size_t(kSimilarCap); ++distance) {
-        if (distance == 2)
-            lookUp(nearerVariants, variants.size());
-        std::vector<Hit> &found = near[distance];
-        const std::size_t need = std::size_t(kSimilarCap) - hits.size();
-        if (found.size() > need) {
-            std::nth_element(found.begin(), found.begin() + qsizetype(need), found.end(), byRank);
-            found.resize(need);
-        }
-        std::sort(found.begin(), found.end(), byRank);
-        hits.insert(hits.end(), found.begin(), found.end());
-    }
+    const std::vector<SimilarIndex::Hit> hits = similarIndex(&shape).search(term, maxDistance(term), kSimilarCap);
     QList<qint64> ids;
     ids.reserve(qsizetype(hits.size()));
-    for (const Hit &hit : hits)
+    for (const SimilarIndex::Hit &hit : hits)
         ids << hit.id;
     return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), ids);
+}
+
+const SimilarIndex &DictionaryDatabase::similarIndex(const void *shapeOfTable)
+{
+    // The trie of a table's keys is made from the rows when first asked for, and again
+    // once the keys may have changed: after this connection reindexed or rolled back (see
+    // forgetSimilarIndexes), or when another one committed, which changes the data version
+    // this connection sees. Its entries' rows are read by id, as they are now.
+    const auto &shape = *static_cast<const TableShape *>(shapeOfTable);
+    const std::size_t table = std::size_t(&shape - shapes().data());
+    qint64 version = 0;
+    {
+        Statement pragma(prepare(QStringLiteral("PRAGMA data_version")));
+        if (sqlite3_step(pragma.handle) != SQLITE_ROW)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+        version = sqlite3_column_int64(pragma.handle, 0);
+    }
+    SimilarKeys &keys = m_similar[table];
+    if (keys.index && keys.dataVersion == version)
+        return *keys.index;
+    keys.index.reset();
+    // The keys' units side by side (views into them are taken once all are read).
+    std::vector<char16_t> units;
+    struct Row {
+        std::size_t offset;
+        qsizetype length;
+        quint32 rank;
+        qint64 id;
+    };
+    std::vector<Row> rows;
+    {
+        Run read(searchStatement(&shape, int(SearchSql::SimilarKeys)));
+        int rc;
+        while ((rc = sqlite3_step(read.handle)) == SQLITE_ROW) {
+            const QString key = textOf(sqlite3_column_text(read.handle, 0), sqlite3_column_bytes(read.handle, 0));
+            rows.push_back({units.size(), key.size(), quint32(sqlite3_column_int64(read.handle, 1)), sqlite3_column_int64(read.handle, 2)});
+            units.insert(units.end(), key.utf16(), key.utf16() + key.size());
+        }
+        if (rc != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+    std::vector<SimilarIndex::Entry> entries;
+    entries.reserve(rows.size());
+    for (const Row &row : rows)
+        entries.push_back({QStringView(units.data() + row.offset, row.length), row.rank, row.id});
+    keys.index = std::make_unique<SimilarIndex>(std::move(entries));
+    keys.dataVersion = version;
+    // Reading every key filled the page cache with pages of the key index that searches
+    // seldom read again: let them go. And what the making of the trie used and let go (a
+    // text per row, the rows, the nodes' first copies) goes back to the system instead of
+    // staying resident in the heap.
+    sqlite3_db_release_memory(m_db);
+#ifdef __GLIBC__
+    entries = {};
+    rows = {};
+    units = {};
+    malloc_trim(0);
+#endif
+    return *keys.index;
+}
+
+void DictionaryDatabase::forgetSimilarIndexes()
+{
+    for (SimilarKeys &keys : m_similar)
+        keys.index.reset();
 }
 
 RowSet DictionaryDatabase::rowsByIds(sqlite3_stmt *one, sqlite3_stmt *list, const QList<qint64> &ids)

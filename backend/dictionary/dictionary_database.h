@@ -4,6 +4,7 @@
 #pragma once
 
 #include "backend/dictionary/row_set.h"
+#include "backend/dictionary/similar_index.h"
 #include "backend/dictionary/table_query.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -101,6 +103,9 @@ private:
     RowSet searchExact(const QString &table, const QString &term);
     RowSet searchTranslations(const QString &table, const QString &term, int cap);
     RowSet searchSimilar(const QString &table, const QString &term);
+    // The trie of a word table's keys, made anew when the rows may have changed.
+    const SimilarIndex &similarIndex(const void *shape);
+    void forgetSimilarIndexes();
     RowSet searchVerses(const QString &term);
     RowSet searchByRussianLabel(const QString &label);
     // The rows of the ids, in their order: read by `one` ("... WHERE id = ?1") for a few
@@ -118,6 +123,11 @@ private:
     static constexpr int kSearchKinds = 10;
     sqlite3_stmt *m_search[6][kSearchKinds] = {}; // by table, then kind
     QHash<QString, CachedStatement> m_statements;
+    struct SimilarKeys {
+        std::unique_ptr<SimilarIndex> index;
+        qint64 dataVersion = 0; // as this connection saw it when the index was made
+    };
+    SimilarKeys m_similar[6]; // by table
     quint64 m_uses = 0;
     QHash<sqlite3_stmt *, QStringList> m_columns;
     bool m_wal = false;

@@ -14,19 +14,16 @@
 //    keys beginning with the term (by key), then the rest (by what follows the term in
 //    the key); at most kExactCap rows.
 //  - translations: search texts holding the term, by id; at most kTranslationCap rows.
-//  - similar: keys within maxDistance(term) edits (Levenshtein) of the term, nearest
-//    first, then list order; at most kSimilarCap rows. Candidates come from a deletion
-//    index: each key and its one-letter deletions are stored; the term, its one-letter
-//    and (for long terms) two-letter deletions are looked up there and the true distance
-//    decides. So every key within one edit is found, and keys two edits away that this
-//    deletion scheme reaches (two letters missing or extra, a changed and a missing
-//    letter, a swap).
+//  - similar: every key within maxDistance(term) edits (Levenshtein over UTF-16 units) of
+//    the term, nearest first, then list order; at most kSimilarCap rows. The keys are
+//    walked as a trie in memory (see SimilarIndex), which finds exactly what a check of
+//    every key finds.
 //  - verses: verse texts holding the term as a whole word (see holdsWord), in book
 //    order; at most kVerseCap rows. A term without a letter finds nothing.
 //  - Russian label: first-dictionary translations holding the label, those where it
 //    stands as a whole word first; at most kLabelCap rows.
-// Headword searches use B-tree indexes only (the keys, their suffixes, their deletion
-// variants), whatever the term's length; the verse search likewise, through a table of
+// Exact headword searches use B-tree indexes only (the keys, their suffixes), whatever
+// the term's length; the verse search likewise, through a table of
 // the words of each verse text (textWords). Translation searches use the trigram
 // index for terms of three or more characters and, below that, a table of every one-
 // and two-character piece of each search text with the ids holding it (the same rows a

@@ -1,6 +1,6 @@
 // The search procedures and deep page reads on synthetic dictionaries of 10k, 100k and
 // 500k entries per source ("LUMIVAR_BENCH_SIZES" picks others), beside a plain LIKE
-// scan of the same table. Each figure is one call on the calling thread, as the worker
+// scan of the same table, and the similar words beside a banded check of every key. Each figure is one call on the calling thread, as the worker
 // runs it.
 #include "synthetic_dictionary.h"
 
@@ -56,6 +56,9 @@ QStringList terms(const Prepared &p, int kind)
             word[word.size() / 2] = QChar(u'о');
         } else if (kind == 3) { // two letters, as the dictionary screen first searches
             word = word.left(2);
+        } else if (kind == 5 && word.size() > 3) { // two edits: a letter changed, one added
+            word[word.size() / 2] = QChar(u'о');
+            word.insert(1, QChar(u'а'));
         }
         out << word;
     }
@@ -153,6 +156,109 @@ void runLinearSimilarScan(benchmark::State &state, int entries)
     state.counters["rows/call"] = double(rows) / double(state.iterations());
 }
 
+// The rule of the similar-word search as a check of every key, banded: the edit distance
+// of the term to a key within `limit`, only the cells within `limit` of the diagonal
+// computed (the others exceed it), given up once a row holds nothing within it.
+int bandedDistance(QStringView a, QStringView b, int limit)
+{
+    const int n = int(a.size()), m = int(b.size());
+    if (std::abs(n - m) > limit)
+        return limit + 1;
+    const int far = limit + 1;
+    std::vector<int> rows(2 * std::size_t(m + 2), far);
+    int *previous = rows.data(), *current = previous + m + 2;
+    for (int j = 0; j <= std::min(m, limit); ++j)
+        previous[j] = j;
+    for (int i = 1; i <= n; ++i) {
+        const int low = std::max(1, i - limit), high = std::min(m, i + limit);
+        current[low - 1] = low == 1 ? i : far;
+        int least = current[low - 1];
+        for (int j = low; j <= high; ++j) {
+            const int v = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            current[j] = std::min(v, far);
+            least = std::min(least, current[j]);
+        }
+        current[high + 1] = far;
+        if (least > limit)
+            return far;
+        std::swap(previous, current);
+    }
+    return std::min(previous[m], far);
+}
+
+// The keys of the three word sources in list order (key, id), read once per size.
+const std::vector<std::vector<std::pair<QString, qint64>>> &sourceKeys(Prepared &p)
+{
+    static std::map<const Prepared *, std::vector<std::vector<std::pair<QString, qint64>>>> all;
+    auto &keys = all[&p];
+    if (keys.empty()) {
+        for (const char *table : {"tarkun_dozazo", "dunhaver_dozazo", "custom_words"}) {
+            keys.emplace_back();
+            sqlite3_stmt *statement = nullptr;
+            const QByteArray sql = QByteArray("SELECT search_key, id FROM ") + table + " WHERE search_key > '' ORDER BY ord";
+            sqlite3_prepare_v2(p.raw, sql.constData(), -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                keys.back().emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))), sqlite3_column_int64(statement, 1));
+            sqlite3_finalize(statement);
+        }
+    }
+    return keys;
+}
+
+// The similar words of a term over the three sources by the banded check of every key.
+QList<qint64> scanSimilar(Prepared &p, const QString &raw)
+{
+    const QString term = backend::dictionary::searchTerm(raw);
+    const int limit = backend::dictionary::maxDistance(term);
+    QList<qint64> ids;
+    for (const auto &keys : sourceKeys(p)) {
+        std::vector<std::pair<int, std::size_t>> near; // distance, list order
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int distance = bandedDistance(term, keys[k].first, limit);
+            if (distance <= limit)
+                near.emplace_back(distance, k);
+        }
+        std::sort(near.begin(), near.end());
+        for (std::size_t i = 0; i < near.size() && i < std::size_t(backend::dictionary::kSimilarCap); ++i)
+            ids << keys[near[i].second].second;
+    }
+    return ids;
+}
+
+QList<qint64> similarProcedures(Prepared &p, const QString &term)
+{
+    QList<qint64> ids;
+    for (const char *procedure : {"search_tarkun_similar", "search_dunhaver_similar", "search_custom_similar"}) {
+        const QVariantMap args{{QStringLiteral("search_term"), term}};
+        const backend::dictionary::RowSet rows = p.db->callRows(QString::fromLatin1(procedure), args);
+        const int id = rows.columnIndex(u"id");
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            ids << rows.value(r, id).toLongLong();
+    }
+    return ids;
+}
+
+// The similar words of a term over the three sources, by the procedures or by the banded
+// scan beside them. Both first give every term's rows once: "differing_terms" counts the
+// terms whose rows (ids, in order) differ, so that the two figures are of equal work.
+void runSimilarThreeSources(benchmark::State &state, int entries, int kind, bool byScan)
+{
+    Prepared &p = prepared(entries);
+    const QStringList list = terms(p, kind);
+    int differing = 0;
+    qsizetype rows = 0;
+    for (const QString &term : list) {
+        const QList<qint64> procedures = similarProcedures(p, term);
+        differing += procedures != scanSimilar(p, term);
+        rows += procedures.size();
+    }
+    qsizetype i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(byScan ? scanSimilar(p, list[i++ % list.size()]) : similarProcedures(p, list[i++ % list.size()]));
+    state.counters["differing_terms"] = differing;
+    state.counters["rows/term"] = double(rows) / double(list.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +310,14 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("linear_scan_similar" + suffix).toUtf8().constData(), [n](benchmark::State &s) { runLinearSimilarScan(s, n); })
             ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        // Similar words over the three sources: headwords, one letter changed, two edits.
+        for (const auto &[kind, label] : {std::pair{0, "headword"}, std::pair{2, "one_edit"}, std::pair{5, "two_edits"}}) {
+            for (const bool byScan : {false, true}) {
+                const QString name = QString::fromLatin1(byScan ? "banded_scan_similar_three_sources/" : "similar_three_sources/") + QString::fromLatin1(label) + suffix;
+                benchmark::RegisterBenchmark(name.toUtf8().constData(), [n, kind = kind, byScan](benchmark::State &s) { runSimilarThreeSources(s, n, kind, byScan); })
+                    ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+            }
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -391,16 +391,18 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         "CREATE INDEX custom_words_key ON custom_words(search_key, ord); ");
     const char *olderLayouts[] = {
         // The first deletion index: variants with entry ids.
-        "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;",
+        "CREATE TABLE custom_words_del (variant TEXT, entry_id INTEGER); DROP TABLE custom_words_sfx; PRAGMA user_version = 1;",
         // The deletion index of distinct keys, each with its first entry and number of entries.
-        "DROP TABLE custom_words_near; CREATE TABLE custom_words_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, "
+        "CREATE TABLE custom_words_del (variant TEXT NOT NULL, key TEXT NOT NULL, first_ord INTEGER NOT NULL, "
         "first_id INTEGER NOT NULL, entries INTEGER NOT NULL, PRIMARY KEY (variant, key)) WITHOUT ROWID; PRAGMA user_version = 6;",
         // The near keys without what each row tells of its variant's deletions.
-        "DROP TABLE custom_words_near; CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL); PRAGMA user_version = 7;",
+        "CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, keys BLOB NOT NULL); PRAGMA user_version = 7;",
         // The word tables without the inner entries of each key.
         "ALTER TABLE custom_words DROP COLUMN inner_ids; ALTER TABLE tarkun_dozazo DROP COLUMN inner_ids; PRAGMA user_version = 8;",
         // The inner entries read from the table, beside the narrow key index.
         "PRAGMA user_version = 9;",
+        // The similar words found through a deletion index of the keys.
+        "CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL); PRAGMA user_version = 10;",
     };
     for (const char *olderLayout : olderLayouts) {
         const QByteArray olderBytes = (narrowKeys + QString::fromUtf8(olderLayout)).toUtf8();
@@ -435,7 +437,14 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         while (sqlite3_step(indexes) == SQLITE_ROW)
             names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
         sqlite3_finalize(indexes);
+        // Nor are the tables of older similar-word indexes.
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE name LIKE '%\\_near' ESCAPE '\\' OR name LIKE '%\\_del' ESCAPE '\\'", -1, &indexes, nullptr), SQLITE_OK);
+        QStringList leftOver;
+        while (sqlite3_step(indexes) == SQLITE_ROW)
+            leftOver << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
+        sqlite3_finalize(indexes);
         sqlite3_close(raw);
+        EXPECT_TRUE(leftOver.isEmpty()) << older << " " << leftOver.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(names, (QStringList{"custom_words_key_rows", "dunhaver_dozazo_key_rows", "tarkun_dozazo_key_rows"})) << older;
         db = std::make_unique<DictionaryDatabase>(path);
     }
@@ -651,11 +660,6 @@ TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
     }
 }
 
-// Similar words on a crowded dictionary (short headwords of few letters, many entries per
-// headword, keys at every distance): the procedure gives exactly what its deletion index
-// reaches, nearest first and then in list order, as a check of every entry finds it. Each
-// key is stored with its one-letter deletions (a long one with itself only); the term's
-// deletions of up to its largest distance are looked up there.
 // A crowded dictionary: short headwords of few letters, many entries per headword, keys
 // at every distance; letters with the palochka written in several ways and both cases of
 // Cyrillic, ids falling while the headwords do not.
@@ -694,28 +698,21 @@ void expectWholeRows(DictionaryDatabase &db, const QVariantList &rows)
 }
 
 // What a similar search of `text` gives by a check of every entry: the entries whose key
-// the deletion index reaches and whose distance is within the term's limit, nearest first
-// and then in list order, at most kSimilarCap of them. `more` tells whether more were near.
+// is within the term's distance, nearest first and then in list order, at most
+// kSimilarCap of them. `more` tells whether more were near.
 QList<qint64> similarByEveryEntry(const std::vector<Entry> &entries, const QString &text, bool *more = nullptr)
 {
     const QString t = searchTerm(cleanTerm(text));
     if (t.isEmpty())
         return {};
-    auto storedVariants = [](const QString &key) {
-        return key.size() > 40 ? QStringList{key} : deletionVariants(key, 1);
-    };
     const int limit = maxDistance(t);
-    const QStringList termVariants = deletionVariants(t, limit);
-    const QSet<QString> looked(termVariants.cbegin(), termVariants.cend());
     std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
     for (const Entry &e : entries) {
         const QString key = headwordKey(e.word);
         if (key.isEmpty())
             continue;
-        const QStringList stored = storedVariants(key);
-        const bool reached = std::any_of(stored.cbegin(), stored.cend(), [&](const QString &v) { return looked.contains(v); });
         const int distance = editDistance(t, key, limit);
-        if (reached && distance <= limit)
+        if (distance <= limit)
             all.emplace_back(distance, e.word, e.id);
     }
     std::sort(all.begin(), all.end());
@@ -792,46 +789,43 @@ TEST(SimilarSearchTest, ASimilarWordWithoutItsRowIsLeftOut)
     expectWholeRows(db, rows);
 }
 
-// The near keys are found by a hash of the variant: keys of other variants that share a
-// row of the index are told apart. Here every row holds every key; the searches still
-// give each variant's own keys. A row cut short (a damaged file) ends its keys there.
-TEST(SimilarSearchTest, KeysOfOtherVariantsInTheSameRowAreNotTaken)
+// The similar words follow the rows: after this connection's own import, and after
+// another connection (the importer, another program) committed one, even while this one
+// held a snapshot taken before.
+TEST(SimilarSearchTest, SimilarWordsFollowEveryCommit)
 {
-    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("shared-rows.sqlite"));
-    std::vector<Entry> entries = crowdedEntries();
-    entries.resize(150);
-    {
-        DictionaryDatabase db(path);
-        insertCustomWords(db, entries);
-    }
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TEMP TABLE every_key AS SELECT group_concat(keys, '') AS k FROM custom_words_near;"
-                           "UPDATE custom_words_near SET keys = CAST((SELECT k FROM every_key) AS BLOB), deletions = -1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    const QString path = QDir(testing_support::dataDirectory()).filePath(QStringLiteral("similar-commits.sqlite"));
     DictionaryDatabase db(path);
-    int found = 0;
-    for (std::size_t i = 0; i < entries.size(); i += 3) {
-        const QList<qint64> expected = similarByEveryEntry(entries, entries[i].word);
-        found += int(expected.size());
-        EXPECT_EQ(ids(db.call(QStringLiteral("search_custom_similar"), term(entries[i].word))), expected) << entries[i].word.toStdString();
-    }
-    EXPECT_GT(found, 100);
+    insertCustomWords(db, {{1, QStringLiteral("говр")}, {2, QStringLiteral("гов")}});
+    auto similar = [&](const char *text) { return ids(db.call(QStringLiteral("search_custom_similar"), term(QString::fromUtf8(text)))); };
+    EXPECT_EQ(similar("говр"), (QList<qint64>{1, 2}));
 
-    // Cut every row in the middle of a record: the keys before the cut are still read.
-    db.releaseSnapshot();
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "UPDATE custom_words_near SET keys = substr(keys, 1, length(keys) - 3);", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-    for (std::size_t i = 0; i < entries.size(); i += 3) {
-        const QList<qint64> got = ids(db.call(QStringLiteral("search_custom_similar"), term(entries[i].word)));
-        const QList<qint64> all = similarByEveryEntry(entries, entries[i].word);
-        for (qint64 id : got)
-            EXPECT_TRUE(all.contains(id)) << entries[i].word.toStdString();
+    // Written here: a new word, one gone, one changed.
+    db.begin();
+    db.insertRow(QStringLiteral("custom_words"), row({{"id", 3}, {"word", "ковр"}, {"translation", "x"}}));
+    db.insertRow(QStringLiteral("custom_words"), row({{"id", 2}, {"word", "хьоза"}, {"translation", "x"}}));
+    db.reindex();
+    db.commit();
+    EXPECT_EQ(similar("говр"), (QList<qint64>{1, 3}));
+    EXPECT_EQ(similar("хьозо"), (QList<qint64>{2}));
+    EXPECT_TRUE(db.holdsSnapshot());
+
+    // Written by another connection while this one holds its snapshot.
+    {
+        DictionaryDatabase other(path);
+        other.begin();
+        other.insertRow(QStringLiteral("custom_words"), row({{"id", 4}, {"word", "говраш"}, {"translation", "x"}}));
+        other.insertRow(QStringLiteral("custom_words"), row({{"id", 5}, {"word", "гаврш"}, {"translation", "x"}}));
+        other.reindex();
+        other.commit();
     }
+    EXPECT_EQ(similar("говра"), (QList<qint64>{1, 4, 5, 3}));
+    // And rolled back here: what the file holds is found, not what was written.
+    db.begin();
+    db.insertRow(QStringLiteral("custom_words"), row({{"id", 6}, {"word", "говри"}, {"translation", "x"}}));
+    db.reindex();
+    db.rollback();
+    EXPECT_EQ(similar("говр"), (QList<qint64>{1, 3}));
 }
 
 // Translations on a crowded dictionary: the first kTranslationCap ids (ascending) whose
