@@ -3,6 +3,7 @@
 #include "backend/dictionary/matching.h"
 #include "backend/dictionary/similar_index.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -104,7 +106,7 @@ QString columnList(const TableShape &shape, const QStringList &columns, const QS
 
 // The statement texts of the search procedures, made once per table and kind on each
 // thread (a connection is used from one thread): a search does not build its SQL again.
-enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, PieceHeld, SimilarKeys, Count };
+enum class SearchSql { Equal, KeyRange, Suffixes, ById, ByIds, Translations, TranslationScan, PieceHeld, SimilarKeys, TextSuffixes, Count };
 
 static_assert(int(SearchSql::Count) <= 10, "room for every kind of search statement");
 
@@ -150,6 +152,9 @@ const QString &searchSql(const TableShape &shape, SearchSql kind)
         break;
     case SearchSql::PieceHeld:
         sql = QStringLiteral("SELECT 1 FROM %1_pieces WHERE piece = ?1").arg(table);
+        break;
+    case SearchSql::TextSuffixes:
+        sql = QStringLiteral("SELECT ids FROM %1_text_sfx WHERE suffix >= ?1 AND suffix < ?2 LIMIT ?3").arg(table);
         break;
     case SearchSql::Count:
         break;
@@ -221,6 +226,43 @@ QString plainPrefix(const QString &pattern)
     if (head.back().isHighSurrogate() || head.back().unicode() == 0xFFFF)
         return {};
     return head;
+}
+
+// The rank of each row in list order. Lists are ordered as a database with a language
+// collation orders them: the order column compared by the Russian collation with its
+// markup tags and stress carets left out ("ке^хат" between "кемсаш" and "ког"), then
+// the column as stored (its UTF-16 units), then the id; rows without a value come last,
+// by id. A list ordered by the id itself is ranked by the id.
+std::vector<qint64> listRanks(const std::vector<qint64> &ids, const std::vector<std::optional<QString>> &values, bool byId)
+{
+    std::vector<std::size_t> order(ids.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (byId) {
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ids[a] < ids[b]; });
+    } else {
+        static const QRegularExpression ignored(QStringLiteral("<[^>]*>|\\^"));
+        QCollator collator{QLocale(QLocale::Russian)};
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(values.size());
+        for (const std::optional<QString> &value : values)
+            keys.push_back(collator.sortKey(value ? QString(*value).remove(ignored) : QString()));
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (values[a].has_value() != values[b].has_value())
+                return values[a].has_value();
+            if (values[a]) {
+                if (const int byCollation = keys[a].compare(keys[b]))
+                    return byCollation < 0;
+                if (const int byText = values[a]->compare(*values[b]))
+                    return byText < 0;
+            }
+            return ids[a] < ids[b];
+        });
+    }
+    std::vector<qint64> ranks(ids.size());
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        ranks[order[rank]] = qint64(rank);
+    return ranks;
 }
 
 QString ftsPhrase(const QString &column, const QString &term)
@@ -325,6 +367,18 @@ struct IdList {
         last = id;
     }
 };
+
+// The text suffix index of the translation searches: for every suffix of three units or
+// more (its first kMaxTermLength units) of every blank-free piece of the search texts,
+// the first kTextSuffixIds ids of the rows holding it, as an id list. A term without a
+// blank lies inside one such piece: the rows holding it are those of the suffixes that
+// begin with it, and the first ids of all of them are among the first ids of each.
+constexpr int kTextSuffixIds = 200;
+static_assert(kTranslationCap <= kTextSuffixIds && kLabelCap * 10 <= kTextSuffixIds, "every translation search is answered from the lists");
+constexpr int kMinTextSuffix = 3; // shorter terms are read from the short pieces
+// A term that begins more suffixes than this (a common piece of words) is looked for in
+// the trigram index instead, where it is met early in the rows.
+constexpr int kTextSuffixRows = 256;
 
 QList<qint64> readIds(const unsigned char *data, int size, int cap)
 {
@@ -758,7 +812,7 @@ void DictionaryDatabase::createSchema()
 {
     // The search indexes are derived from the rows: a file made by an older build gets
     // them anew.
-    constexpr int kSchemaVersion = 11;
+    constexpr int kSchemaVersion = 12;
     int version = 0;
     {
         Statement pragma(prepare(QStringLiteral("PRAGMA user_version")));
@@ -770,6 +824,8 @@ void DictionaryDatabase::createSchema()
         for (const TableShape &shape : shapes())
             drop += QStringLiteral("DROP TABLE IF EXISTS %1_del; DROP TABLE IF EXISTS %1_near; DROP TABLE IF EXISTS %1_sfx; DROP TABLE IF EXISTS %1_fts; DROP TABLE IF EXISTS %1_pieces; DROP TABLE IF EXISTS %1_words; DROP INDEX IF EXISTS %1_key;").arg(shape.name);
         exec(drop.toUtf8().constData());
+        for (const TableShape &shape : shapes())
+            exec(QStringLiteral("DROP TABLE IF EXISTS %1_text_sfx").arg(shape.name).toUtf8().constData());
         // Columns that word tables of an older file lack (before the indexes that read them).
         for (const TableShape &shape : shapes()) {
             if (!isWordTable(shape))
@@ -825,6 +881,7 @@ void DictionaryDatabase::createTables()
         } else if (hasTextSearch(shape)) {
             ftsColumns << QStringLiteral("search_text");
             sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_pieces (piece INTEGER PRIMARY KEY, ids BLOB NOT NULL);").arg(shape.name);
+            sql += QStringLiteral("CREATE TABLE IF NOT EXISTS %1_text_sfx (suffix TEXT PRIMARY KEY, ids BLOB NOT NULL) WITHOUT ROWID;").arg(shape.name);
         }
         if (!ftsColumns.isEmpty())
             sql += QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1_fts USING fts5(%2, content='%1', content_rowid='id', tokenize='trigram');")
@@ -922,34 +979,32 @@ void DictionaryDatabase::reindexTable(const QString &table)
     // holds them all, is made once afterwards instead of being changed row by row.
     if (isWordTable(shape))
         exec(QStringLiteral("DROP INDEX IF EXISTS %1_key_rows").arg(table).toUtf8().constData());
-    exec(QStringLiteral("UPDATE %1 SET ord = r.n FROM (SELECT id, row_number() OVER (ORDER BY %2 IS NULL, %2, id) - 1 AS n FROM %1) AS r WHERE %1.id = r.id")
-             .arg(table, quoted(shape.orderColumn))
-             .toUtf8()
-             .constData());
 
-    QStringList read{QStringLiteral("id"), QStringLiteral("ord"), shape.orderColumn};
+    QStringList read{QStringLiteral("id"), shape.orderColumn};
     if (isWordTable(shape))
         read << shape.keyColumn << (shape.keyFallback.isEmpty() ? shape.keyColumn : shape.keyFallback);
     read << shape.textColumns;
     struct Derived {
         qint64 id;
-        qint64 ord;
+        qint64 ord; // the rank in list order, given below
         QString lower, key, text;
     };
     std::vector<Derived> derived;
+    std::vector<std::optional<QString>> listed; // the order column of each row
     {
         Statement rows(prepare(QStringLiteral("SELECT %1 FROM %2").arg(columnList(shape, read), table)));
         while (sqlite3_step(rows.handle) == SQLITE_ROW) {
             auto text = [&](int i) {
                 return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, i)), sqlite3_column_bytes(rows.handle, i));
             };
-            Derived d{sqlite3_column_int64(rows.handle, 0), sqlite3_column_int64(rows.handle, 1), text(2).left(kMaxKeyLength).toLower(), {}, {}};
-            int next = 3;
+            listed.push_back(sqlite3_column_type(rows.handle, 1) == SQLITE_NULL ? std::nullopt : std::optional<QString>(text(1)));
+            Derived d{sqlite3_column_int64(rows.handle, 0), 0, text(1).left(kMaxKeyLength).toLower(), {}, {}};
+            int next = 2;
             if (isWordTable(shape)) {
-                const bool keyNull = sqlite3_column_type(rows.handle, 3) == SQLITE_NULL;
+                const bool keyNull = sqlite3_column_type(rows.handle, 2) == SQLITE_NULL;
                 // Markup may shorten a headword: a little more of it is read than is kept.
-                d.key = headwordKey((keyNull ? text(4) : text(3)).left(4 * kMaxKeyLength)).left(kMaxKeyLength);
-                next = 5;
+                d.key = headwordKey((keyNull ? text(3) : text(2)).left(4 * kMaxKeyLength)).left(kMaxKeyLength);
+                next = 4;
             }
             QStringList parts;
             for (; next < int(read.size()); ++next)
@@ -958,13 +1013,23 @@ void DictionaryDatabase::reindexTable(const QString &table)
             derived.push_back(std::move(d));
         }
     }
-    const QString set = QStringLiteral("lower_key = ?2") + (isWordTable(shape) ? QStringLiteral(", search_key = ?3, inner_ids = NULL") : QString())
+    {
+        std::vector<qint64> ids;
+        ids.reserve(derived.size());
+        for (const Derived &d : derived)
+            ids.push_back(d.id);
+        const std::vector<qint64> ranks = listRanks(ids, listed, shape.orderColumn == QLatin1String("id"));
+        for (std::size_t i = 0; i < derived.size(); ++i)
+            derived[i].ord = ranks[i];
+    }
+    const QString set = QStringLiteral("ord = ?5, lower_key = ?2") + (isWordTable(shape) ? QStringLiteral(", search_key = ?3, inner_ids = NULL") : QString())
         + (hasTextSearch(shape) ? QStringLiteral(", search_text = ?4") : QString());
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1").arg(table, set);
     for (const Derived &d : derived) {
         Statement statement(prepare(update));
         statement.bind(1, d.id);
         statement.bind(2, d.lower);
+        statement.bind(5, d.ord);
         if (isWordTable(shape))
             statement.bind(3, d.key);
         if (hasTextSearch(shape))
@@ -1014,8 +1079,11 @@ void DictionaryDatabase::reindexTable(const QString &table)
             }
         }
     } else if (hasTextSearch(shape)) {
-        exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild')").arg(table).toUtf8().constData());
+        // Made anew, then merged into one segment: a term is then looked up once in the
+        // trigram index, not once in each of the segments the rebuild left.
+        exec(QStringLiteral("INSERT INTO %1_fts(%1_fts) VALUES('rebuild'); INSERT INTO %1_fts(%1_fts) VALUES('optimize')").arg(table).toUtf8().constData());
         reindexShortPieces(table);
+        reindexTextSuffixes(table);
     }
 }
 
@@ -1098,6 +1166,101 @@ void DictionaryDatabase::reindexShortPieces(const QString &table)
         if (sqlite3_step(statement.handle) != SQLITE_DONE)
             throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
     }
+}
+
+void DictionaryDatabase::reindexTextSuffixes(const QString &table)
+{
+    exec(QStringLiteral("DELETE FROM %1_text_sfx").arg(table).toUtf8().constData());
+    // Read back from the table by id, so each list is ascending and of the stored text.
+    std::vector<QString> texts;
+    std::vector<qint64> ids;
+    {
+        Statement rows(prepare(QStringLiteral("SELECT id, search_text FROM %1 WHERE search_text IS NOT NULL ORDER BY id").arg(table)));
+        while (sqlite3_step(rows.handle) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(rows.handle, 0));
+            texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle, 1)), sqlite3_column_bytes(rows.handle, 1)));
+        }
+    }
+    struct Kept {
+        IdList list;
+        int count = 0;
+    };
+    QHash<QStringView, Kept> lists; // views of the texts above
+    for (std::size_t row = 0; row < texts.size(); ++row) {
+        const QStringView text(texts[row]);
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf(u' ', start);
+            if (end < 0)
+                end = text.size();
+            for (qsizetype at = start; end - at >= kMinTextSuffix; ++at) {
+                if (text.at(at).isLowSurrogate())
+                    continue;
+                QStringView suffix = text.mid(at, std::min(end - at, qsizetype(kMaxTermLength)));
+                if (suffix.back().isHighSurrogate())
+                    suffix.chop(1);
+                Kept &kept = lists[suffix];
+                if (kept.count < kTextSuffixIds && (kept.count == 0 || kept.list.last != ids[row])) {
+                    kept.list.append(ids[row]);
+                    ++kept.count;
+                }
+            }
+            start = end + 1;
+        }
+    }
+    std::vector<QStringView> suffixes;
+    suffixes.reserve(std::size_t(lists.size()));
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        suffixes.push_back(it.key());
+    std::sort(suffixes.begin(), suffixes.end());
+    const QString insert = QStringLiteral("INSERT INTO %1_text_sfx (suffix, ids) VALUES (?1, ?2)").arg(table);
+    for (const QStringView suffix : suffixes) {
+        Statement statement(prepare(insert));
+        statement.bind(1, suffix.toString());
+        statement.bind(2, QVariant(lists.value(suffix).list.bytes));
+        if (sqlite3_step(statement.handle) != SQLITE_DONE)
+            throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    }
+}
+
+std::optional<QList<qint64>> DictionaryDatabase::textSuffixIds(const void *shapeOfTable, const QString &term, int cap)
+{
+    if (term.size() < kMinTextSuffix || cap > kTextSuffixIds || term.contains(u' ') || term.back().isHighSurrogate())
+        return std::nullopt;
+    const QByteArray from = term.toUtf8();
+    const QByteArray to = prefixEndBytes(from);
+    Run rows(searchStatement(shapeOfTable, int(SearchSql::TextSuffixes)));
+    rows.bindUtf8(1, from);
+    rows.bindUtf8(2, to);
+    rows.bind(3, qint64(kTextSuffixRows) + 1);
+    // The first `cap` ids of all the lists, ascending: each list is read only as far as
+    // its ids can still be among them.
+    std::vector<qint64> first;
+    first.reserve(std::size_t(cap) + 1);
+    int read = 0;
+    int rc;
+    while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
+        if (++read > kTextSuffixRows)
+            return std::nullopt;
+        RecordReader list(static_cast<const unsigned char *>(sqlite3_column_blob(rows.handle, 0)), sqlite3_column_bytes(rows.handle, 0));
+        qint64 id = 0;
+        for (bool head = true; !list.atEnd(); head = false) {
+            const quint64 value = list.number();
+            if (list.failed())
+                break;
+            id = head ? unzigzag(value) : id + qint64(value);
+            if (first.size() == std::size_t(cap) && id >= first.back())
+                break;
+            const auto at = std::lower_bound(first.begin(), first.end(), id);
+            if (at != first.end() && *at == id)
+                continue;
+            first.insert(at, id);
+            if (first.size() > std::size_t(cap))
+                first.pop_back();
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw DictionaryError(std::string("dictionary database: ") + sqlite3_errmsg(m_db));
+    return QList<qint64>(first.cbegin(), first.cend());
 }
 
 QList<qint64> DictionaryDatabase::shortPieceIds(const QString &table, quint32 key, int cap)
@@ -1346,6 +1509,8 @@ RowSet DictionaryDatabase::searchTranslations(const QString &table, const QStrin
     if (term.isEmpty())
         return {};
     const TableShape &shape = shapeOf(table);
+    if (const std::optional<QList<qint64>> ids = textSuffixIds(&shape, term, cap))
+        return rowsByIds(searchStatement(&shape, int(SearchSql::ById)), searchStatement(&shape, int(SearchSql::ByIds)), *ids);
     if (term.size() >= 3) {
         // A text holding the term holds each of its one- and two-unit pieces: when one of
         // them is in no text at all (a headword's letters often are in no translation),

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -99,6 +100,12 @@ private:
     void reindexInnerEntries(const QString &table, const QHash<QString, std::vector<std::pair<qint64, qint64>>> &entriesOfKey);
     // The first `cap` ids, ascending, of the rows whose search text holds the piece.
     QList<qint64> shortPieceIds(const QString &table, quint32 key, int cap);
+    void reindexTextSuffixes(const QString &table);
+    // The first `cap` ids, ascending, of the rows whose search text holds the term, read
+    // from the text suffix index; nothing when that index does not answer the term (a
+    // term of fewer than three units or holding a blank, or one that begins very many
+    // suffixes).
+    std::optional<QList<qint64>> textSuffixIds(const void *shape, const QString &term, int cap);
 
     RowSet searchExact(const QString &table, const QString &term);
     RowSet searchTranslations(const QString &table, const QString &term, int cap);

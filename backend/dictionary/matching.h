@@ -23,10 +23,13 @@
 //  - Russian label: first-dictionary translations holding the label, those where it
 //    stands as a whole word first; at most kLabelCap rows.
 // Exact headword searches use B-tree indexes only (the keys, their suffixes), whatever
-// the term's length; the verse search likewise, through a table of
-// the words of each verse text (textWords). Translation searches use the trigram
-// index for terms of three or more characters and, below that, a table of every one-
-// and two-character piece of each search text with the ids holding it (the same rows a
+// the term's length; the verse search likewise, through a table of the words of each
+// verse text (textWords). Translation searches of terms of three or
+// more characters read a table of the suffixes of the blank-free pieces of the search
+// texts, each with the first ids holding it (a term without a blank that begins a
+// suffix is held by its rows), and the trigram index for terms holding a blank or
+// beginning very many suffixes; below three characters, a table of every one- and
+// two-character piece of each search text with the ids holding it (the same rows a
 // scan of the texts would give: a piece is a substring). A term with a lone
 // surrogate half or a NUL has no piece and is looked for by the scan (a term given to a
 // procedure holds neither: see cleanTerm).

@@ -259,6 +259,58 @@ void runSimilarThreeSources(benchmark::State &state, int entries, int kind, bool
     state.counters["rows/term"] = double(rows) / double(list.size());
 }
 
+// The trigram index alone, asked for the rows a translation search gives: the first
+// kTranslationCap ids, in order, of the texts holding the term as the procedure folds it,
+// read from the index with no row of the table read. Before timing, every term's ids are
+// checked to be those of the procedure, so the ratio of "search_<source>_translations"
+// to this is the procedure's cost over the bare index query on equal work.
+void runBareTrigram(benchmark::State &state, int entries, QString source, int kind)
+{
+    Prepared &p = prepared(entries);
+    const QStringList list = terms(p, kind);
+    const QString table = source == QLatin1String("custom") ? QStringLiteral("custom_words") : source + QStringLiteral("_dozazo");
+    const QByteArray sql = QStringLiteral("SELECT rowid FROM %1_fts WHERE %1_fts MATCH ?1 ORDER BY rowid LIMIT %2")
+                               .arg(table)
+                               .arg(backend::dictionary::kTranslationCap)
+                               .toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(p.raw, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(p.raw));
+        return;
+    }
+    std::vector<QByteArray> phrases;
+    for (const QString &term : list) {
+        QString folded = backend::dictionary::searchTerm(backend::dictionary::cleanTerm(term));
+        folded.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        phrases.push_back((QStringLiteral("search_text : \"") + folded + QLatin1Char('"')).toUtf8());
+    }
+    auto idsOf = [&](const QByteArray &phrase) {
+        QList<qint64> ids;
+        sqlite3_bind_text(statement, 1, phrase.constData(), int(phrase.size()), SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ids << sqlite3_column_int64(statement, 0);
+        sqlite3_reset(statement);
+        return ids;
+    };
+    const QString procedure = QStringLiteral("search_%1_translations").arg(source);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const backend::dictionary::RowSet rows = p.db->callRows(procedure, {{QStringLiteral("search_term"), list[i]}});
+        QList<qint64> ids;
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            ids << rows.value(r, rows.columnIndex(u"id")).toLongLong();
+        if (ids != idsOf(phrases[std::size_t(i)])) {
+            state.SkipWithError(("other rows than the procedure's for " + list[i]).toUtf8().constData());
+            sqlite3_finalize(statement);
+            return;
+        }
+    }
+    qsizetype i = 0, rows = 0;
+    for (auto _ : state)
+        rows += idsOf(phrases[std::size_t(i++ % list.size())]).size();
+    state.counters["rows/call"] = double(rows) / double(state.iterations());
+    sqlite3_finalize(statement);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -298,6 +350,21 @@ int main(int argc, char **argv)
                 b->Iterations(iterations);
             else
                 b->Repetitions(5)->ReportAggregatesOnly(true);
+        }
+        // Beside the translation searches: the bare trigram-index query of the same terms.
+        const struct {
+            const char *source;
+            int kind;
+            const char *terms;
+        } bare[] = {{"tarkun", 1, ""}, {"dunhaver", 1, ""}, {"custom", 1, ""}, {"tarkun", 0, "/headword"}};
+        for (const auto &b : bare) {
+            auto *registered = benchmark::RegisterBenchmark(QStringLiteral("bare_trigram_%1%2%3").arg(QLatin1String(b.source), QLatin1String(b.terms), suffix).toUtf8().constData(),
+                                                            [n, source = QString::fromLatin1(b.source), kind = b.kind](benchmark::State &s) { runBareTrigram(s, n, source, kind); })
+                                   ->Unit(benchmark::kMicrosecond);
+            if (iterations > 0)
+                registered->Iterations(iterations);
+            else
+                registered->Repetitions(5)->ReportAggregatesOnly(true);
         }
         for (qint64 offset : {qint64(0), qint64(n * 9 / 10)}) {
             benchmark::RegisterBenchmark(QStringLiteral("page_tarkun_offset_%1%2").arg(offset).arg(suffix).toUtf8().constData(),

@@ -197,9 +197,7 @@ BottomSheetWord::BottomSheetWord(QString word, SearchWordBloc *search, QWidget *
 
 QString BottomSheetWord::normalise(const QString &word)
 {
-    QString query = Utils::placePalotchkInString(word);
-    query.remove(QLatin1Char(' '));
-    return query;
+    return Utils::searchQuery(word);
 }
 
 void BottomSheetWord::clearContent()

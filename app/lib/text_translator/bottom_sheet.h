@@ -61,7 +61,7 @@ public:
     BottomSheetWord(QString word, SearchWordBloc *search, QWidget *parent = nullptr);
 
     const QString &word() const { return m_word; }
-    // The query sent: "l", "I", "|" and "1" turned into the palochka, blanks removed.
+    // The query sent: Utils::searchQuery (the palochka rule, blanks removed).
     static QString normalise(const QString &word);
 
     Shows shows() const { return m_shows; }

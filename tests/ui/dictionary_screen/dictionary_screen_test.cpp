@@ -29,6 +29,7 @@
 #include "packages/router/root_navigator.h"
 #include "packages/supabase/supabase_client.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/search/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,14 @@ protected:
     {
         run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
         useSampleDictionary();
+        translator = new LoopbackHttpServer;
     }
-    static void TearDownTestSuite() { supabase::SupabaseClient::install(nullptr); }
+    static void TearDownTestSuite()
+    {
+        supabase::SupabaseClient::install(nullptr);
+        delete translator;
+        translator = nullptr;
+    }
 
     void SetUp() override
     {
@@ -174,7 +181,14 @@ protected:
         bloc::ProviderRegistry registry;
         registry.provide<TarkunWordBloc>();
         registry.provide<DunhaverWordBloc>();
-        registry.provide<SearchWordBloc>([terms] { return std::make_unique<SearchWordBloc>(std::make_shared<RecordingQueries>(terms)); });
+        // The translation endpoint is the loopback server.
+        translator->setReply(200, R"([[["дом","house",null,null,1]],null,"en"])");
+        registry.provide<SearchWordBloc>([terms] {
+            translation::WebTranslationSettings settings;
+            settings.baseUrl = QUrl(translator->baseUrl());
+            settings.timeout = std::chrono::milliseconds(3000);
+            return std::make_unique<SearchWordBloc>(std::make_shared<RecordingQueries>(terms), std::make_shared<translation::WebTranslationClient>(settings));
+        });
         registry.provide<CustomWordBloc>();
         registry.provide<ThemeCubit>();
         registry.provide<OrlevantBloc>();
@@ -251,6 +265,7 @@ protected:
         return nullptr;
     }
 
+    static inline LoopbackHttpServer *translator = nullptr;
     QStringList searches;
     ManualTimers timers;
     int quits = 0;
@@ -270,9 +285,22 @@ TEST(SearchNormalisation, PalochkaLookalikesAndBlanks)
         {"lI|1", QString(4, kPalochka)},
         {"д ош", QStringLiteral("дош")},
         {"  к Ӏант ", QStringLiteral("кӀант")},
-        {"Ia", QString(kPalochka) + QLatin1Char('a')},
         {"Дош!", QStringLiteral("Дош!")},
         {"а\tб", QStringLiteral("а\tб")},
+        // Chechen typed with the stand-ins: any Cyrillic letter, or no letter but the
+        // stand-ins, keeps the palochka rule.
+        {"кIант", QStringLiteral("кӀант")},
+        {"l", QString(kPalochka)},
+        {"1990", QString(kPalochka) + QStringLiteral("990")},
+        {"kIант", QStringLiteral("kӀант")},
+        {"milk молоко", QStringLiteral("miӀkмолоко")},
+        // Every other letter Latin: a word of another language, sent as typed (blanks
+        // still go) and translated.
+        {"milk", QStringLiteral("milk")},
+        {"Hello", QStringLiteral("Hello")},
+        {"kIant", QStringLiteral("kIant")},
+        {"Ia", QStringLiteral("Ia")},
+        {"naïve lait 1", QStringLiteral("naïvelait1")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(normalizeSearchQuery(QString::fromUtf8(c.typed)), c.sent) << c.typed;
@@ -362,6 +390,40 @@ TEST_F(DictionaryScreen, TypedTextIsNormalisedBeforeItIsSent)
             waitForResult();
         EXPECT_EQ(searches, c.sent.isEmpty() ? QStringList{} : QStringList{c.sent});
     }
+}
+
+// A Latin word holding an "l" is not made Chechen: it is sent as typed, translated, and
+// found among the translations; Chechen typed with the stand-ins is searched as before.
+TEST_F(DictionaryScreen, LatinWordsAreTranslatedAndStandInsOfChechenAreNot)
+{
+    open();
+    focusField();
+    const qsizetype before = translator->targets().size();
+    typeText(field(), QStringLiteral("milk"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    const auto &latin = std::get<SearchWordSuccess>(search()->state());
+    EXPECT_EQ(latin.query, QStringLiteral("milk"));
+    EXPECT_TRUE(searches.isEmpty()) << "no headword search for a word of another language";
+    ASSERT_EQ(translator->targets().size(), before + 1);
+    EXPECT_TRUE(translator->targets().last().endsWith("&q=milk")) << translator->targets().last().toStdString();
+    QStringList found;
+    for (const auto &word : latin.wordsInTranslations)
+        found << word->word();
+    EXPECT_TRUE(found.contains(QStringLiteral("цӀа"))) << found.join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return tab(0)->shows() == WordTabList::Shows::Results; }));
+    QApplication::processEvents();
+    saveScreenshot(root.get(), QStringLiteral("dictionary_latin_word"));
+
+    field()->clear();
+    ASSERT_TRUE(waitUntil([&] { return search()->runningHandlers() == 0; }));
+    focusField();
+    typeText(field(), QStringLiteral("кIант"));
+    ASSERT_TRUE(timers.fire());
+    waitForResult();
+    EXPECT_EQ(searches, QStringList{QStringLiteral("кӀант")});
+    EXPECT_EQ(translator->targets().size(), before + 1) << "Chechen is never translated";
+    ASSERT_FALSE(std::get<SearchWordSuccess>(search()->state()).words.empty());
 }
 
 TEST_F(DictionaryScreen, DeletingToOneCharacterKeepsTheResults)

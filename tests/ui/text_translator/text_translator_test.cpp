@@ -255,6 +255,22 @@ TEST_F(Translator, LatinWordGoesThroughTheTranslationEndpoint)
     EXPECT_TRUE(headwords(sheet, 1).contains(QStringLiteral("цӀа"))) << headwords(sheet, 1).join(u',').toStdString();
 }
 
+// A word whose letters besides "l" and "I" are Latin is a word of another language: it
+// is searched as tapped, through the translation endpoint, and not as Chechen.
+TEST_F(Translator, LatinWordHoldingAnLIsTranslatedAsTapped)
+{
+    const qsizetype before = server->targets().size();
+    toReadMode(QStringLiteral("Hello milk"));
+    BottomSheetWord *sheet = tap(1);
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    EXPECT_EQ(sheet->title()->text(), QStringLiteral("milk"));
+    EXPECT_EQ(std::get<SearchWordSuccess>(search()->state()).query, QStringLiteral("milk"));
+    ASSERT_EQ(server->targets().size(), before + 1);
+    EXPECT_TRUE(server->targets().last().endsWith("&q=milk")) << server->targets().last().toStdString();
+    EXPECT_TRUE(headwords(sheet, 1).contains(QStringLiteral("цӀа"))) << headwords(sheet, 1).join(u',').toStdString();
+}
+
 TEST_F(Translator, PunctuationAloneSearchesNothingAndShowsNothingFound)
 {
     toReadMode(QStringLiteral("лам ... ,;/"));

@@ -279,12 +279,60 @@ TEST_F(DictionaryDatabaseTest, PagesNeverOverlapOrSkipAmongEqualHeadwords)
         q.range = std::make_pair(from, to);
         return ids(db->select(q));
     };
-    // Binary order puts "Бала" before "бала"; the null headword comes last.
-    const QList<qint64> expected = {11, 13, 15, 17, 19, 12, 14, 16, 18, 20, 1};
+    // The collation puts "бала" before "Бала"; the null headword comes last.
+    const QList<qint64> expected = {12, 14, 16, 18, 20, 11, 13, 15, 17, 19, 1};
     EXPECT_EQ(page(0, 3, false) + page(4, 7, false) + page(8, 11, false), expected);
     // The general path (filters, other orders) sorts alike but drops the null row.
     EXPECT_EQ(page(0, 4, true) + page(5, 9, true), expected.mid(0, 10));
     EXPECT_TRUE(page(5, 4, false).isEmpty());
+}
+
+// Lists are in the order of a language collation of their column: markup and stress
+// carets left out, then the column as stored, then the id. The whole list and a
+// letter's list read page by page give that order, each row once.
+TEST(ListOrderTest, ListsFollowTheCollationWithoutCaretsAndMarkup)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("list-order.sqlite")));
+    const struct {
+        qint64 id;
+        const char *word1;
+    } words[] = {
+        {1, "ке^хат"}, {2, "кемсаш"}, {3, "<b>ког</b>"}, {4, "ко^там"}, {5, "ког"},   {6, "ала2"},  {7, "а^ла1"},
+        {8, "ала"},    {9, "алам"},   {10, "Кехат"},     {11, "кехат"}, {12, "кор"}, {13, "кор"}, {14, "ала10"},
+    };
+    db.begin();
+    for (const auto &w : words)
+        db.insertRow(QStringLiteral("tarkun_dozazo"), row({{"id", w.id}, {"word", QString::fromUtf8(w.word1).remove(u'^')}, {"word1", w.word1}, {"translate", "x"}}));
+    db.reindex();
+    db.commit();
+    // Homonym numbers as the collation orders digits: before letters, digit by digit.
+    const QList<qint64> underA = {8, 7, 14, 6, 9};
+    // кемсаш, then кехат three times: the caret's one first by the text as stored, the
+    // capital last, as the collation has it; ког with its markup before the plain one
+    // (the letter's list, which reads the stored text's first letter, leaves it out).
+    const QList<qint64> underK = {2, 1, 11, 10, 3, 5, 12, 13, 4};
+    QList<qint64> letterK = underK;
+    letterK.removeOne(3);
+    auto pages = [&](const QString &letter, qint64 size) {
+        QList<qint64> all;
+        for (qint64 from = 0;; from += size) {
+            TableQuery q;
+            q.table = QStringLiteral("tarkun_dozazo");
+            if (!letter.isEmpty())
+                q.filters.push_back({TableFilter::Kind::ILike, QStringLiteral("word1"), letter + QLatin1Char('%'), {}});
+            q.orders.push_back({QStringLiteral("word1"), true, false});
+            q.range = std::make_pair(from, from + size - 1);
+            const QList<qint64> page = ids(db.select(q));
+            all += page;
+            if (page.size() < size)
+                return all;
+        }
+    };
+    for (qint64 size : {1, 2, 3, 100}) {
+        EXPECT_EQ(pages(QString(), size), underA + underK) << size;
+        EXPECT_EQ(pages(QStringLiteral("к"), size), letterK) << size;
+        EXPECT_EQ(pages(QStringLiteral("А"), size), underA) << size;
+    }
 }
 
 TEST_F(DictionaryDatabaseTest, LetterFiltersFoldCyrillicCase)
@@ -401,8 +449,10 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         "ALTER TABLE custom_words DROP COLUMN inner_ids; ALTER TABLE tarkun_dozazo DROP COLUMN inner_ids; PRAGMA user_version = 8;",
         // The inner entries read from the table, beside the narrow key index.
         "PRAGMA user_version = 9;",
-        // The similar words found through a deletion index of the keys.
-        "CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL); PRAGMA user_version = 10;",
+        // The similar words found through a deletion index of the keys, lists in the order of
+        // the stored text, translations found by the trigram index alone.
+        "CREATE TABLE custom_words_near (variant_hash INTEGER PRIMARY KEY, deletions INTEGER NOT NULL, keys BLOB NOT NULL); "
+        "DROP TABLE custom_words_text_sfx; UPDATE custom_words SET ord = -id; PRAGMA user_version = 10;",
     };
     for (const char *olderLayout : olderLayouts) {
         const QByteArray olderBytes = (narrowKeys + QString::fromUtf8(olderLayout)).toUtf8();
@@ -412,7 +462,7 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         {
             DictionaryDatabase old(path);
             old.begin();
-            old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}}));
+            old.insertRow(QStringLiteral("custom_words"), row({{"id", 50}, {"word", "старый"}, {"translation", "старое слово"}}));
             old.insertRow(QStringLiteral("custom_words"), row({{"id", 51}, {"word", "ста"}}));
             old.insertRow(QStringLiteral("custom_words"), row({{"id", 52}, {"word", "наста"}}));
             old.reindex();
@@ -428,6 +478,12 @@ TEST_F(DictionaryDatabaseTest, AFileFromAnOlderBuildGetsItsSearchIndexesAnew)
         EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("тары")), (QList<qint64>{50})) << older;
         // A key equal to the term, longer keys beginning with it, keys holding it further in.
         EXPECT_EQ(call(QStringLiteral("search_custom_word"), QString::fromUtf8("ста")), (QList<qint64>{51, 50, 52})) << older;
+        EXPECT_EQ(call(QStringLiteral("search_custom_translations"), QString::fromUtf8("слов")), (QList<qint64>{50})) << older;
+        TableQuery list;
+        list.table = QStringLiteral("custom_words");
+        list.orders.push_back({QStringLiteral("word"), true, false});
+        list.range = std::make_pair(0, 9);
+        EXPECT_EQ(ids(db->select(list)), (QList<qint64>{52, 51, 50})) << older;
         // The key index of the older layout is gone, not kept beside the new one.
         db.reset();
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
@@ -629,6 +685,20 @@ void insertCustomWords(DictionaryDatabase &db, const std::vector<Entry> &entries
     db.commit();
 }
 
+// Each custom word's place in list order, as the whole list reads.
+QHash<qint64, qint64> listPlaces(DictionaryDatabase &db)
+{
+    TableQuery query;
+    query.table = QStringLiteral("custom_words");
+    query.columns = QStringLiteral("id");
+    query.orders.push_back({QStringLiteral("word"), true, false});
+    query.range = std::make_pair(0, 999999);
+    QHash<qint64, qint64> places;
+    for (qint64 id : ids(db.select(query)))
+        places.insert(id, places.size());
+    return places;
+}
+
 // Similar words when many entries share a headword: the first rows by distance and then
 // list order, as a check of every entry would give them.
 TEST(SimilarSearchTest, ManyEntriesOfOneHeadwordGiveTheNearestFirstRows)
@@ -698,22 +768,22 @@ void expectWholeRows(DictionaryDatabase &db, const QVariantList &rows)
 }
 
 // What a similar search of `text` gives by a check of every entry: the entries whose key
-// is within the term's distance, nearest first and then in list order, at most
-// kSimilarCap of them. `more` tells whether more were near.
-QList<qint64> similarByEveryEntry(const std::vector<Entry> &entries, const QString &text, bool *more = nullptr)
+// is within the term's distance, nearest first and then in list order (`places`), at
+// most kSimilarCap of them. `more` tells whether more were near.
+QList<qint64> similarByEveryEntry(const std::vector<Entry> &entries, const QHash<qint64, qint64> &places, const QString &text, bool *more = nullptr)
 {
     const QString t = searchTerm(cleanTerm(text));
     if (t.isEmpty())
         return {};
     const int limit = maxDistance(t);
-    std::vector<std::tuple<int, QString, qint64>> all; // distance, list order (word, id)
+    std::vector<std::tuple<int, qint64, qint64>> all; // distance, place in list order, id
     for (const Entry &e : entries) {
         const QString key = headwordKey(e.word);
         if (key.isEmpty())
             continue;
         const int distance = editDistance(t, key, limit);
         if (distance <= limit)
-            all.emplace_back(distance, e.word, e.id);
+            all.emplace_back(distance, places.value(e.id), e.id);
     }
     std::sort(all.begin(), all.end());
     QList<qint64> expected;
@@ -729,6 +799,7 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("crowded.sqlite")));
     const std::vector<Entry> entries = crowdedEntries();
     insertCustomWords(db, entries);
+    const QHash<qint64, qint64> places = listPlaces(db);
 
     QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("..."), QStringLiteral(",-."), QStringLiteral("-"),
                          QStringLiteral("а"), QStringLiteral("Б"), QStringLiteral("ӏо"), QStringLiteral("Iо"), QStringLiteral("lО"),
@@ -739,7 +810,7 @@ TEST(SimilarSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     int full = 0, partial = 0;
     for (const QString &text : texts) {
         bool more = false;
-        const QList<qint64> expected = similarByEveryEntry(entries, text, &more);
+        const QList<qint64> expected = similarByEveryEntry(entries, places, text, &more);
         if (!searchTerm(cleanTerm(text)).isEmpty())
             (more ? full : partial) += 1;
         const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(text));
@@ -758,12 +829,13 @@ TEST(SimilarSearchTest, SimilarWordsAfterTheExactWordsOfTheTermAreTheSame)
     DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("exact-then-similar.sqlite")));
     const std::vector<Entry> entries = crowdedEntries();
     insertCustomWords(db, entries);
+    const QHash<qint64, qint64> places = listPlaces(db);
     int shared = 0;
     for (int i = 0; i < 80; ++i) {
         const QString text = i % 2 ? entries[std::size_t(i * 29)].word : entries[std::size_t(i * 29)].word.left(3);
         const QList<qint64> exact = ids(db.call(QStringLiteral("search_custom_word"), term(text)));
         const QVariantList rows = db.call(QStringLiteral("search_custom_similar"), term(text));
-        EXPECT_EQ(ids(rows), similarByEveryEntry(entries, text)) << text.toStdString();
+        EXPECT_EQ(ids(rows), similarByEveryEntry(entries, places, text)) << text.toStdString();
         expectWholeRows(db, rows);
         const QList<qint64> similar = ids(rows);
         shared += int(std::count_if(similar.cbegin(), similar.cend(), [&](qint64 id) { return exact.contains(id); }));
@@ -879,6 +951,87 @@ TEST(TranslationSearchTest, ACrowdedDictionaryGivesWhatEveryEntryCheckedGives)
     EXPECT_GT(none, 4);
 }
 
+// Translation searches over texts with many distinct words holding one piece (more than
+// a search reads through before it asks the trigram index), words longer than a term can
+// be, characters of two units, words repeated in a text and pieces held by more rows
+// than a search returns: every term gets the rows a check of every text gives, and the
+// Russian-label search its candidates in their order.
+TEST(TranslationSearchTest, EveryWayOfLookingGivesTheRowsOfAScan)
+{
+    DictionaryDatabase db(QDir(testing_support::dataDirectory()).filePath(QStringLiteral("translation-ways.sqlite")));
+    std::mt19937 random(21);
+    auto uniform = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QStringList syllables = {QStringLiteral("ко"), QStringLiteral("ро"), QStringLiteral("ва"), QStringLiteral("ни"),
+                                   QStringLiteral("ст"), QStringLiteral("ла"), QStringLiteral("ми"), QStringLiteral("ту"),
+                                   QStringLiteral("жи"), QStringLiteral("бра"), QStringLiteral("ова"), QStringLiteral("Ӏа")};
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString longWord = QStringLiteral("абвгдежзиклмнопрстуфхцчшщэюя").repeated(4); // longer than any term
+    std::vector<std::pair<qint64, QString>> entries; // id, translation
+    QSet<QString> wordsHoldingOva;
+    db.begin();
+    for (qint64 id = 1; id <= 3000; ++id) {
+        QStringList words;
+        for (int n = uniform(1, 5); n > 0; --n) {
+            QString word;
+            for (int s = uniform(1, 4); s > 0; --s)
+                word += syllables[uniform(0, int(syllables.size()) - 1)];
+            words << word;
+        }
+        if (id % 7 == 0)
+            words << words.front();
+        if (id % 11 == 0)
+            words.last() += pair + QStringLiteral("ни");
+        if (id % 13 == 0)
+            words << longWord;
+        if (id % 500 == 0)
+            words << QStringLiteral("редкость");
+        const QString translation = QStringLiteral("<i>сущ.</i> ") + words.join(id % 3 ? QStringLiteral(", ") : QStringLiteral(" "));
+        for (const QString &piece : translationText(translation).split(u' ')) {
+            if (piece.contains(QStringLiteral("ова")))
+                wordsHoldingOva.insert(piece);
+        }
+        entries.emplace_back(id, translation);
+        db.insertRow(QStringLiteral("tarkun_dozazo"), row({{"id", id}, {"word", "w"}, {"word1", "w"}, {"translate", translation}}));
+    }
+    db.reindex();
+    db.commit();
+    EXPECT_GT(wordsHoldingOva.size(), 1000) << "a piece of very many words";
+
+    QStringList texts = {QStringLiteral("ова"), QStringLiteral("ОВА"), QStringLiteral("кова"), QStringLiteral("ростова"),
+                         QStringLiteral("бракобра"), QStringLiteral("ова,"), QStringLiteral("ко, ро"), QStringLiteral("ко ро"),
+                         QStringLiteral("сущ. ко"), QStringLiteral("сущ."), QStringLiteral("редкость"), QStringLiteral("едкос"),
+                         QStringLiteral("КӀа"), QStringLiteral("к1ако"), QStringLiteral("ни") + pair, pair + QStringLiteral("ни"),
+                         QStringLiteral("ва") + pair, longWord.mid(10, 64), longWord.mid(50, 64), longWord.mid(3, 80),
+                         QStringLiteral("щэюяабв"), QStringLiteral("xyz"), QStringLiteral("абв гд")};
+    for (int i = 0; i < 60; ++i) {
+        const QString text = translationText(entries[std::size_t(i * 47)].second);
+        texts << text.mid(uniform(0, int(text.size()) - 3), uniform(3, 9));
+    }
+    int capped = 0, none = 0;
+    for (const QString &text : texts) {
+        const QString t = searchTerm(cleanTerm(text));
+        if (t.size() < 3)
+            continue; // shorter terms are read from the table of pieces, tested above
+        QList<qint64> holding, whole, partial;
+        for (const auto &[id, translation] : entries) {
+            const QString searchText = translationText(translation);
+            if (!searchText.contains(t))
+                continue;
+            if (holding.size() < kTranslationCap)
+                holding << id;
+            if (whole.size() + partial.size() < kLabelCap * 10)
+                (holdsWholeWord(searchText, t) ? whole : partial) << id;
+        }
+        capped += holding.size() == kTranslationCap;
+        none += holding.isEmpty();
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_tarkun_translations"), term(text))), holding) << text.toStdString();
+        const QList<qint64> candidates = (whole + partial).mid(0, kLabelCap);
+        EXPECT_EQ(ids(db.call(QStringLiteral("search_by_russian_label"), {{QStringLiteral("label"), text}})), candidates) << text.toStdString();
+    }
+    EXPECT_GT(capped, 10);
+    EXPECT_GT(none, 1);
+}
+
 // Rows read by a list of ids come whole and in the list's order, whatever the ids: of
 // every length of number, negative, the smallest and largest there are.
 TEST(RowsByIdsTest, EveryIdOfAListIsRead)
@@ -921,21 +1074,21 @@ TEST(ExactSearchTest, KeysBeginningWithTheTermAreThoseThatBeginWithIt)
 }
 
 // What an exact search of `text` gives by a check of every entry: keys equal to the term
-// in list order, then the keys beginning with it (by key, then list order), then the keys
-// holding it further in (by what follows the term there, then id). `capped` tells whether
-// more entries than a search returns hold the term.
-QList<qint64> exactByEveryEntry(const std::vector<Entry> &entries, const QString &text, bool *capped = nullptr)
+// in list order (`places`), then the keys beginning with it (by key, then list order),
+// then the keys holding it further in (by what follows the term there, then id).
+// `capped` tells whether more entries than a search returns hold the term.
+QList<qint64> exactByEveryEntry(const std::vector<Entry> &entries, const QHash<qint64, qint64> &places, const QString &text, bool *capped = nullptr)
 {
     const QString t = searchTerm(cleanTerm(text));
     if (t.isEmpty())
         return {};
-    // (key, word, id) in the database's order of texts (their UTF-8 bytes).
-    std::vector<std::tuple<QByteArray, QByteArray, qint64>> starting;
+    // (key in the database's order of texts (its UTF-8 bytes), place in list order, id).
+    std::vector<std::tuple<QByteArray, qint64, qint64>> starting;
     std::vector<std::pair<QByteArray, qint64>> inner; // (what follows from the term on, id)
     for (const Entry &e : entries) {
         const QString key = headwordKey(e.word);
         if (key.startsWith(t)) {
-            starting.emplace_back(key.toUtf8(), e.word.toUtf8(), e.id);
+            starting.emplace_back(key.toUtf8(), places.value(e.id), e.id);
             continue;
         }
         QByteArray first;
@@ -978,10 +1131,11 @@ QStringList crowdedExactTexts(const std::vector<Entry> &entries)
 // returns, and in fewer).
 void expectExactAsEveryEntryChecked(DictionaryDatabase &db, const std::vector<Entry> &entries, const QStringList &texts)
 {
+    const QHash<qint64, qint64> places = listPlaces(db);
     int capped = 0, few = 0;
     for (const QString &text : texts) {
         bool more = false;
-        const QList<qint64> expected = exactByEveryEntry(entries, text, &more);
+        const QList<qint64> expected = exactByEveryEntry(entries, places, text, &more);
         if (!searchTerm(cleanTerm(text)).isEmpty())
             (more ? capped : few) += 1;
         const QVariantList rows = db.call(QStringLiteral("search_custom_word"), term(text));

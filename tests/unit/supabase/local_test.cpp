@@ -22,10 +22,15 @@ TEST_F(LocalTransportTest, PagesOfTheSeededDictionaryFollowEachOther)
     const auto second = testing_support::run(SupabaseQueries::getTarkunWords(30, 30));
     ASSERT_EQ(first.size(), 30);
     ASSERT_EQ(second.size(), 30);
-    QList<TarkunWord *> all;
+    // The two pages are the one page of both, in the list's order (a collation's, tested
+    // with the database).
+    const auto both = testing_support::run(SupabaseQueries::getTarkunWords(0, 60));
+    QList<qint64> paged, whole;
     for (const auto &w : first + second)
-        all << w.get();
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](TarkunWord *a, TarkunWord *b) { return a->word1() < b->word1(); }));
+        paged << w->id();
+    for (const auto &w : both)
+        whole << w->id();
+    EXPECT_EQ(paged, whole);
     EXPECT_NE(first.back()->id(), second.front()->id());
 }
 

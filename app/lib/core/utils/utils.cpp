@@ -93,6 +93,26 @@ QString Utils::placePalotchkInString(const QString &text)
     return out;
 }
 
+QString Utils::placePalotchkInQuery(const QString &text)
+{
+    bool latin = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isLetter(c) || c == U'l' || c == U'I')
+            continue;
+        if (QChar::script(c) != QChar::Script_Latin)
+            return placePalotchkInString(text);
+        latin = true;
+    }
+    return latin ? text : placePalotchkInString(text);
+}
+
+QString Utils::searchQuery(const QString &text)
+{
+    QString query = placePalotchkInQuery(text);
+    query.remove(QLatin1Char(' '));
+    return query;
+}
+
 QString Utils::removeHttps(const QString &link)
 {
     static const QString scheme = QStringLiteral("https://");

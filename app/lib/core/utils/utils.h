@@ -33,6 +33,13 @@ public:
     static QString parseHtmlString(const QString &html);
     // "l", "I", "|" and "1" become the palochka letter U+04C0.
     static QString placePalotchkInString(const QString &text);
+    // The same for a search query, except that a query whose letters besides "l" and
+    // "I" are all Latin (and there is at least one) stays as typed: "milk" is a word of
+    // another language, to be translated; "кIант", "lI|1" and "1990" get the palochka.
+    static QString placePalotchkInQuery(const QString &text);
+    // A query as the search field and the word sheet send it: the rule above, then
+    // every blank (U+0020) removed.
+    static QString searchQuery(const QString &text);
     // Removes a leading "https://"; any other text comes back unchanged.
     static QString removeHttps(const QString &link);
 

@@ -41,9 +41,7 @@
 
 QString normalizeSearchQuery(const QString &text)
 {
-    QString normalized = Utils::placePalotchkInString(text);
-    normalized.remove(QLatin1Char(' '));
-    return normalized;
+    return Utils::searchQuery(text);
 }
 
 namespace {

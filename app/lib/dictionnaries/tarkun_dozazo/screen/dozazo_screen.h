@@ -23,7 +23,7 @@ class SearchWordBloc;
 class TarkunWordBloc;
 namespace router { class RootNavigator; }
 
-// Every "l", "I", "|" and "1" becomes the palochka letter, then every blank goes.
+// The query sent for the typed text: Utils::searchQuery (the palochka rule, blanks removed).
 QString normalizeSearchQuery(const QString &text);
 
 // The one-shot quiet time of the search field; replaced in tests by one fired at will.

@@ -486,7 +486,7 @@ std::optional<QString> normalisedQuery(const std::optional<QString> &query)
 {
     if (!query || query->isEmpty())
         return std::nullopt;
-    return Utils::placePalotchkInString(*query);
+    return Utils::placePalotchkInQuery(*query);
 }
 
 } // namespace cards

@@ -125,7 +125,7 @@ namespace cards {
 // The fonts a card's closed row draws with, from the card's own font: the headword's and
 // each look of badge (with the texts the badges show).
 std::vector<std::pair<QFont, QString>> closedRowFonts(const QFont &base);
-// The query as the cards search it: "l", "I", "|" and "1" become the palochka; empty
-// when there is no query (an empty query counts as none).
+// The query as the cards search it: the palochka rule of the search field
+// (Utils::placePalotchkInQuery), blanks kept; empty when there is no query (an empty query counts as none).
 std::optional<QString> normalisedQuery(const std::optional<QString> &query);
 } // namespace cards
