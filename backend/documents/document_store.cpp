@@ -281,6 +281,8 @@ void Transaction::apply(const Write &write)
         failPrecondition(m_caller, write.path, before, error);
     }
     rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
+    if (const std::optional<QString> parent = rules::requiredParent(m_caller, write.path, before, after); parent && !db().get(*parent))
+        throw DocumentError(QStringLiteral("permission-denied"), QStringLiteral("\"%1\" is written under an existing \"%2\" only").arg(write.path, *parent));
     if (after && encodedSize(*after) > kMaxDocumentBytes)
         throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
     if (const std::optional<rules::LikeMark> mark = rules::likeMark(m_caller, write.path, before, after))
