@@ -406,17 +406,25 @@ QCoro::Task<User> AccountService::signInWithCredential(Credential credential)
     co_await ensureLoaded();
     const QJsonObject payload = verifyCredential(credential);
     const QString subject = payload.value(QStringLiteral("sub")).toString();
+    const QString email = payload.value(QStringLiteral("email")).toString();
     User *user = nullptr;
     for (User &u : m_state.users)
         if (u.providerId == credential.providerId && u.providerUid == subject)
             user = &u;
+    // Identity is by e-mail address: the same address through the other provider is the
+    // same user (its likes, its entries), now signed in through that provider.
+    for (auto it = m_state.users.begin(); !user && it != m_state.users.end(); ++it)
+        if (!email.isEmpty() && it->email.compare(email, Qt::CaseInsensitive) == 0)
+            user = &*it;
     const bool created = !user;
     const QDateTime at = now();
     if (created) {
         const User fresh = makeUser(payload, credential.providerId, at);
         user = &*m_state.users.insert(fresh.uid, fresh);
     } else {
-        user->email = payload.value(QStringLiteral("email")).toString();
+        user->email = email;
+        user->providerId = credential.providerId;
+        user->providerUid = subject;
         user->lastSignInAt = at;
     }
     const User signedIn = *user;
@@ -508,9 +516,16 @@ QCoro::Task<> AccountService::deleteCurrentUser()
     const User *still = current();
     if (!still || still->uid != deleted.uid)
         throw AuthError(QStringLiteral("no-current-user"), QStringLiteral("No user is signed in."));
-    m_state.users.remove(deleted.uid);
+    // Every user of the address goes (older files may hold one per provider).
+    QSet<QString> uids{deleted.uid};
+    for (auto it = m_state.users.begin(); it != m_state.users.end();) {
+        const bool same = it->uid == deleted.uid || (!deleted.email.isEmpty() && it->email.compare(deleted.email, Qt::CaseInsensitive) == 0);
+        if (same)
+            uids.insert(it->uid);
+        it = same ? m_state.users.erase(it) : std::next(it);
+    }
     for (auto it = m_state.sessions.begin(); it != m_state.sessions.end();)
-        it = it->uid == deleted.uid ? m_state.sessions.erase(it) : std::next(it);
+        it = uids.contains(it->uid) ? m_state.sessions.erase(it) : std::next(it);
     m_state.currentRefreshToken.clear();
     co_await persist();
     emit authStateChanged(QVariant());

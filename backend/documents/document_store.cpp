@@ -240,6 +240,31 @@ QList<DocumentSnapshot> Transaction::query(const Query &query)
     return readQuery(db(), m_caller, query);
 }
 
+void Transaction::requireServer() const
+{
+    if (!m_caller.isServer())
+        throw DocumentError(QStringLiteral("permission-denied"), QStringLiteral("only the back end sweeps the whole store"));
+}
+
+QList<DocumentSnapshot> Transaction::tree(const QString &documentPath)
+{
+    requireServer();
+    splitDocumentPath(documentPath);
+    return db().tree(documentPath);
+}
+
+QStringList Transaction::pathsWithText(const QString &field, const QString &text)
+{
+    requireServer();
+    return db().pathsWithText(field, text);
+}
+
+QStringList Transaction::pathsWithId(const QString &id)
+{
+    requireServer();
+    return db().pathsWithId(id);
+}
+
 void Transaction::set(const QString &path, const QVariantMap &data, bool merge)
 {
     apply(Write::set(path, data, merge));
@@ -499,8 +524,7 @@ QCoro::Task<int> DocumentStore::removeTree(QString documentPath)
 {
     std::shared_ptr<int> removed = std::make_shared<int>(0);
     std::function<void(Transaction &)> body = [documentPath, removed](Transaction &t) {
-        splitDocumentPath(documentPath);
-        for (const DocumentSnapshot &d : t.db().tree(documentPath)) {
+        for (const DocumentSnapshot &d : t.tree(documentPath)) {
             t.remove(d.path);
             ++*removed;
         }

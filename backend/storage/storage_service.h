@@ -78,6 +78,10 @@ public:
     // one that is not a regular file.
     QCoro::Task<qint64> downloadToFile(QString address, QString filePath);
 
+    // Back end only (an account's deletion): removes every object that `email` wrote
+    // first; gives how many went.
+    QCoro::Task<int> removeObjectsOf(QString email);
+
     // The object path behind a file:// address into the storage folder as older builds
     // gave them ("poems/x.wav"); nothing for any other text.
     std::optional<QString> legacyObjectPath(const QString &link) const;
