@@ -30,6 +30,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <ostream>
+
+// Texts in failure messages as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace access_test {
 
