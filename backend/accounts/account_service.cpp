@@ -464,22 +464,30 @@ QCoro::Task<User> AccountService::signInWithCredential(Credential credential)
     co_await ensureLoaded();
     const QJsonObject payload = verifyCredential(credential);
     const QString subject = payload.value(QStringLiteral("sub")).toString();
+    const QString email = payload.value(QStringLiteral("email")).toString();
     const QDateTime at = now();
     const QString refreshToken = randomToken(32);
     const User fresh = makeUser(payload, credential.providerId, at);
     const QString providerId = credential.providerId;
     bool created = false;
     User signedIn;
-    auto edit = [&, providerId, subject, at, refreshToken, fresh](State &state) {
+    auto edit = [&, providerId, subject, email, at, refreshToken, fresh](State &state) {
         User *user = nullptr;
         for (User &u : state.users)
             if (u.providerId == providerId && u.providerUid == subject)
                 user = &u;
+        // Identity is by e-mail address: the same address through the other provider is the
+        // same user (its likes, its entries), now signed in through that provider.
+        for (auto it = state.users.begin(); !user && it != state.users.end(); ++it)
+            if (!email.isEmpty() && it->email.compare(email, Qt::CaseInsensitive) == 0)
+                user = &*it;
         created = !user;
         if (created) {
             user = &*state.users.insert(fresh.uid, fresh);
         } else {
-            user->email = fresh.email;
+            user->email = email;
+            user->providerId = providerId;
+            user->providerUid = subject;
             user->lastSignInAt = at;
         }
         signedIn = *user;
@@ -579,12 +587,19 @@ QCoro::Task<> AccountService::deleteCurrentUser()
         QCoro::Task<> removal = m_deletionHook(deleted);
         co_await std::move(removal);
     }
-    auto edit = [uid = deleted.uid](State &state) {
+    auto edit = [uid = deleted.uid, email = deleted.email](State &state) {
         // The session may have changed while the documents were removed.
         stillSignedIn(state, uid);
-        state.users.remove(uid);
+        // Every user of the address goes (older files may hold one per provider).
+        QSet<QString> uids{uid};
+        for (auto it = state.users.begin(); it != state.users.end();) {
+            const bool same = it->uid == uid || (!email.isEmpty() && it->email.compare(email, Qt::CaseInsensitive) == 0);
+            if (same)
+                uids.insert(it->uid);
+            it = same ? state.users.erase(it) : std::next(it);
+        }
         for (auto it = state.sessions.begin(); it != state.sessions.end();)
-            it = it->uid == uid ? state.sessions.erase(it) : std::next(it);
+            it = uids.contains(it->uid) ? state.sessions.erase(it) : std::next(it);
         state.currentSession.clear();
     };
     co_await change(std::move(edit));

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <vector>
@@ -202,12 +203,30 @@ QString idKey(const QVariant &id)
     return ok ? QString::number(number) : QString();
 }
 
+// The ids among `ids` that the table holds already.
+QSet<qint64> idsHeld(DictionaryDatabase &db, const QString &table, const QList<qint64> &ids)
+{
+    TableQuery query;
+    query.table = table;
+    query.columns = QStringLiteral("id");
+    TableFilter filter;
+    filter.kind = TableFilter::Kind::In;
+    filter.column = QStringLiteral("id");
+    for (qint64 id : ids)
+        filter.values.append(id);
+    query.filters.push_back(std::move(filter));
+    QSet<qint64> held;
+    for (const QVariant &row : db.select(query))
+        held.insert(row.toMap().value(QStringLiteral("id")).toLongLong());
+    return held;
+}
+
 } // namespace
 
-qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress)
+ImportResult importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress)
 {
     db.begin();
-    qint64 written = 0;
+    ImportResult result;
     try {
         for (const ImportSource &source : sources) {
             const QFileInfo info(source.path);
@@ -230,14 +249,31 @@ qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources,
             if (total == 0)
                 throw ImportError(source.path, bytes.isEmpty() ? 0 : 1, {}, QStringLiteral("the file holds no rows"));
             QHash<QString, qint64> idLines; // each id's first line in this file
-            for (qint64 i = 0; i < total; ++i) {
-                const ParsedRow &row = rows[size_t(i)];
+            for (const ParsedRow &row : rows) {
                 checkFields(source.path, row);
                 if (const QString id = idKey(row.values.value(QStringLiteral("id"))); !id.isEmpty()) {
                     if (const auto first = idLines.constFind(id); first != idLines.cend())
                         throw ImportError(source.path, row.line, QStringLiteral("id"), QStringLiteral("the id %1 is on line %2 already").arg(id).arg(*first));
                     idLines.insert(id, row.line);
                 }
+            }
+            // Rows the table holds already (from before, or from an earlier file of this
+            // import) are replaced only when the source says so.
+            QList<qint64> ids;
+            for (auto it = idLines.cbegin(); it != idLines.cend(); ++it)
+                ids.append(it.key().toLongLong());
+            const QSet<qint64> held = idsHeld(db, table, ids);
+            if (!held.isEmpty() && !source.replace) {
+                for (const ParsedRow &row : rows) {
+                    const QString id = idKey(row.values.value(QStringLiteral("id")));
+                    if (!id.isEmpty() && held.contains(id.toLongLong()))
+                        throw ImportError(source.path, row.line, QStringLiteral("id"),
+                                          QStringLiteral("the table \"%1\" holds a row with the id %2 already; it is replaced only when the import is told to replace").arg(table, id));
+                }
+            }
+            result.replaced += held.size();
+            for (qint64 i = 0; i < total; ++i) {
+                const ParsedRow &row = rows[size_t(i)];
                 try {
                     db.insertRow(table, row.values);
                 } catch (const DictionaryError &e) {
@@ -254,7 +290,7 @@ qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources,
             }
             if (progress)
                 progress(source.path, total, total);
-            written += total;
+            result.rows += total;
         }
         db.reindex();
         db.commit();
@@ -262,7 +298,7 @@ qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources,
         db.rollback();
         throw;
     }
-    return written;
+    return result;
 }
 
 } // namespace backend::dictionary
@@ -329,7 +365,8 @@ void keepImport(const QString &databasePath, const QList<ImportSource> &sources,
             throw ImportError(source.path, 0, {}, QStringLiteral("cannot keep a copy of the file in %1").arg(folder));
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         files.append(QJsonObject{{QStringLiteral("file"), copy},
-                                 {QStringLiteral("table"), source.table.isEmpty() ? info.completeBaseName() : source.table}});
+                                 {QStringLiteral("table"), source.table.isEmpty() ? info.completeBaseName() : source.table},
+                                 {QStringLiteral("replace"), source.replace}});
     }
     manifest.insert(QStringLiteral("files"), files);
     QSaveFile out(manifestPath(databasePath));
@@ -343,7 +380,10 @@ QString fillDictionary(DictionaryDatabase &db, const QString &databasePath)
     QList<ImportSource> kept;
     for (const QJsonValue &entry : manifest.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = entry.toObject();
-        kept.append({QDir(importsFolder(databasePath)).filePath(file.value(QStringLiteral("file")).toString()), file.value(QStringLiteral("table")).toString()});
+        // Imports kept before the list said so replaced rows of the same id, as every
+        // import did then: they go in again as they went in.
+        kept.append({QDir(importsFolder(databasePath)).filePath(file.value(QStringLiteral("file")).toString()), file.value(QStringLiteral("table")).toString(),
+                     file.value(QStringLiteral("replace")).toBool(true)});
     }
     const bool onSample = manifest.value(QStringLiteral("base")).toString() != QLatin1String("empty");
     if (onSample || kept.isEmpty())

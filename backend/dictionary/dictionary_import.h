@@ -28,16 +28,25 @@ inline constexpr qsizetype kMaxFieldLength = 1024 * 1024;
 struct ImportSource {
     QString path;
     QString table; // empty: the file's base name ("kicanash.csv" -> "kicanash")
+    // A row whose id the table holds already replaces that row; without it such a row
+    // stops the import, named by its line and id.
+    bool replace = false;
+};
+
+struct ImportResult {
+    qint64 rows = 0;     // rows written
+    qint64 replaced = 0; // of them, rows that took the place of rows of the same id
 };
 
 // Called now and then with the rows read so far and the rows of the file.
 using ImportProgress = std::function<void(const QString &file, qint64 done, qint64 total)>;
 
-// Imports every source into the database in one transaction; the rows written.
+// Imports every source into the database in one transaction.
 // Throws ImportError (the file, its line and column named) and writes nothing then: for
 // a file that holds no rows, a header naming a column twice, an id given twice in one
-// file, a field over kMaxFieldLength and every row the table refuses.
-qint64 importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
+// file, an id the table holds already (unless the source replaces), a field over
+// kMaxFieldLength and every row the table refuses.
+ImportResult importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
 
 // Keeps a copy of an import's files in "<database>.imports" beside the database, so that
 // a damaged database can be made anew with them. `wasEmpty`: the database was empty

@@ -585,6 +585,37 @@ QList<DocumentSnapshot> DocumentDatabase::tree(const QString &path)
     return result;
 }
 
+QStringList DocumentDatabase::pathsWithText(const QString &field, const QString &text)
+{
+    sqlite3_stmt *s = prepare(QStringLiteral("SELECT collection, id, txt FROM fields WHERE field = ?1 AND rank = ?2"));
+    bindText(s, 1, field);
+    sqlite3_bind_int(s, 2, Key::of(text).rank);
+    QStringList paths;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (columnText(s, 2).compare(text, Qt::CaseInsensitive) == 0)
+            paths.append(columnText(s, 0) + QLatin1Char('/') + columnText(s, 1));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        fail("read");
+    return paths;
+}
+
+QStringList DocumentDatabase::pathsWithId(const QString &id)
+{
+    sqlite3_stmt *s = prepare(QStringLiteral("SELECT collection FROM documents WHERE id = ?1"));
+    bindText(s, 1, id);
+    QStringList paths;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        paths.append(columnText(s, 0) + QLatin1Char('/') + id);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        fail("read");
+    return paths;
+}
+
 qint64 DocumentDatabase::lastUpdateTime()
 {
     sqlite3_stmt *s = prepare(QStringLiteral("SELECT MAX(update_time) FROM documents"));

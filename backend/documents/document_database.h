@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QVariantMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct sqlite3;
@@ -46,6 +47,12 @@ public:
     qint64 count(const Query &query);
     // Every document at or under a document path (its sub-collections, at any depth).
     QList<DocumentSnapshot> tree(const QString &documentPath);
+
+    // Every document, in any collection, whose top-level `field` holds `text` (letter case
+    // aside); and every document whose id is `id`. Both read the whole file: for the back
+    // end's rare sweeps (an account's deletion), not for queries.
+    QStringList pathsWithText(const QString &field, const QString &text);
+    QStringList pathsWithId(const QString &id);
 
     // The greatest update time stored, to keep the store's clock moving forward.
     qint64 lastUpdateTime();

@@ -1,9 +1,11 @@
 // Who may write what. Anything not named here is written only by the back end itself.
 //
-//   questions/{lang}/hattarsh/{post}                 signed-in users create with their own e-mail
-//   .../answers/{comment}, .../responses/{reply}      and zero counts; likes +1/-1 by anyone, once
-//                                                     per user (.../likes/{uid}, kept by the store,
-//                                                     read by nobody); deleted by author or admin
+//   questions/chechen/hattarsh/{post}                signed-in users create with their own e-mail
+//   .../answers/{comment}, .../responses/{reply}      and zero counts (a comment under an existing
+//                                                     post, a reply under an existing comment); likes
+//                                                     +1/-1 by anyone, once per user (.../likes/{uid},
+//                                                     kept by the store, read by nobody); deleted by
+//                                                     author or admin
 //   reports/forum/reports/{id}, reports/users/reports/{id}   signed-in users create; admins read and review
 //   cleanings/{id}                                    signed-in users create (unreviewed, their own address,
 //                                                     words of at most 50 characters); admins review and delete;
@@ -19,7 +21,9 @@
 //                                                     listed by admins only
 //   users/{email}/favourites/{type}                   read by the owner; written by the back end
 // A device token kept on a post, comment, reply, poem or proposal is read only by its
-// author and administrators.
+// author and administrators; nobody else orders, filters or counts by it either.
+// Every field a new document may hold has its type; deleting what is not there is
+// refused wherever deleting it would be, so that the answer tells nothing of existence.
 #include "backend/documents/document_rules.h"
 
 #include "backend/documents/document_value.h"
@@ -37,7 +41,8 @@ enum class Kind { Post, Comment, Reply, ForumReport, UserReport, Cleaning, Poem,
 Kind kindOf(const QStringList &s)
 {
     const auto n = s.size();
-    if (n >= 4 && s[0] == QLatin1String("questions") && s[2] == QLatin1String("hattarsh")) {
+    // The forum has one language, "chechen": no entry is written under another.
+    if (n >= 4 && s[0] == QLatin1String("questions") && s[1] == QLatin1String("chechen") && s[2] == QLatin1String("hattarsh")) {
         if (n == 4)
             return Kind::Post;
         if (n == 6 && s[4] == QLatin1String("answers"))
@@ -137,13 +142,41 @@ void requireOnlyKeys(const QVariantMap &data, const QStringList &allowed)
     }
 }
 
+bool isAbsent(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
 void requireText(const QVariantMap &data, const QString &key, bool required = true)
 {
     const QVariant v = data.value(key);
-    if (!required && (!v.isValid() || v.isNull()))
+    if (!required && isAbsent(v))
         return;
     if (v.typeId() != QMetaType::QString)
         deny(QStringLiteral("field \"%1\" must be a text").arg(key));
+}
+
+// Fields that hold a text or nothing (null, or left out).
+void requireTextOrNull(const QVariantMap &data, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        requireText(data, key, false);
+}
+
+// A field that holds nothing when given: null, or left out.
+void requireNull(const QVariantMap &data, const QString &key)
+{
+    if (!isAbsent(data.value(key)))
+        deny(QStringLiteral("field \"%1\" must be null").arg(key));
+}
+
+void requireTimestamp(const QVariantMap &data, const QString &key, bool required = true)
+{
+    const QVariant v = data.value(key);
+    if (!required && isAbsent(v))
+        return;
+    if (!isTimestamp(v))
+        deny(QStringLiteral("field \"%1\" must be a time stamp").arg(key));
 }
 
 // The address a forum entry must carry: the caller's own; a caller without one writes
@@ -182,8 +215,8 @@ void checkNewForumEntry(Kind kind, const Caller &caller, QVariantMap &data, qint
         keys.append(QStringLiteral("responseToEmail"));
     requireOnlyKeys(data, keys);
     requireText(data, QStringLiteral("content"));
-    if (kind == Kind::Reply)
-        requireText(data, QStringLiteral("responseToEmail"), false);
+    requireTextOrNull(data, {QStringLiteral("author"), QStringLiteral("language"), QStringLiteral("token"), QStringLiteral("authorDeviceToken"),
+                             QStringLiteral("responseToEmail")});
     requireOwnEmail(caller, data);
     requireZero(data, QStringLiteral("likes"));
     requireZero(data, kind == Kind::Post ? QStringLiteral("nbComments") : QStringLiteral("nbReplies"));
@@ -238,18 +271,27 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
         requireOnlyKeys(data, {QStringLiteral("commentId"), QStringLiteral("parentId"), QStringLiteral("questionId"), QStringLiteral("language"),
                                QStringLiteral("content"), QStringLiteral("authorEmail"), QStringLiteral("date"), QStringLiteral("isReviewed"),
                                QStringLiteral("deviceToken")});
+        requireText(data, QStringLiteral("questionId"));
+        requireTextOrNull(data, {QStringLiteral("commentId"), QStringLiteral("parentId"), QStringLiteral("language"), QStringLiteral("content"),
+                                 QStringLiteral("deviceToken")});
+        requireTimestamp(data, QStringLiteral("date"));
+        requireUnreviewed(data, QStringLiteral("isReviewed"));
         data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
         data.insert(QStringLiteral("isReviewed"), false);
         break;
     case Kind::UserReport:
         requireOnlyKeys(data, {QStringLiteral("userEmail")});
         requireText(data, QStringLiteral("userEmail"));
+        // Who reported, kept by the back end so that the report goes with its sender's account.
+        data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
         break;
     case Kind::Cleaning:
         requireOnlyKeys(data, {QStringLiteral("russian"), QStringLiteral("isReviewed"), QStringLiteral("chechen"), QStringLiteral("authorEmail"),
                                QStringLiteral("deviceToken"), QStringLiteral("date")});
         requireWord(data, QStringLiteral("russian"));
         requireWord(data, QStringLiteral("chechen"));
+        requireTextOrNull(data, {QStringLiteral("deviceToken")});
+        requireTimestamp(data, QStringLiteral("date"), false);
         requireUnreviewed(data, QStringLiteral("isReviewed"));
         requireOwnEmail(caller, data);
         data.insert(QStringLiteral("authorEmail"), orNull(caller.email));
@@ -262,8 +304,11 @@ void stampNewEntry(Kind kind, const Caller &caller, QVariantMap &data, qint64 se
                                QStringLiteral("authorEmail"), QStringLiteral("deviceToken"), QStringLiteral("likes"), QStringLiteral("category"),
                                QStringLiteral("date")});
         requireText(data, QStringLiteral("title"));
+        requireText(data, QStringLiteral("author"));
         requireText(data, QStringLiteral("poemContent"));
-        requireText(data, QStringLiteral("mediaLink"), false);
+        requireTextOrNull(data, {QStringLiteral("mediaLink"), QStringLiteral("socialLink"), QStringLiteral("reader"), QStringLiteral("publisherName"),
+                                 QStringLiteral("deviceToken")});
+        requireNull(data, QStringLiteral("category"));
         requireUnreviewed(data, QStringLiteral("isApproved"));
         requireZero(data, QStringLiteral("likes"));
         requireOwnEmail(caller, data);
@@ -381,9 +426,22 @@ void checkQuery(const Caller &caller, const Query &query)
     // the accepted ones (or, for poems, to their own).
     if (kind == Kind::Cleaning && !caller.isAdmin && !filtersOn(query, QStringLiteral("isReviewed"), true))
         deny(QStringLiteral("proposals waiting for review are listed by administrators only"));
-    if (kind == Kind::Poem && !caller.isAdmin && !filtersOn(query, QStringLiteral("isApproved"), true)
-        && !(caller.isSignedIn() && !caller.email.isEmpty() && filtersOn(query, QStringLiteral("authorEmail"), caller.email)))
+    const bool ownOnly = caller.isSignedIn() && !caller.email.isEmpty() && filtersOn(query, QStringLiteral("authorEmail"), caller.email);
+    if (kind == Kind::Poem && !caller.isAdmin && !filtersOn(query, QStringLiteral("isApproved"), true) && !ownOnly)
         deny(QStringLiteral("poems waiting for approval are listed by administrators only"));
+    // A field hidden from the caller in some of the documents is not ordered, filtered,
+    // paged or counted by: the order and the cursor would tell its value as well as a read.
+    // Keeping to the caller's own documents, every one shows it.
+    const QString token = deviceTokenField(kind);
+    if (token.isEmpty() || caller.isAdmin || ownOnly)
+        return;
+    const auto isToken = [&token](const QString &field) { return field.section(QLatin1Char('.'), 0, 0) == token; };
+    if (isToken(query.orderBy))
+        deny(QStringLiteral("\"%1\" is read by its writer only, and so ordered by its writer only").arg(token));
+    for (const Filter &filter : query.filters) {
+        if (isToken(filter.field))
+            deny(QStringLiteral("\"%1\" is read by its writer only, and so filtered on by its writer only").arg(token));
+    }
 }
 
 bool filtersOn(const Query &query, const QString &field, const QVariant &value)
@@ -407,8 +465,16 @@ void checkWrite(const Caller &caller, const QString &path, const std::optional<D
     if (kind == Kind::Other || kind == Kind::Favourite)
         deny(QStringLiteral("this document is written by the back end only"));
 
-    if (!before && !after)
-        return; // deleting nothing changes nothing
+    if (!before && !after) {
+        // Deleting nothing changes nothing, but is answered as deleting the document would
+        // be by a caller who is not its author: otherwise the answer would tell whether a
+        // document the caller may not read exists.
+        if (kind == Kind::User)
+            deny(QStringLiteral("user documents are removed by the back end"));
+        if (!caller.isAdmin)
+            deny(QStringLiteral("only an administrator, or the author of an existing entry, deletes this"));
+        return;
+    }
     if (!before) {
         if (kind == Kind::User)
             deny(QStringLiteral("user documents are made by the back end"));
@@ -462,6 +528,18 @@ void checkWrite(const Caller &caller, const QString &path, const std::optional<D
     default:
         deny(QStringLiteral("this document is written by the back end only"));
     }
+}
+
+std::optional<QString> requiredParent(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
+                                      const std::optional<QVariantMap> &after)
+{
+    if (caller.isServer() || before || !after)
+        return std::nullopt;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    const Kind kind = kindOf(segments);
+    if (kind != Kind::Comment && kind != Kind::Reply)
+        return std::nullopt;
+    return segments.mid(0, segments.size() - 2).join(QLatin1Char('/'));
 }
 
 std::optional<LikeMark> likeMark(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,

@@ -14,7 +14,8 @@ inline constexpr int kMaxCleaningWordLength = 50;
 
 // Reads are checked in two steps, on every call and on every refresh of a listener:
 //  - checkQuery, before a query or a count runs: it refuses a query that could give a
-//    document the caller may not read (look at the query's filters with filtersOn);
+//    document the caller may not read (look at the query's filters with filtersOn), and
+//    one that orders, filters or pages by a field the caller may not read;
 //  - readDocument, on every document a read gives (one document, or each of a query's):
 //    it refuses a document the caller may not read, or gives what the caller may see of
 //    it. A query that gives one document the caller may not read is refused whole, so
@@ -39,6 +40,11 @@ bool filtersOn(const Query &query, const QString &field, const QVariant &value);
 // their author and review fields from the caller here, so `after` may change.
 void checkWrite(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
                 std::optional<QVariantMap> &after, qint64 serverTime);
+
+// The entry a new comment or reply by a client is written under (its post, its comment),
+// which must exist; nothing for any other write.
+std::optional<QString> requiredParent(const Caller &caller, const QString &path, const std::optional<DocumentSnapshot> &before,
+                                      const std::optional<QVariantMap> &after);
 
 // A like (+1) or an unlike (-1) of a post, comment or reply by a signed-in user: the
 // store keeps, under the entry, one document per user who likes it, made by the like and

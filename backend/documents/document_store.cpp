@@ -240,6 +240,31 @@ QList<DocumentSnapshot> Transaction::query(const Query &query)
     return readQuery(db(), m_caller, query);
 }
 
+void Transaction::requireServer() const
+{
+    if (!m_caller.isServer())
+        throw DocumentError(QStringLiteral("permission-denied"), QStringLiteral("only the back end sweeps the whole store"));
+}
+
+QList<DocumentSnapshot> Transaction::tree(const QString &documentPath)
+{
+    requireServer();
+    splitDocumentPath(documentPath);
+    return db().tree(documentPath);
+}
+
+QStringList Transaction::pathsWithText(const QString &field, const QString &text)
+{
+    requireServer();
+    return db().pathsWithText(field, text);
+}
+
+QStringList Transaction::pathsWithId(const QString &id)
+{
+    requireServer();
+    return db().pathsWithId(id);
+}
+
 void Transaction::set(const QString &path, const QVariantMap &data, bool merge)
 {
     apply(Write::set(path, data, merge));
@@ -281,6 +306,8 @@ void Transaction::apply(const Write &write)
         failPrecondition(m_caller, write.path, before, error);
     }
     rules::checkWrite(m_caller, write.path, before, after, m_serverTime);
+    if (const std::optional<QString> parent = rules::requiredParent(m_caller, write.path, before, after); parent && !db().get(*parent))
+        throw DocumentError(QStringLiteral("permission-denied"), QStringLiteral("\"%1\" is written under an existing \"%2\" only").arg(write.path, *parent));
     if (after && encodedSize(*after) > kMaxDocumentBytes)
         throw DocumentError(QStringLiteral("invalid-argument"), QStringLiteral("\"%1\" would exceed %2 bytes").arg(write.path).arg(kMaxDocumentBytes));
     if (const std::optional<rules::LikeMark> mark = rules::likeMark(m_caller, write.path, before, after))
@@ -497,8 +524,7 @@ QCoro::Task<int> DocumentStore::removeTree(QString documentPath)
 {
     std::shared_ptr<int> removed = std::make_shared<int>(0);
     std::function<void(Transaction &)> body = [documentPath, removed](Transaction &t) {
-        splitDocumentPath(documentPath);
-        for (const DocumentSnapshot &d : t.db().tree(documentPath)) {
+        for (const DocumentSnapshot &d : t.tree(documentPath)) {
             t.remove(d.path);
             ++*removed;
         }

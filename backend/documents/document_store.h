@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,10 +47,18 @@ public:
     void apply(const Write &write);
     const Caller &caller() const { return m_caller; }
 
+    // The back end's own sweeps (Caller::server() only; others are refused): a document
+    // with everything under it, and the paths of every document, in any collection, whose
+    // top-level `field` holds `text` (letter case aside) or whose id is `id`.
+    QList<DocumentSnapshot> tree(const QString &documentPath);
+    QStringList pathsWithText(const QString &field, const QString &text);
+    QStringList pathsWithId(const QString &id);
+
 private:
     friend class DocumentStore;
     Transaction(DocumentDatabase &db, Caller caller, qint64 serverTime);
     void recordLike(const rules::LikeMark &mark);
+    void requireServer() const;
     // The database inside the SQLite transaction, begun at first use: a body that reads
     // and writes nothing (an observer with nothing to do) costs no transaction.
     DocumentDatabase &db();

@@ -1,6 +1,7 @@
 #include "backend/functions/functions_service.h"
 
 #include "backend/documents/document_value.h"
+#include "backend/functions/account_deletion.h"
 #include "backend/functions/image_analysis.h"
 #include "backend/functions/triggers.h"
 #include "backend/messaging/daily_notifications.h"
@@ -255,21 +256,6 @@ QCoro::Task<> prepareDataDirectory(DocumentStore *store)
     }
 }
 
-// What an account's deletion takes with it: the user's document and everything under it
-// (the favourites). What the user wrote for others (posts, comments, poems) stays.
-QCoro::Task<> removeUserDocuments(DocumentStore *store, accounts::User user)
-{
-    if (user.email.isEmpty())
-        co_return;
-    try {
-        documents::validateSegment(user.email);
-    } catch (const DocumentError &) {
-        co_return; // no document can have this address as its id
-    }
-    QCoro::Task<int> removal = store->removeTree(QStringLiteral("users/") + user.email);
-    co_await std::move(removal);
-}
-
 } // namespace
 
 FunctionsService &installBackEnd()
@@ -285,7 +271,9 @@ FunctionsService &installBackEnd()
         // Listeners read as the session of each moment: a change of session checks them again.
         QObject::connect(accountsService, &accounts::AccountService::authStateChanged, &DocumentStore::shared(),
                          [] { DocumentStore::shared().sessionChanged(); });
-        accountsService->setDeletionHook([](accounts::User user) { return removeUserDocuments(&DocumentStore::shared(), std::move(user)); });
+        accountsService->setDeletionHook([](accounts::User user) {
+            return removeAccountData(&DocumentStore::shared(), &storage::StorageService::shared(), std::move(user));
+        });
         auto *functions = new FunctionsService(&DocumentStore::shared(), accountsService);
         // The triggers count every write from here on. A new data directory of the program
         // gets the sample community documents, which carry their counters and are not

@@ -594,6 +594,30 @@ QCoro::Task<qint64> StorageService::downloadToFile(QString address, QString file
     co_return size;
 }
 
+QCoro::Task<int> StorageService::removeObjectsOf(QString email)
+{
+    auto index = m_index;
+    auto job = [index, email] {
+        index->load();
+        int removed = 0;
+        for (auto it = index->byPath.begin(); it != index->byPath.end();) {
+            if (!sameEmail(it->ownerEmail, email)) {
+                ++it;
+                continue;
+            }
+            // The bytes first: a record left without them is ignored when the index is read.
+            if (!QFile::remove(index->dataFile(*it)) && QFileInfo::exists(index->dataFile(*it)))
+                throw unknown(QStringLiteral("Cannot remove the object."));
+            QFile::remove(index->metaFile(*it));
+            it = index->byPath.erase(it);
+            ++removed;
+        }
+        return removed;
+    };
+    const int removed = co_await m_worker.run(std::move(job));
+    co_return removed;
+}
+
 std::optional<QString> StorageService::legacyObjectPath(const QString &link) const
 {
     const QUrl url(link);

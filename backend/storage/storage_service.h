@@ -99,6 +99,10 @@ public:
     // program's own folder and its assets.
     void setProtectedFolders(QStringList folders);
 
+    // Back end only (an account's deletion): removes every object that `email` wrote
+    // first; gives how many went.
+    QCoro::Task<int> removeObjectsOf(QString email);
+
     // The object path behind a file:// address into the storage folder as older builds
     // gave them ("poems/x.wav"); nothing for any other text.
     std::optional<QString> legacyObjectPath(const QString &link) const;

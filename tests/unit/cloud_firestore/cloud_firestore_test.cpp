@@ -96,6 +96,8 @@ TEST(ClientValues, TimeStampsAreDecodedAtAnyDepth)
 
 TEST_F(ClientTest, AddedDocumentsCarryTheSessionAndServerTime)
 {
+    // A comment is written under an existing post.
+    seed({{QStringLiteral("questions/chechen/hattarsh/p1"), {{QStringLiteral("content"), QStringLiteral("x")}, {QStringLiteral("likes"), i64(0)}}}});
     const CollectionReference answers = firestore.collection(QStringLiteral("questions/chechen/hattarsh")).doc(QStringLiteral("p1")).collection(QStringLiteral("answers"));
     const DocumentReference added = run(answers.add({{QStringLiteral("author"), QStringLiteral("Ana")}, {QStringLiteral("content"), QStringLiteral("Салам")},
                                                      {QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}, {QStringLiteral("createdAt"), FieldValue::serverTimestamp()},
@@ -186,11 +188,15 @@ TEST_F(ClientTest, ABatchFailsWholeAndATransactionRetries)
     batch.update(user, {{QStringLiteral("username"), QStringLiteral("New")}});
     batch.set(firestore.doc(QStringLiteral("cleanings/c1")), {{QStringLiteral("russian"), QStringLiteral("r")}, {QStringLiteral("chechen"), QStringLiteral("c")},
                                                           {QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}});
-    batch.delete_(firestore.doc(QStringLiteral("poems/none-of-mine")));
+    // Her own post, which she may delete (deleting what is not there is refused).
+    const DocumentReference post = firestore.doc(QStringLiteral("questions/chechen/hattarsh/anasOwn"));
+    seed({{post.path(), {{QStringLiteral("authorEmail"), QStringLiteral("ana@x.org")}, {QStringLiteral("content"), QStringLiteral("x")}, {QStringLiteral("likes"), i64(0)}}}});
+    batch.delete_(post);
     batch.update(firestore.doc(QStringLiteral("users/bob@x.org")), {{QStringLiteral("username"), QStringLiteral("x")}});
     EXPECT_EQ(codeOf([&] { run(batch.commit()); }), QStringLiteral("not-found"));
     EXPECT_EQ(run(user.get()).get(QStringLiteral("username")).toString(), QStringLiteral("Ana"));
     EXPECT_FALSE(run(store.get(QStringLiteral("cleanings/c1"), Caller::server())).exists);
+    EXPECT_TRUE(run(store.get(post.path(), Caller::server())).exists);
 
     // The document changes between the transaction's read and its commit the first time.
     int attempts = 0;

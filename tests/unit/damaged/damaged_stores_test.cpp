@@ -137,7 +137,7 @@ TEST_F(DamagedStores, ADamagedDictionaryIsMadeAnewFromTheLastImport)
     {
         backend::dictionary::DictionaryDatabase db(path);
         const bool wasEmpty = db.isEmpty();
-        ASSERT_EQ(backend::dictionary::importSources(db, {{csv, {}}}), 2);
+        ASSERT_EQ(backend::dictionary::importSources(db, {{csv, {}}}).rows, 2);
         backend::dictionary::keepImport(path, {{csv, {}}}, wasEmpty);
     }
     QFile::remove(csv); // the kept copy is what counts

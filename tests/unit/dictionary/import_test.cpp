@@ -44,7 +44,7 @@ TEST_F(ImportTest, LoadsCsvWithQuotedFieldsAndMakesThemSearchable)
                               "2,\"хьо, со\",\"ты и я,\n\"\"мы\"\"\"\n"
                               "3,нана,\n");
     qint64 lastDone = 0;
-    EXPECT_EQ(importSources(*db, {{csv, {}}}, [&](const QString &, qint64 done, qint64) { lastDone = done; }), 3);
+    EXPECT_EQ(importSources(*db, {{csv, {}}}, [&](const QString &, qint64 done, qint64) { lastDone = done; }).rows, 3);
     EXPECT_EQ(lastDone, 3);
     TableQuery q;
     q.table = QStringLiteral("custom_words");
@@ -58,7 +58,7 @@ TEST_F(ImportTest, LoadsCsvWithQuotedFieldsAndMakesThemSearchable)
 TEST_F(ImportTest, LoadsJsonWithAGivenTable)
 {
     const QString json = write(QStringLiteral("export.json"), R"([{"id": 7, "kic": "Дош", "translation_ru": "Слово"}, {"id": "8", "kic": "Мотт"}])");
-    EXPECT_EQ(importSources(*db, {{json, QStringLiteral("kicanash")}}), 2);
+    EXPECT_EQ(importSources(*db, {{json, QStringLiteral("kicanash")}}).rows, 2);
     EXPECT_EQ(db->rowCount(QStringLiteral("kicanash")), 2);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ImportTest, LinesMayEndWithACarriageReturnAlone)
 {
     // Older exports end their lines with "\r" alone; a quoted field keeps its own breaks.
     const QString csv = write(QStringLiteral("custom_words.csv"), "id,word,translation\r1,ваша,брат\r2,нана,\"мать\rи\"\r3,да,отец");
-    EXPECT_EQ(importSources(*db, {{csv, {}}}), 3);
+    EXPECT_EQ(importSources(*db, {{csv, {}}}).rows, 3);
     TableQuery q;
     q.table = QStringLiteral("custom_words");
     const QVariantList rows = db->select(q);
@@ -134,7 +134,7 @@ TEST_F(ImportTest, ALongFieldIsKeptWholeWhileItsIndexesStaySmall)
     translation += "конец";
     const QByteArray headword(200000, 'a');
     const QString csv = write(QStringLiteral("custom_words.csv"), "id,word,translation\n1," + headword + "," + translation + "\n2,да,отец\n");
-    EXPECT_EQ(importSources(*db, {{csv, {}}}), 2);
+    EXPECT_EQ(importSources(*db, {{csv, {}}}).rows, 2);
     TableQuery q;
     q.table = QStringLiteral("custom_words");
     const QVariantList rows = db->select(q);
@@ -180,6 +180,57 @@ TEST_F(ImportTest, TheImportToolSaysWhatItDidAndFailsWhenItDidNothing)
             EXPECT_TRUE(output.contains(QStringLiteral("nothing was imported"))) << output.toStdString();
         }
     }
+}
+
+// An id the table holds already: the row is refused with its line and the id, and
+// nothing of the import is written, unless the import is told to replace; the summary
+// then counts the rows replaced, and the copy kept to make the database anew replaces
+// them again.
+TEST_F(ImportTest, ARowWhoseIdTheTableHoldsIsRefusedUnlessTheImportIsToldToReplace)
+{
+    const QString database = QDir(dir).filePath(QStringLiteral("held.sqlite"));
+    const auto importTool = [&](const QStringList &arguments) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(LUMIVAR_IMPORT_TOOL), QStringList{QStringLiteral("--database"), database} + arguments);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAll()));
+    };
+    const auto translations = [](DictionaryDatabase &db) {
+        TableQuery q;
+        q.table = QStringLiteral("custom_words");
+        QStringList found;
+        for (const QVariant &row : db.select(q))
+            found << QStringLiteral("%1=%2").arg(row.toMap().value(QStringLiteral("id")).toLongLong()).arg(row.toMap().value(QStringLiteral("translation")).toString());
+        found.sort();
+        return found;
+    };
+    const QString first = write(QStringLiteral("custom_words.csv"), "id,word,translation\n1,ваша,брат\n2,нана,мать\n");
+    const auto [firstStatus, firstOutput] = importTool({first});
+    ASSERT_EQ(firstStatus, 0) << firstOutput.toStdString();
+
+    QDir(dir).mkpath(QStringLiteral("again"));
+    const QString again = write(QStringLiteral("again/custom_words.csv"), "id,word,translation\n3,да,отец\n2,нана,мама\n");
+    const auto [refusedStatus, refused] = importTool({again});
+    EXPECT_EQ(refusedStatus, 1) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("line 3, column \"id\"")) && refused.contains(QStringLiteral("the id 2"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("nothing was imported"))) << refused.toStdString();
+    {
+        DictionaryDatabase db(database);
+        EXPECT_EQ(translations(db), (QStringList{QStringLiteral("1=брат"), QStringLiteral("2=мать")}));
+    }
+
+    const auto [replacedStatus, replaced] = importTool({QStringLiteral("--replace"), again});
+    EXPECT_EQ(replacedStatus, 0) << replaced.toStdString();
+    EXPECT_TRUE(replaced.contains(QStringLiteral("2 rows imported")) && replaced.contains(QStringLiteral("1 of them replacing"))) << replaced.toStdString();
+    {
+        DictionaryDatabase db(database);
+        EXPECT_EQ(translations(db), (QStringList{QStringLiteral("1=брат"), QStringLiteral("2=мама"), QStringLiteral("3=отец")}));
+    }
+    // Made anew from the kept copies, the database is as the imports left it.
+    DictionaryDatabase anew(QDir(dir).filePath(QStringLiteral("anew.sqlite")));
+    EXPECT_EQ(fillDictionary(anew, database), QStringLiteral("import"));
+    EXPECT_EQ(translations(anew), (QStringList{QStringLiteral("1=брат"), QStringLiteral("2=мама"), QStringLiteral("3=отец")}));
 }
 
 TEST_F(ImportTest, RefusesUnknownTablesAndFormats)

@@ -200,7 +200,7 @@ TEST_F(RulesTest, NewEntriesTakeAuthorAndReviewFieldsFromTheSession)
     // The client claims another author, a head start in likes and an approval.
     // A poem gets its review flag and likes from the rules when it sends none; the
     // publisher's name is the session's, whatever was sent.
-    const QVariantMap poem{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("poemContent"), QStringLiteral("a\\nb")},
+    const QVariantMap poem{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("author"), QStringLiteral("A")}, {QStringLiteral("poemContent"), QStringLiteral("a\\nb")},
                            {QStringLiteral("authorEmail"), QStringLiteral("other@x.org")},
                            {QStringLiteral("publisherName"), QStringLiteral("Someone else")}, {QStringLiteral("date"), timestampValue(qint64(9))}};
     const QString poemPath = run(store->add(QStringLiteral("poems"), poem, kOther));
