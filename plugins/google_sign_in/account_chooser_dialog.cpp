@@ -3,6 +3,7 @@
 #include "plugins/common/native_texts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +72,9 @@ AccountChooserDialog::AccountChooserDialog(const QString &providerName, const QL
 
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    // Enter is decided by keyPressEvent, not by a default button.
+    for (QPushButton *button : {m_continue, m_create})
+        button->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
@@ -102,6 +106,38 @@ AccountChooserDialog::AccountChooserDialog(const QString &providerName, const QL
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { emit actionChosen(Cancel); });
     updateButtons();
+}
+
+void AccountChooserDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (!enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget *focus = focusWidget();
+    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+        if (button->isEnabled())
+            button->animateClick();
+        return;
+    }
+    // The list has taken it already when its current row was picked; an unpicked current
+    // row is picked now.
+    if (focus == m_list) {
+        if (selectedAccountId().isEmpty() && m_list->currentItem() && !m_busy) {
+            m_list->currentItem()->setSelected(true);
+            emit actionChosen(Pick);
+        }
+        return;
+    }
+    const bool inFields = focus == m_name || focus == m_email;
+    if (inFields && m_create->isEnabled())
+        m_create->animateClick();
+    else if (m_continue->isVisible() && m_continue->isEnabled())
+        m_continue->animateClick();
+    else if (m_create->isEnabled())
+        m_create->animateClick();
 }
 
 QString AccountChooserDialog::selectedAccountId() const

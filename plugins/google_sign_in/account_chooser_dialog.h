@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -39,6 +40,12 @@ public:
 
 signals:
     void actionChosen(int action);
+
+protected:
+    // Enter: a focused button is pressed; in the new account's fields it creates the
+    // account, elsewhere it continues with the account picked (or creates one when none
+    // is picked and both fields are filled). Escape cancels.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateButtons();

@@ -1,15 +1,44 @@
 #include "lib/base/confirmation_dialog.h"
 
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+class EnterPresses : public QObject {
+public:
+    EnterPresses(QPushButton *button, QObject *parent)
+        : QObject(parent)
+        , m_button(button)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_button)
+            return false;
+        if (!isEnterKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        m_button->animateClick();
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+};
+
+} // namespace
 
 ConfirmationDialog ConfirmationDialog::yesNo(QString objectName, QString title, QString content)
 {
@@ -64,6 +93,13 @@ router::Route *openConfirmationDialog(ConfirmationDialog question)
     }
     QPointer<router::Route> route = navigator->showDialog(dialog, question.objectName);
     QPointer<router::RootNavigator> nav = navigator;
+    // Enter takes the dialog's first accepting button (a focused button takes it itself).
+    for (const auto &[button, b] : buttons) {
+        if (b->answer || b->action) {
+            dialog->installEventFilter(new EnterPresses(button, dialog));
+            break;
+        }
+    }
     for (const auto &[button, b] : buttons) {
         const bool answer = b->answer;
         auto action = b->action;

@@ -1,6 +1,6 @@
 // The small question dialogs of the application: a title, a line of content and text
 // buttons, each answering true or false; a click beside the dialog, Escape or no
-// navigator answer false.
+// navigator answer false, and Enter takes the first button that answers true or acts.
 #pragma once
 
 #include <QColor>

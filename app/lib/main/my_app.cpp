@@ -8,6 +8,7 @@
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/scaffold_messenger.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/routes/routes.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/router/root_navigator.h"
@@ -78,6 +79,7 @@ bloc::BlocProvider *buildRoot()
     app->followTheme(root->registry().lookup<ThemeCubit>());
     Globals::installFavouritesLookup();
     applyAppTheme(root->registry().lookup<ThemeCubit>(), root);
+    installButtonEnterKey();
     return root;
 }
 

@@ -8,6 +8,7 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/settings/controller/sign_out_controller.h"
 #include "lib/settings/widgets/flexible_container.h"
 #include "lib/settings/widgets/general_card.h"
@@ -20,11 +21,10 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QSequentialAnimationGroup>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -37,12 +37,12 @@ const QColor kRedAccent(0xFF, 0x52, 0x52);
 // The logout card's content: "logout" in bold red accent and an exit arrow.
 class LogoutContent : public QWidget {
 public:
-    explicit LogoutContent(std::function<void()> onTap, QWidget *parent = nullptr)
+    explicit LogoutContent(QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("logoutContent"));
-        setCursor(Qt::PointingHandCursor);
+        // A press anywhere on the card is the card's.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         setMinimumHeight(28);
     }
     QString text() const { return localization::tr(QStringLiteral("logout")); }
@@ -72,10 +72,42 @@ protected:
         painter.drawLine(tip, tip + QPointF(-4, -4));
         painter.drawLine(tip, tip + QPointF(-4, 4));
     }
+};
+
+// The logout card: a press anywhere inside its frame, or Enter or Space while it has the
+// focus, opens the dialog.
+class LogoutCard : public FlexibleContainer {
+public:
+    LogoutCard(std::function<void()> onTap, QWidget *parent = nullptr)
+        : FlexibleContainer(new LogoutContent, parent)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("logoutCard"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(static_cast<LogoutContent *>(content())->text());
+    }
+
+protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && m_onTap)
+        if (event->button() == Qt::LeftButton && frameRect().contains(event->position().toPoint()))
             m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (isActivationKey(event))
+            m_onTap();
+        else
+            FlexibleContainer::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        FlexibleContainer::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            paintFocusRing(painter, this, frameRect(), kRadius);
+        }
     }
 
 private:
@@ -172,10 +204,13 @@ SettingScreen::SettingScreen(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the cards' controls (the page scrolls to each), not to the page itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
     build();
-    // A new interface language builds the cards again, in that language.
-    connect(localization::Localization::instance(), &localization::Localization::localeChanged, this, [this] { build(); });
+    // A new interface language changes the texts where they stand: what is being typed and
+    // the statistics stay, and nothing is fetched again.
+    connect(localization::Localization::instance(), &localization::Localization::localeChanged, this, [this] { m_logout->update(); });
 }
 
 void SettingScreen::build()
@@ -201,27 +236,16 @@ void SettingScreen::build()
     column->addLayout(cardRow(new FlexibleContainer(m_general), new FlexibleContainer(m_preferences)));
 
     m_social = new SocialMediaCard;
-    m_logout = new LogoutContent([this] { _showLogoutDialog(); });
-    auto *logoutFrame = new FlexibleContainer(m_logout);
-    logoutFrame->setObjectName(QStringLiteral("logoutCard"));
-    column->addLayout(cardRow(new FlexibleContainer(m_social), logoutFrame));
+    auto *logout = new LogoutCard([this] { _showLogoutDialog(); });
+    m_logout = logout;
+    column->addLayout(cardRow(new FlexibleContainer(m_social), logout));
 
     column->addSpacing(30 - 16);
     column->addWidget(new Ornament, 0, Qt::AlignHCenter);
 
     listLayout->addWidget(new ResponsiveCenter(m_column, kMaxWidth, list));
     listLayout->addStretch(1);
-    // Built again for a new language, the page stays where the user was.
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    QWidget *previous = m_scroll->takeWidget();
     m_scroll->setWidget(list);
-    if (previous) {
-        previous->deleteLater();
-        QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolled);
-        });
-    }
 }
 
 void SettingScreen::_showLogoutDialog()

@@ -170,8 +170,12 @@ void RoundedLoadingButton::paintEvent(QPaintEvent *)
     path.addRoundedRect(bar, radius, radius);
     p.fillPath(path, fill);
     if (hasFocus() && m_state == ButtonState::idle) {
-        p.setPen(QPen(m_options.valueColor, 1.5, Qt::DotLine));
-        p.drawPath(path);
+        // The focus: a ring of the text colour just inside the edge, which stands out from
+        // the page around the button.
+        p.setPen(QPen(palette().color(QPalette::WindowText), 2));
+        QPainterPath ring;
+        ring.addRoundedRect(bar.adjusted(1, 1, -1, -1), std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+        p.drawPath(ring);
     }
 
     const QPointF centre = bar.center();

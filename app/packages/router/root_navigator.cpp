@@ -31,6 +31,25 @@ protected:
         if (m_route && m_navigator)
             m_navigator->popRoute(m_route);
     }
+    // Tab and Backtab go round the dialog's or sheet's own controls, never to the
+    // page beneath.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *from = focusWidget();
+        if (!from)
+            from = this;
+        QWidget *w = from;
+        for (int steps = 0; steps < 10000; ++steps) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from)
+                break;
+            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
 
 private:
     QPointer<RootNavigator> m_navigator;

@@ -192,6 +192,95 @@ TEST_F(AccountChooser, AppleGivesTheNameOnlyAtTheFirstAuthorisationAndChecksTheN
 
 } // namespace
 
+// The chooser from the keyboard: Enter accepts what the focus is on (a new account from
+// its fields, the account picked in the list, a focused button), Escape cancels.
+TEST_F(AccountChooser, EnterAcceptsAndEscapeCancels)
+{
+    const auto key = [](Qt::Key k) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, k);
+    };
+    const auto opened = [&] {
+        AccountChooserDialog *dialog = openDialog();
+        if (dialog) {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        }
+        return dialog;
+    };
+    // The dialog goes once a key has decided (a key that does nothing leaves it open).
+    const auto closes = [](AccountChooserDialog *dialog) {
+        QPointer<AccountChooserDialog> guard = dialog;
+        return testing_support::waitUntil([&] { return !guard || !guard->isVisible(); }, std::chrono::seconds(3));
+    };
+    const auto canceled = [](QCoro::Task<QVariant> &&task) {
+        try {
+            run(std::move(task));
+        } catch (const PlatformException &e) {
+            return e.code() == QStringLiteral("canceled");
+        }
+        return false;
+    };
+
+    // A new account: the name, Tab, the address, Enter.
+    auto first = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    AccountChooserDialog *dialog = opened();
+    ASSERT_NE(dialog, nullptr);
+    child<QLineEdit>(dialog, "displayNameField")->setFocus(Qt::TabFocusReason);
+    typeText(QApplication::focusWidget(), QStringLiteral("Хеда"));
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), child<QLineEdit>(dialog, "emailField"));
+    typeText(QApplication::focusWidget(), QStringLiteral("kheda@example.org"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closes(dialog));
+    EXPECT_EQ(run(std::move(first)).toMap().value(QStringLiteral("email")).toString(), QStringLiteral("kheda@example.org"));
+
+    // With accounts listed, Enter in the new account's fields creates that one.
+    auto second = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = opened();
+    ASSERT_NE(dialog, nullptr);
+    child<QLineEdit>(dialog, "displayNameField")->setFocus(Qt::TabFocusReason);
+    typeText(QApplication::focusWidget(), QStringLiteral("Ибрагим"));
+    key(Qt::Key_Tab);
+    typeText(QApplication::focusWidget(), QStringLiteral("ibragim@example.org"));
+    key(Qt::Key_Enter);
+    ASSERT_TRUE(closes(dialog));
+    EXPECT_EQ(run(std::move(second)).toMap().value(QStringLiteral("email")).toString(), QStringLiteral("ibragim@example.org"));
+
+    // In the list: a row chosen with the arrows, then Enter.
+    auto third = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = opened();
+    ASSERT_NE(dialog, nullptr);
+    QListWidget *list = child<QListWidget>(dialog, "accountList");
+    ASSERT_GE(list->count(), 2);
+    list->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Home);
+    key(Qt::Key_Down);
+    const QString picked = list->currentItem()->text().section(QLatin1Char('\n'), 1);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closes(dialog));
+    EXPECT_EQ(run(std::move(third)).toMap().value(QStringLiteral("email")).toString(), picked);
+
+    // A focused button is pressed by Enter: "Cancel".
+    auto fourth = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = opened();
+    ASSERT_NE(dialog, nullptr);
+    child<QPushButton>(dialog, "cancelButton")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(closes(dialog));
+    EXPECT_TRUE(canceled(std::move(fourth)));
+
+    // Escape cancels from anywhere.
+    auto fifth = invoke(channels::kGoogleSignIn, QStringLiteral("authenticate"));
+    dialog = opened();
+    ASSERT_NE(dialog, nullptr);
+    child<QLineEdit>(dialog, "emailField")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(closes(dialog));
+    EXPECT_TRUE(canceled(std::move(fifth)));
+}
+
 namespace {
 QCoro::Task<> awaitCancelled(QCoro::Task<QVariant> task, QString *code, QEventLoop *loop)
 {

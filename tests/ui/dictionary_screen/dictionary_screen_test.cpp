@@ -28,6 +28,7 @@
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 #include "packages/supabase/supabase_client.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/search/loopback_http_server.h"
 
@@ -761,6 +762,75 @@ TEST_F(DictionaryScreen, InformationSheetScrollsOnTheWheelAndResizesOnlyByDraggi
     QTest::mouseMove(sheet, handle + QPoint(0, sheet->height()));
     ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 2; }));
     EXPECT_EQ(navigator->top()->content(), page);
+}
+
+// The screen from the keyboard: Tab goes from the bar to the search field, into the list
+// and out of it to the letter index, and round again; a result row shows that it has
+// the focus, in the text colour.
+TEST_F(DictionaryScreen, TabReachesTheSearchFieldTheRowsAndTheIndexInReadingOrder)
+{
+    open();
+    waitForList(10);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    const auto press = [&](Qt::Key key) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : root.get(), key);
+        QApplication::processEvents();
+    };
+    const auto where = [&]() -> QString {
+        QWidget *w = QApplication::focusWidget();
+        if (!w)
+            return QStringLiteral("(nothing)");
+        if (w == field())
+            return QStringLiteral("field");
+        if (tab(0)->isAncestorOf(w))
+            return QStringLiteral("list:") + w->objectName();
+        if (page->tabPage(0)->isAncestorOf(w))
+            return QStringLiteral("index:") + w->objectName();
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Tab);
+        stops << where();
+    }
+    const QString all = stops.join(QStringLiteral(", "));
+    // Round and round: the back and information buttons, the field, the list once (at
+    // its first card), the letter index, and back to the start.
+    const qsizetype fieldAt = stops.indexOf(QStringLiteral("field"));
+    ASSERT_GE(fieldAt, 0) << all.toStdString();
+    ASSERT_LT(fieldAt + 2, stops.size()) << all.toStdString();
+    EXPECT_EQ(stops.at(fieldAt + 1), QStringLiteral("list:cardHeader")) << all.toStdString();
+    EXPECT_FALSE(stops.at(fieldAt + 2).startsWith(QLatin1String("list:"))) << all.toStdString();
+    EXPECT_GE(stops.lastIndexOf(QStringLiteral("field")), fieldAt + 3) << "Tab comes back to the field: " << all.toStdString();
+
+    // In the list the arrows step between the cards; the card with the focus shows its
+    // ring in the text colour.
+    while (where() != QLatin1String("list:cardHeader"))
+        press(Qt::Key_Tab);
+    DictionaryListView *list = tab(0)->listView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowOf(QApplication::focusWidget()), list->rowAtOffset(list->offset()));
+    const int first = list->rowOf(QApplication::focusWidget());
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->rowOf(QApplication::focusWidget()), first + 2);
+    press(Qt::Key_Up);
+    QWidget *header = QApplication::focusWidget();
+    EXPECT_EQ(list->rowOf(header), first + 1);
+    const QColor ring = header->palette().color(QPalette::WindowText);
+    const QImage shown = header->grab().toImage();
+    int ringPixels = 0;
+    for (int x = 0; x < shown.width(); ++x)
+        for (int y : {int(3 * shown.devicePixelRatio()), shown.height() - 1 - int(3 * shown.devicePixelRatio())})
+            ringPixels += testing_support::contrastRatio(shown.pixelColor(x, y), ring) < 1.1 ? 1 : 0;
+    EXPECT_GE(ringPixels, shown.width()) << "a ring along the card's top and bottom";
+    // Enter opens the card, as a click does; Shift+Tab leaves the list for the field.
+    press(Qt::Key_Return);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(where(), QStringLiteral("field"));
+    saveScreenshot(root.get(), QStringLiteral("dictionary_keyboard_focus"));
 }
 
 TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)

@@ -4,7 +4,9 @@
 // signed in, and what is left of the account afterwards).
 #include "backend/accounts/account_service.h"
 #include "backend/accounts/backend_settings.h"
+#include "backend/documents/document_value.h"
 #include "lib/core/app_settings.h"
+#include "lib/bottom_navigation/tab_bloc.h"
 #include "lib/core/preference_keys.h"
 #include "lib/settings/about.h"
 #include "lib/settings/models/general_option.h"
@@ -88,17 +90,77 @@ TEST_F(GeneralOptions, AnAdministratorSeesFourOptionsWithThePanelFirstOthersThre
     }
 }
 
-TEST_F(GeneralOptions, TheListIsBuiltOnceAndKeepsItsFirstLanguageAndRole)
+TEST_F(GeneralOptions, TheTextsAreMadeOnceInTheFirstLanguageAndTheAdministratorEntryFollowsTheRole)
 {
     resetGeneralOptions();
     Globals::isAdmin = false;
     const QString english = generalOptions().at(0).title;
     run(localization::Localization::instance()->setLocale(QStringLiteral("ru")));
     Globals::isAdmin = true;
-    EXPECT_EQ(generalOptions().size(), 3);
+    ASSERT_EQ(generalOptions().size(), 4);
+    EXPECT_EQ(generalOptions().at(0).title, QStringLiteral("Admin Panel"));
+    EXPECT_EQ(generalOptions().at(1).title, english);
+    Globals::isAdmin = false;
+    ASSERT_EQ(generalOptions().size(), 3);
     EXPECT_EQ(generalOptions().at(0).title, english);
     run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
     EXPECT_EQ(buildGeneralOptions(true).size(), 4);
+}
+
+// Accounts one after the other in one run, each signed in and loaded as the splash
+// screen does (the role comes from the back end's token): the administrator entry is
+// there for the administrator alone, and leads to the panel; the titles keep the
+// language of their first display.
+TEST_F(GeneralOptions, TheAdministratorEntryFollowsTheAccountSignedIn)
+{
+    resetGeneralOptions();
+    // The forum's marker that the last-visit check reads.
+    seed({{QStringLiteral("lastlyAddedQuestions/chechen"),
+           {{QStringLiteral("timestamp"), backend::documents::timestampValue(QDateTime::currentDateTime())}}}});
+    const auto signInAndLoad = [](const Person &person) {
+        signIn(person);
+        Globals::isAdmin.reset();
+        EXPECT_TRUE(run(getUserInfo()));
+    };
+    const auto titlesOn = [&](SettingScreen *screen) {
+        QStringList titles;
+        for (GeneralOptionCard *tile : screen->generalCard()->tiles())
+            titles << tile->title();
+        return titles;
+    };
+    const auto logOut = [&](SettingScreen *screen) {
+        click(screen->logoutCard());
+        answerDialog(window, QStringLiteral("logoutDialog"), QStringLiteral("logoutDisconnect"));
+        ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("rootPage")) != nullptr; }));
+    };
+    const QStringList everyone{QStringLiteral("Follow us"), QStringLiteral("Rate us"), QStringLiteral("Invite friends")};
+
+    signInAndLoad(kMovsar);
+    auto *screen = new SettingScreen;
+    window.navigator->pushPage(screen, QStringLiteral("settings"));
+    EXPECT_EQ(titlesOn(screen), everyone);
+    logOut(screen);
+
+    run(localization::Localization::instance()->setLocale(QStringLiteral("ru")));
+    signInAndLoad(kAdmin);
+    ASSERT_TRUE(Globals::isAdmin.value_or(false));
+    screen = new SettingScreen;
+    window.navigator->pushPage(screen, QStringLiteral("settings"));
+    EXPECT_EQ(titlesOn(screen), QStringList{QStringLiteral("Admin Panel")} + everyone);
+    saveScreenshot(window.root.get(), QStringLiteral("settings_general_admin_after_user"));
+    ASSERT_FALSE(screen->generalCard()->tiles().isEmpty());
+    click(screen->generalCard()->tiles().first());
+    ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("AdminPanel")) != nullptr; }));
+    window.navigator->pop();
+    logOut(screen);
+    run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+
+    signInAndLoad(kZarema);
+    screen = new SettingScreen;
+    window.navigator->pushPage(screen, QStringLiteral("settings"));
+    EXPECT_EQ(titlesOn(screen), everyone);
+    saveScreenshot(window.root.get(), QStringLiteral("settings_general_user_after_admin"));
+    window.navigator->pop();
 }
 
 TEST_F(GeneralOptions, EachTapLeadsWhereItSays)

@@ -175,10 +175,13 @@ TEST_F(PreferenceCard, ThemeSquaresSwitchTheThemeMarkTheirOwnAndTheChoiceSurvive
         ASSERT_TRUE(waitUntil([&] { return themed.cubit->currentTheme() == AppTheme::YellowDark; }));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(card->squares().at(i)->selected(), i == 3) << i;
-        // The white border is painted on the chosen square alone.
+        // The frame, in the text colour (white in this theme), is painted on the chosen
+        // square alone.
+        ASSERT_TRUE(waitUntil([&] { return !themed.applier->isChanging(); }));
         const QImage chosen = card->squares().at(3)->grab().toImage();
         const QImage other = card->squares().at(2)->grab().toImage();
-        const QPoint edge(int(ThemeSquare::kSize / 2 * chosen.devicePixelRatio()), int(1 * chosen.devicePixelRatio()));
+        const QRect square = ThemeSquare::squareRect();
+        const QPoint edge(int((square.left() + ThemeSquare::kSize / 2) * chosen.devicePixelRatio()), int((square.top() + 1) * chosen.devicePixelRatio()));
         EXPECT_EQ(chosen.pixelColor(edge), QColor(Qt::white));
         EXPECT_NE(other.pixelColor(edge), QColor(Qt::white));
         click(card->squares().at(2));

@@ -7,6 +7,7 @@
 #include "lib/settings/models/general_option.h"
 #include "lib/settings/setting_screen.h"
 #include "lib/settings/widgets/general_card.h"
+#include "lib/settings/widgets/user_preference_card.h"
 #include "lib/settings/widgets/elided_label.h"
 #include "lib/settings/widgets/flexible_container.h"
 #include "lib/settings/widgets/user_profil_container.h"
@@ -14,6 +15,8 @@
 #include "packages/router/route_table.h"
 #include "tests/ui/settings/settings_world.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -335,6 +338,92 @@ TEST_F(SettingsPage, AFailedSignOutKeepsTheDialogOpenWithAnError)
     auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
     plugins::GoogleSignInPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("GoogleSignInPlugin")));
     answerDialog(window, QStringLiteral("logoutDialog"), QStringLiteral("logoutCancel"));
+}
+
+// A new interface language changes the page's texts where they stand: the same cards
+// stay, the name being typed is kept, the statistics are neither fetched again nor
+// replaced by zeros.
+TEST_F(SettingsPage, ALanguageChangeKeepsTheTypedNameAndTheStatisticsAndChangesTheTexts)
+{
+    signIn(kZarema);
+    seed({{QStringLiteral("users/") + kZarema.email, userDocument(kZarema, 3, 0, 12)}});
+    SettingScreen *screen = open();
+    UserProfilContainer *card = screen->profileCard();
+    QSignalSpy loaded(card, &UserProfilContainer::statsLoaded);
+    ASSERT_TRUE(loaded.wait(5000));
+
+    QLineEdit *field = openNameDialog(card);
+    ASSERT_NE(field, nullptr);
+    testing_support::typeText(field, QStringLiteral("Зарема А."));
+    // A click beside the dialog closes it; the name stays with the card.
+    QWidget *barrier = window.topContent(QStringLiteral("changeNameDialog"))->parentWidget();
+    click(barrier, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("changeNameDialog")) == nullptr; }));
+
+    QComboBox *languages = screen->preferenceCard()->languageBox();
+    languages->showPopup();
+    QAbstractItemView *view = languages->view();
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    const QRect row = view->visualRect(view->model()->index(languages->findText(QStringLiteral("Русский")), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(waitUntil([&] { return localization::Localization::instance()->currentLocale() == QLatin1String("ru"); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(screen->profileCard(), card) << "the profile card is the same";
+    EXPECT_EQ(screen->preferenceCard()->languageBox(), languages);
+    QStringList values;
+    QStringList labels;
+    for (InfoContainer *cell : card->infos()->cells()) {
+        values << cell->value();
+        labels << cell->label();
+    }
+    EXPECT_EQ(values, (QStringList{QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("12")}));
+    EXPECT_EQ(labels, (QStringList{localization::tr(QStringLiteral("poems")), localization::tr(QStringLiteral("questions")),
+                                   localization::tr(QStringLiteral("comments"))}));
+    EXPECT_NE(labels.first(), QStringLiteral("Poems"));
+    auto *languageLabel = screen->findChild<ElidedLabel *>(QStringLiteral("languageLabel"));
+    ASSERT_NE(languageLabel, nullptr);
+    EXPECT_EQ(languageLabel->fullText(), localization::tr(QStringLiteral("language")));
+    EXPECT_FALSE(loaded.wait(500)) << "the statistics are not fetched again";
+    EXPECT_EQ(languages->currentText(), QStringLiteral("Русский"));
+
+    field = openNameDialog(card);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Зарема А."));
+    saveScreenshot(window.root.get(), QStringLiteral("settings_after_language_change"));
+    click(window.topContent(QStringLiteral("changeNameDialog"))->parentWidget(), QPoint(5, 5));
+    run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
+    run(prefs()->remove(QStringLiteral("locale")));
+}
+
+// The logout card opens its dialog from any point of its frame: the padding band above
+// and below the text as well as the text itself.
+TEST_F(SettingsPage, TheLogoutCardOpensItsDialogFromAnyPointOfItsFrame)
+{
+    signIn(kMovsar);
+    SettingScreen *screen = open();
+    auto *frame = screen->findChild<FlexibleContainer *>(QStringLiteral("logoutCard"));
+    ASSERT_NE(frame, nullptr);
+    // As a mouse does: the press goes to whatever is drawn at the point.
+    const auto clickAt = [&](QPoint point) {
+        QWidget *target = frame->childAt(point);
+        if (!target)
+            target = frame;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(frame, point));
+    };
+    const QRect inside = frame->frameRect();
+    const QPoint points[] = {inside.topLeft() + QPoint(8, 5), QPoint(inside.center().x(), inside.top() + 4), inside.center(),
+                             QPoint(inside.center().x(), inside.bottom() - 4), inside.bottomRight() - QPoint(8, 5)};
+    for (const QPoint &point : points) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString());
+        clickAt(point);
+        ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("logoutDialog")) != nullptr; }, std::chrono::milliseconds(800)));
+        answerDialog(window, QStringLiteral("logoutDialog"), QStringLiteral("logoutCancel"));
+    }
+    // Outside the frame (its outer margin) is not the card.
+    clickAt(QPoint(inside.left() - 3, inside.center().y()));
+    QTest::qWait(100);
+    EXPECT_EQ(window.topContent(QStringLiteral("logoutDialog")), nullptr);
 }
 
 // The page as each theme and language draws it: five painted frames of the text colour

@@ -50,6 +50,9 @@ QPalette paletteFor(const ThemeData &t)
 
 namespace {
 
+// The width of a focus border drawn by the style sheet.
+constexpr int kFocusBorder = 2;
+
 QString css(QRgb argb)
 {
     const QColor c = toColor(argb);
@@ -65,6 +68,11 @@ QString textStyleRule(const QString &selector, const TextStyleData &s)
 
 } // namespace
 
+QColor focusColorFor(const ThemeData &theme)
+{
+    return toColor(theme.textTheme.bodyMedium.color);
+}
+
 // The property rules name the classes that carry the properties (labels, buttons,
 // frames): Qt matches every rule against every widget it polishes, and a rule that names
 // a class is passed over at once by the many widgets of another class (a list's cards).
@@ -78,14 +86,17 @@ QString styleSheetFor(const ThemeData &t)
     for (const auto &[role, style] : t.textTheme.roles())
         sheet += textStyleRule(QStringLiteral("QLabel[textStyle=\"%1\"]").arg(role), style);
 
-    // Raised buttons: a full stadium in the primary colour, no border, 56 high.
+    const QString focus = focusColorFor(t).name(QColor::HexArgb);
+    // Raised buttons: a full stadium in the primary colour, 56 high; the border is drawn
+    // only while the button has the focus (transparent otherwise, so nothing moves).
     sheet += QStringLiteral(
-                 "QPushButton { background-color: %1; color: %2; font-size: %3px; border: none;"
+                 "QPushButton { background-color: %1; color: %2; font-size: %3px; border: %6px solid transparent;"
                  " min-height: %4px; border-radius: %5px; padding: 0 24px; }\n")
                  .arg(css(t.elevatedButtonBackground), css(t.elevatedButtonForeground))
                  .arg(t.elevatedButtonTextSize)
-                 .arg(t.elevatedButtonMinHeight)
-                 .arg(t.elevatedButtonMinHeight / 2);
+                 .arg(t.elevatedButtonMinHeight - 2 * kFocusBorder)
+                 .arg(t.elevatedButtonMinHeight / 2)
+                 .arg(kFocusBorder);
     sheet += QStringLiteral("QPushButton:disabled { background-color: %1; }\n").arg(css(t.colorScheme.surface));
     // Text buttons: primary text on nothing.
     sheet += QStringLiteral(
@@ -93,6 +104,21 @@ QString styleSheetFor(const ThemeData &t)
                  " font-size: %2px; min-height: 0px; border-radius: 0px; padding: 6px 12px; }\n")
                  .arg(css(t.textButtonForeground))
                  .arg(t.textButtonTextSize);
+    sheet += QStringLiteral(
+                 "QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n"
+                 "QPushButton[flat=\"true\"]:focus, QPushButton[themeRole=\"textButton\"]:focus, QToolButton:focus { border-radius: 6px; }\n")
+                 .arg(kFocusBorder)
+                 .arg(focus);
+    // The drop-down lists: the text colour on the card they sit on; the open list like a
+    // dialog, its current row on the highest surface.
+    sheet += QStringLiteral(
+                 "QComboBox { color: %1; background-color: transparent; border: %2px solid transparent; border-radius: 6px;"
+                 " padding: 2px 6px; }\n"
+                 "QComboBox:focus { border-color: %3; }\n"
+                 "QComboBox QAbstractItemView { background-color: %4; color: %1; selection-background-color: %5; selection-color: %1; }\n")
+                 .arg(css(body.color))
+                 .arg(kFocusBorder)
+                 .arg(focus, css(t.dialogBackground), css(t.colorScheme.surfaceContainerHighest));
     sheet += QStringLiteral("QFrame[themeRole=\"card\"] { background-color: %1; }\n").arg(css(t.cardColor));
     sheet += QStringLiteral("QDialog, QFrame[themeRole=\"dialog\"] { background-color: %1; color: %2; }\n")
                  .arg(css(t.dialogBackground), css(t.dialogContentText));
@@ -102,11 +128,16 @@ QString styleSheetFor(const ThemeData &t)
                  .arg(t.appBarTitleSize)
                  .arg(t.appBarTitleWeight)
                  .arg(css(t.appBarForeground));
+    // Text fields: a thin line in the surface colour, twice as wide in the focus colour
+    // while they have the focus (the padding gives the room, so nothing moves).
     sheet += QStringLiteral(
                  "QLineEdit, QTextEdit, QPlainTextEdit { background-color: %1; color: %2;"
-                 " selection-background-color: %3; selection-color: %4; }\n")
+                 " selection-background-color: %3; selection-color: %4; border: 1px solid %5; padding: 1px; border-radius: 4px; }\n"
+                 "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: %6px solid %7; padding: 0px; }\n")
                  .arg(css(t.colorScheme.surfaceContainerHighest), css(body.color), css(t.primaryColor),
-                      css(t.elevatedButtonForeground));
+                      css(t.elevatedButtonForeground), css(t.colorScheme.surface))
+                 .arg(kFocusBorder)
+                 .arg(focus);
     sheet += QStringLiteral("QToolTip { background-color: %1; color: %2; border: none; }\n")
                  .arg(css(t.dialogBackground), css(t.dialogContentText));
     return sheet;

@@ -34,6 +34,9 @@ QColor toColor(QRgb argb);
 
 QPalette paletteFor(const ThemeData &theme);
 QString styleSheetFor(const ThemeData &theme);
+// The colour keyboard focus is drawn in: the text colour, which stands out from the
+// pages, cards and dialogs of every theme.
+QColor focusColorFor(const ThemeData &theme);
 // The theme between two others (t from 0 to 1), colour by colour; sizes follow `to`.
 ThemeData blendThemes(const ThemeData &from, const ThemeData &to, double t);
 // The colour blended a fraction t of the way from `from` towards `to`.

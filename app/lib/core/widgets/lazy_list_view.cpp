@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -946,6 +947,87 @@ QList<QWidget *> LazyListView::focusablesOf(QWidget *rowWidget) const
     return parts;
 }
 
+void LazyListView::setTabMovesBetweenCards(bool on)
+{
+    if (on == m_tabBetweenCards)
+        return;
+    m_tabBetweenCards = on;
+    if (on)
+        disconnect(qApp, &QApplication::focusChanged, this, &LazyListView::onFocusChanged);
+    else
+        connect(qApp, &QApplication::focusChanged, this, &LazyListView::onFocusChanged);
+}
+
+void LazyListView::onFocusChanged(QWidget *old, QWidget *now)
+{
+    const int row = now ? rowOf(now) : -1;
+    if (row < 0)
+        return;
+    const bool fromOutside = !old || !viewport()->isAncestorOf(old);
+    // A click chose its card; the keyboard comes back to the one it left (else the
+    // first in view).
+    if (fromOutside && QApplication::mouseButtons() == Qt::NoButton) {
+        int wanted = m_lastFocusedRow >= 0 && m_lastFocusedRow < rowCount() && widgetAt(m_lastFocusedRow) ? m_lastFocusedRow
+                                                                                                             : rowAtOffset(offset());
+        if (wanted >= 0 && wanted != row) {
+            scrollToRow(wanted, ScrollHint::EnsureVisible);
+            if (QWidget *w = widgetAt(wanted)) {
+                const QList<QWidget *> parts = focusablesOf(w);
+                if (!parts.isEmpty()) {
+                    m_lastFocusedRow = wanted;
+                    parts.first()->setFocus(Qt::TabFocusReason);
+                    return;
+                }
+            }
+        }
+    }
+    m_lastFocusedRow = row;
+}
+
+// The next (or previous) control of the window's Tab order that is not in the list.
+bool LazyListView::focusOutside(bool next)
+{
+    QWidget *w = this;
+    for (int steps = 0; steps < 100000; ++steps) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this)
+            break;
+        if (isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool LazyListView::stepCard(int step)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const int row = focus ? rowOf(focus) : -1;
+    if (row < 0)
+        return false;
+    for (int r = row + step, tries = 0; r >= 0 && r < rowCount() && tries < 64; r += step, ++tries) {
+        scrollToRow(r, ScrollHint::EnsureVisible);
+        QWidget *w = widgetAt(r);
+        const QList<QWidget *> parts = w ? focusablesOf(w) : QList<QWidget *>();
+        if (parts.isEmpty())
+            continue;
+        parts.first()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return true; // the first or last card keeps the focus
+}
+
+void LazyListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool arrow = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (!m_tabBetweenCards && arrow && stepCard(event->key() == Qt::Key_Down ? 1 : -1)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 bool LazyListView::focusNextPrevChild(bool next)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -960,6 +1042,8 @@ bool LazyListView::focusNextPrevChild(bool next)
         scrollToRow(row, ScrollHint::EnsureVisible);
         return true;
     }
+    if (!m_tabBetweenCards)
+        return focusOutside(next) || QAbstractScrollArea::focusNextPrevChild(next);
     // On to the nearest row with something to focus (rows without any are skipped,
     // looking a little way only).
     const int step = next ? 1 : -1;

@@ -137,6 +137,12 @@ public:
     // The header row pinned now; -1 when none.
     int pinnedRow() const { return m_pinnedRow; }
 
+    // Tab and Backtab go from card to card (the default). Off, the list is one stop in
+    // the window's Tab order: Tab enters it at the card last focused (else the first in
+    // view) and the next Tab goes on past the list; Up and Down move between the cards.
+    // For lists too long to be walked through by Tab (whole dictionaries).
+    void setTabMovesBetweenCards(bool on);
+
     enum class ScrollHint { Top, EnsureVisible };
     void scrollToRow(int row, ScrollHint hint = ScrollHint::Top);
 
@@ -153,11 +159,18 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // With Tab not moving between cards: focus coming in from outside lands on the card
+    // it should, and the arrows step between cards.
+    void onFocusChanged(QWidget *old, QWidget *now);
+    bool focusOutside(bool next);
+    bool stepCard(int step);
+
     struct Row {
         int height = 0;
         int measuredWidth = -1; // the width it was measured at; -1: to measure
@@ -240,4 +253,6 @@ private:
     bool m_stickToEnd = false;
     bool m_plainBackground = false;
     bool m_overBackdrop = false;
+    bool m_tabBetweenCards = true;
+    int m_lastFocusedRow = -1;
 };

@@ -1,5 +1,6 @@
 #include "lib/forum/widgets/loading_button.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/forum/widgets/forum_icons.h"
 
 #include <QPainter>
@@ -80,4 +81,6 @@ void LoadingButton::paintEvent(QPaintEvent *)
         paintForumIcon(p, ForumIcon::Cross, ink, square);
         break;
     }
+    if (hasFocus())
+        paintFocusRing(p, this, QRectF(rect()), m_look == Look::Wide ? 25 : width() / 2.0);
 }

@@ -29,11 +29,15 @@ QList<GeneralOption> buildGeneralOptions(bool isAdmin)
     return options;
 }
 
-const QList<GeneralOption> &generalOptions()
+QList<GeneralOption> generalOptions()
 {
     if (!cached())
-        cached() = std::make_unique<QList<GeneralOption>>(buildGeneralOptions(Globals::isAdmin.value_or(false)));
-    return *cached();
+        cached() = std::make_unique<QList<GeneralOption>>(buildGeneralOptions(true));
+    // Another account may have signed in since the texts were made.
+    QList<GeneralOption> options = *cached();
+    if (!Globals::isAdmin.value_or(false))
+        options.removeIf([](const GeneralOption &option) { return option.type == GeneralOptionType::adminPanel; });
+    return options;
 }
 
 void resetGeneralOptions()

@@ -19,8 +19,9 @@ struct GeneralOption {
 // The entries for an administrator or not, in the current interface language.
 QList<GeneralOption> buildGeneralOptions(bool isAdmin);
 
-// The process-wide list: built on first use from Globals::isAdmin and the language of
-// that moment, then kept for the run.
-const QList<GeneralOption> &generalOptions();
+// The entries for the user signed in now (the administrator entry while
+// Globals::isAdmin holds), with the titles of the first use: the texts are made once, in
+// the language of that moment, and kept for the run.
+QList<GeneralOption> generalOptions();
 // Forgets the list, as a new run would (tests).
 void resetGeneralOptions();

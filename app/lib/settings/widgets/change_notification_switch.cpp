@@ -2,7 +2,9 @@
 
 #include "engine/engine.h"
 #include "lib/bottom_navigation/navigation_rail.h"
+#include "lib/core/widgets/keyboard_focus.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +33,7 @@ ChangeNotificationSwitch::ChangeNotificationSwitch(bool value, std::function<voi
 {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     m_slide->setDuration(kSlideMs);
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -41,8 +44,20 @@ ChangeNotificationSwitch::ChangeNotificationSwitch(bool value, std::function<voi
 
 void ChangeNotificationSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        toggle();
+}
+
+void ChangeNotificationSwitch::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event))
+        toggle();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ChangeNotificationSwitch::toggle()
+{
     const bool next = !m_value;
     if (m_onChanged)
         m_onChanged(next);
@@ -80,4 +95,7 @@ void ChangeNotificationSwitch::paintEvent(QPaintEvent *)
     m_knobOn->render(&painter, inner);
     painter.setOpacity(1.0 - m_position);
     m_knobOff->render(&painter, inner);
+    painter.setOpacity(1.0);
+    if (hasFocus())
+        paintFocusRing(painter, this, QRectF(rect()), 24);
 }

@@ -30,8 +30,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void toggle();
+
     bool m_value;
     double m_position;
     std::function<void(bool)> m_onChanged;

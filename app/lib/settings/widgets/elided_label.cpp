@@ -1,9 +1,11 @@
 #include "lib/settings/widgets/elided_label.h"
 
 #include "lib/core/utils/bidi_isolation.h"
+#include "lib/core/widgets/keyboard_focus.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 
 ElidedLabel::ElidedLabel(QString text, QWidget *parent)
     : QLabel(parent)
@@ -24,13 +26,27 @@ void ElidedLabel::setFullText(const QString &text)
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) + 2, metrics.height()};
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("…")) + 2 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_fullText) + 2, metrics.height()};
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(m_fullText) + 2 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Around the text shown, with the label's margins.
+    const QMargins m = contentsMargins();
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text()) + 2;
+    QPainter painter(this);
+    paintFocusRing(painter, this, QRectF(0, 0, qMin(width(), textWidth + m.left() + m.right()), height()), 6);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -48,7 +64,7 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::updateShown()
 {
-    const QString cut = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, qMax(0, width() - 2));
+    const QString cut = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, qMax(0, contentsRect().width() - 2));
     // An isolate: no direction mark of the name reorders its ellipsis.
     const QString shown = isolatedLine(cut, cut != m_fullText);
     if (shown != text())

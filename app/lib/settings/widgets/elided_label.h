@@ -1,4 +1,5 @@
-// A one-line text cut with an ellipsis when it does not fit; plain text only.
+// A one-line text cut with an ellipsis when it does not fit; plain text only. Given the
+// focus (a label that acts as a control), it shows the focus ring.
 #pragma once
 
 #include <QLabel>
@@ -15,6 +16,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -7,9 +7,11 @@
 #include "lib/core/controller/share_controller.h"
 #include "lib/core/controller/url_controller.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/settings/widgets/settings_divider.h"
 #include "packages/router/root_navigator.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -43,6 +45,8 @@ GeneralOptionCard::GeneralOptionCard(std::function<void()> onTap, QString icon, 
     , m_fade(new QVariantAnimation(this))
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_fade->setDuration(1000);
     m_fade->setStartValue(0.0);
@@ -132,12 +136,22 @@ void GeneralOptionCard::paintEvent(QPaintEvent *)
         painter.drawText(QRect(left, y, width, small.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += small.lineSpacing();
     }
+    if (hasFocus())
+        paintFocusRing(painter, this, QRectF(rect()), 8);
 }
 
 void GeneralOptionCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
+}
+
+void GeneralOptionCard::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event) && m_onTap)
+        m_onTap();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 GeneralCard::GeneralCard(QWidget *parent)
@@ -147,6 +161,18 @@ GeneralCard::GeneralCard(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    populate();
+}
+
+void GeneralCard::populate()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_tiles.clear();
+    m_builtForAdmin = Globals::isAdmin.value_or(false);
     bool first = true;
     for (const GeneralOption &option : generalOptions()) {
         if (!first)
@@ -159,6 +185,13 @@ GeneralCard::GeneralCard(QWidget *parent)
         column->addStretch(1);
         m_tiles << tile;
     }
+}
+
+void GeneralCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_builtForAdmin != Globals::isAdmin.value_or(false))
+        populate();
 }
 
 void GeneralCard::runOption(GeneralOptionType type)

@@ -29,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont titleFont() const;
@@ -52,6 +53,14 @@ public:
     // The action of an entry type.
     static void runOption(GeneralOptionType type);
 
+protected:
+    // Another account may have signed in while the card was out of sight.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // One tile per entry for the user signed in now.
+    void populate();
+
     QList<GeneralOptionCard *> m_tiles;
+    bool m_builtForAdmin = false;
 };

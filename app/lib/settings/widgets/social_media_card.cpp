@@ -5,9 +5,11 @@
 #include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/controller/url_controller.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "packages/router/root_navigator.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -34,6 +36,8 @@ SocialMediaButton::SocialMediaButton(SocialMedia media, QWidget *parent)
 {
     setObjectName(QStringLiteral("socialMedia") + m_media.name);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_media.name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -60,12 +64,22 @@ void SocialMediaButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(left, (height() - kIcon) / 2, tintedSvg(*m_icon, kIcon, palette().color(QPalette::Highlight), devicePixelRatioF()));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(left + kIcon + kGap, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (hasFocus())
+        paintFocusRing(painter, this, QRectF(qMax(0, left - 6), 0, qMin(width(), total + 12), height()), 8);
 }
 
 void SocialMediaButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap(m_media);
+}
+
+void SocialMediaButton::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event))
+        tap(m_media);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void SocialMediaButton::tap(const SocialMedia &media)

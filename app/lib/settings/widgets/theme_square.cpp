@@ -1,5 +1,8 @@
 #include "lib/settings/widgets/theme_square.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
+
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,8 +15,9 @@ ThemeSquare::ThemeSquare(QColor firstColor, QColor secondColor, bool selected, s
     , m_selected(selected)
     , m_onTap(std::move(onTap))
 {
-    setFixedSize(kSize, kSize);
+    setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ThemeSquare::setSelected(bool selected)
@@ -28,7 +32,7 @@ void ThemeSquare::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = QRectF(squareRect()).adjusted(1, 1, -1, -1);
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
     gradient.setColorAt(0, m_first);
     gradient.setColorAt(1, m_second);
@@ -36,13 +40,23 @@ void ThemeSquare::paintEvent(QPaintEvent *)
     path.addRoundedRect(box, 10, 10);
     painter.fillPath(path, gradient);
     if (m_selected) {
-        painter.setPen(QPen(Qt::white, kBorder));
+        painter.setPen(QPen(palette().color(QPalette::WindowText), kBorder));
         painter.drawPath(path);
     }
+    if (hasFocus())
+        paintFocusRing(painter, this, QRectF(rect()), (kSize + 2 * kFocusMargin) / 2.0);
 }
 
 void ThemeSquare::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
+}
+
+void ThemeSquare::keyPressEvent(QKeyEvent *event)
+{
+    if (isActivationKey(event) && m_onTap)
+        m_onTap();
+    else
+        QWidget::keyPressEvent(event);
 }

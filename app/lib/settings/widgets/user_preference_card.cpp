@@ -38,14 +38,21 @@ bool storedSwitch(const QString &key)
     return store ? store->getBool(key).value_or(true) : true;
 }
 
-ElidedLabel *rowLabel(const QString &key, QWidget *parent)
+} // namespace
+
+ElidedLabel *UserPreferenceCard::rowLabel(const QString &key)
 {
-    auto *label = new ElidedLabel(localization::tr(key), parent);
+    auto *label = new ElidedLabel(localization::tr(key), this);
     label->setObjectName(key + QStringLiteral("Label"));
+    m_labels.append({label, key});
     return label;
 }
 
-} // namespace
+void UserPreferenceCard::retranslate()
+{
+    for (const auto &[label, key] : m_labels)
+        label->setFullText(localization::tr(key));
+}
 
 const QStringList &UserPreferenceCard::langs()
 {
@@ -101,7 +108,7 @@ UserPreferenceCard::UserPreferenceCard(QWidget *parent)
     column->setSpacing(8);
 
     auto *languageRow = new QHBoxLayout;
-    languageRow->addWidget(rowLabel(QStringLiteral("language"), this), 1);
+    languageRow->addWidget(rowLabel(QStringLiteral("language")), 1);
     m_language = new QComboBox(this);
     m_language->setObjectName(QStringLiteral("languageBox"));
     m_language->setFrame(false);
@@ -113,8 +120,10 @@ UserPreferenceCard::UserPreferenceCard(QWidget *parent)
     column->addWidget(new SettingsDivider(this));
 
     auto *themeRow = new QHBoxLayout;
-    themeRow->addWidget(rowLabel(QStringLiteral("theme"), this), 1);
-    themeRow->setSpacing(5);
+    themeRow->addWidget(rowLabel(QStringLiteral("theme")), 1);
+    themeRow->addSpacing(5);
+    // The squares keep room around them for the focus ring: no more gap is needed.
+    themeRow->setSpacing(0);
     for (const ThemeColours &colours : themeSquares()) {
         const AppTheme theme = colours.theme;
         auto *square = new ThemeSquare(colours.first, colours.second, false, [this, theme] {
@@ -138,7 +147,7 @@ UserPreferenceCard::UserPreferenceCard(QWidget *parent)
     for (const auto &s : switches) {
         column->addWidget(new SettingsDivider(this));
         auto *row = new QHBoxLayout;
-        row->addWidget(rowLabel(QLatin1String(s.key), this), 1);
+        row->addWidget(rowLabel(QLatin1String(s.key)), 1);
         bool *flag = s.flag;
         const int type = s.type;
         *s.widget = new ChangeNotificationSwitch(*flag, [flag, type](bool value) {
@@ -150,6 +159,7 @@ UserPreferenceCard::UserPreferenceCard(QWidget *parent)
         column->addLayout(row);
     }
     column->addStretch(1);
+    connect(localization::Localization::instance(), &localization::Localization::localeChanged, this, &UserPreferenceCard::retranslate);
 }
 
 void UserPreferenceCard::showEvent(QShowEvent *event)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class ChangeNotificationSwitch;
+class ElidedLabel;
 class QComboBox;
 class ThemeCubit;
 class ThemeSquare;
@@ -56,6 +57,9 @@ protected:
 
 private:
     QString changeLocale(const QString &name);
+    // A row's label, its text the translation of key in the language of the moment.
+    ElidedLabel *rowLabel(const QString &key);
+    void retranslate();
     void followTheme();
     void markTheme(AppTheme theme);
 
@@ -68,4 +72,5 @@ private:
     ChangeNotificationSwitch *m_proverbSwitch = nullptr;
     ChangeNotificationSwitch *m_newPoemSwitch = nullptr;
     ThemeCubit *m_themeCubit = nullptr;
+    QList<std::pair<ElidedLabel *, QString>> m_labels;
 };

@@ -5,6 +5,7 @@
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_infos_widget.h"
 #include "lib/settings/widgets/elided_label.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -59,6 +61,8 @@ UserProfilContainer::UserProfilContainer(QWidget *parent)
     m_name->setObjectName(QStringLiteral("profileName"));
     m_name->setFont(nameFont(m_name->font()));
     m_name->setCursor(Qt::PointingHandCursor);
+    m_name->setFocusPolicy(Qt::StrongFocus);
+    m_name->setContentsMargins(6, 3, 6, 3); // room for the focus ring
     m_name->installEventFilter(this);
     row->addWidget(m_name, 1, Qt::AlignVCenter);
     m_layout->addLayout(row);
@@ -69,6 +73,8 @@ UserProfilContainer::UserProfilContainer(QWidget *parent)
 
     if (Globals::signedInUser)
         engine::startDetached(loadStats(this, Globals::signedInUser->email), QStringLiteral("profile statistics"));
+    // The statistics row's labels follow the interface language; the counts stay.
+    connect(localization::Localization::instance(), &localization::Localization::localeChanged, this, &UserProfilContainer::rebuild);
 }
 
 QString UserProfilContainer::shownName()
@@ -115,6 +121,10 @@ bool UserProfilContainer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_name && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        showChangeNameDialog();
+        return true;
+    }
+    if (watched == m_name && event->type() == QEvent::KeyPress && isActivationKey(static_cast<QKeyEvent *>(event))) {
         showChangeNameDialog();
         return true;
     }
@@ -201,6 +211,8 @@ void UserProfilContainer::showChangeNameDialog()
         }
         engine::startDetached(confirmAndChange(self, dialogGuard, name), QStringLiteral("name change"));
     });
+    // Enter in the field presses the button.
+    connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
     navigator->showDialog(dialog, QStringLiteral("changeNameDialog"));
     field->setFocus();
 }

@@ -216,7 +216,9 @@ DozazoPage::DozazoPage(std::optional<QString> processedTextSearch, Seams seams, 
     m_searchField->setObjectName(QStringLiteral("dozazoSearchField"));
     m_searchField->setPlaceholderText(localization::tr(QStringLiteral("search")));
     m_searchField->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    m_searchField->setStyleSheet(QStringLiteral("QLineEdit#dozazoSearchField { border-radius: 6px; padding: 8px; border: none; }"));
+    // The focus ring takes the room of the padding, so the text stays where it is.
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit#dozazoSearchField { border-radius: 6px; padding: 8px; border: none; }"
+                                                "QLineEdit#dozazoSearchField:focus { padding: 6px; border: 2px solid palette(window-text); }"));
     const QColor iconColour = palette().color(QPalette::WindowText);
     m_searchIcon = m_searchField->addAction(dozazoIcon(DozazoIcon::search, iconColour, 18), QLineEdit::LeadingPosition);
     m_clearAction = m_searchField->addAction(dozazoIcon(DozazoIcon::clear, iconColour, 18), QLineEdit::TrailingPosition);

@@ -2,6 +2,7 @@
 
 #include "lib/core/utils/utils.h"
 #include "lib/core/widgets/card_frame.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_custom_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_dunhaver_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_tarkun_word.h"
@@ -207,6 +208,8 @@ protected:
         const QColor arrow = m_card->isExpanded() ? pal.color(QPalette::Highlight) : withAlpha(pal.color(QPalette::WindowText), 0.6);
         const QPoint c(inner.right() - kArrowBox / 2, rect().center().y());
         p.drawPixmap(c - QPoint(kChevronHalfWidth, kChevronHalfHeight), chevronPicture(arrow, devicePixelRatioF()));
+        if (hasFocus())
+            paintFocusRing(p, this, QRectF(rect()).adjusted(2, 2, -2, -2), 10);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -210,6 +210,7 @@ SectionScrollView::SectionScrollView(QWidget *parent)
     : LazyListView(parent)
 {
     setObjectName(QStringLiteral("sectionScrollView"));
+    setTabMovesBetweenCards(false);
     setBuilder([this](int row, QWidget *reuse) { return buildRow(row, reuse); });
     setKindOf([this](int row) { return kindOfRow(row); });
     setPoolLimit(kPoolPerKind);

@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
 
 #include <QDebug>
@@ -105,6 +106,11 @@ void WordSaveButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (hasFocus()) {
+        const qreal side = qMin(width(), height());
+        const QRectF ring(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        paintFocusRing(p, this, ring, side / 2);
+    }
     const QPointF c = QRectF(rect()).center();
     p.translate(c);
     p.scale(m_scale, m_scale);

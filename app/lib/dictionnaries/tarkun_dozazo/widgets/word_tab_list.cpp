@@ -132,6 +132,9 @@ DictionaryListView::DictionaryListView(QWidget *parent)
     setObjectName(QStringLiteral("dictionaryList"));
     // It stands on the page's gradient: a scroll moves the pixels where that is flat.
     setOverBackdrop(true);
+    // A whole dictionary is too long to Tab through: the list is one stop, its cards are
+    // stepped through with the arrows.
+    setTabMovesBetweenCards(false);
     // All cards of a list are of one kind: a card scrolled far away is refilled for the
     // row coming into view.
     setKindOf([](int) { return 0; });

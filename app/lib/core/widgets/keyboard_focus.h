@@ -1,0 +1,28 @@
+// How the keyboard reaches the painted controls: the keys that press them, and the ring
+// that shows which one has the focus. The ring is the text colour of the theme, 2 pixels
+// wide, so that it stands out from the pages, cards and dialogs of every theme.
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QKeyEvent;
+class QObject;
+class QPainter;
+class QWidget;
+
+inline constexpr qreal kFocusRingWidth = 2;
+
+// Enter or Return, without a modifier other than the keypad's.
+bool isEnterKey(const QKeyEvent *event);
+// Those, Space and Select.
+bool isActivationKey(const QKeyEvent *event);
+
+// The colour focus is drawn in over the widget's background.
+QColor focusRingColor(const QWidget *widget);
+// A rounded ring just inside box (radius of the box's corners).
+void paintFocusRing(QPainter &painter, const QWidget *widget, const QRectF &box, qreal radius);
+
+// Makes Enter and Return press the focused button as Space does (Qt's push buttons take
+// them only as the default button of a dialog). Installed once on the application.
+void installButtonEnterKey();
