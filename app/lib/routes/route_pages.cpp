@@ -1,7 +1,5 @@
 #include "lib/routes/route_pages.h"
 
-#include "backend/documents/document_id.h"
-
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -48,9 +46,4 @@ QWidget *routePlaceholderPage(const QString &objectName, const QString &title, c
         layout->addWidget(centredText(detail, QStringLiteral("routePageDetail"), QStringLiteral("titleMedium"), page));
     layout->addStretch(1);
     return page;
-}
-
-bool isValidDocumentId(const QString &id)
-{
-    return backend::documents::isValidDocumentId(id);
 }

@@ -14,7 +14,3 @@ QWidget *routeErrorPage(const QString &error);
 
 // A plain page with its title (and a second line when given), named objectName.
 QWidget *routePlaceholderPage(const QString &objectName, const QString &title, const QString &detail = {});
-
-// Whether a route's parameter is one document id, by the document store's own rule
-// (backend::documents::documentIdProblem): an id the store would refuse opens no page.
-bool isValidDocumentId(const QString &id);

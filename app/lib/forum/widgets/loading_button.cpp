@@ -1,6 +1,6 @@
 #include "lib/forum/widgets/loading_button.h"
 
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,14 +1,15 @@
 #include "lib/object_scanner/screens/scan_page.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "lib/object_scanner/widgets/scan_icons.h"
 #include "lib/object_scanner/widgets/scan_result_card.h"
 #include "packages/bloc/bloc_provider.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/permission_handler/permission_handler.h"
 
@@ -34,12 +35,6 @@ namespace {
 
 const QColor kWhite(Qt::white);
 const QColor kOrange(0xFF, 0x98, 0x00);
-
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 QFont pixelFont(const QWidget *widget, int size, bool bold = false)
 {

@@ -1,7 +1,7 @@
 #include "lib/settings/widgets/change_notification_switch.h"
 
 #include "engine/engine.h"
-#include "lib/bottom_navigation/navigation_rail.h"
+#include "packages/icons/tinted_svg.h"
 
 #include <QMouseEvent>
 #include <QPainter>
