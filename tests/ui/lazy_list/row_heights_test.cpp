@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -60,12 +61,14 @@ TEST_P(RowHeightsTest, OneRowChangingItsHeightMovesOnlyTheRowsBelowIt)
     RowHeights index;
     index.rebuild(heights);
     for (int row = 0; row < int(heights.size()); ++row) {
-        // Grows, then shrinks below what it was (to nothing at the first row).
+        // Grows, then shrinks below what it was (to nothing at the first row); never
+        // below nothing.
+        const int was = heights[std::size_t(row)];
         const int grown = 7 + row;
         index.add(row, grown);
         heights[std::size_t(row)] += grown;
         expectAgrees(index, heights, "row " + std::to_string(row) + " grown");
-        const int shrunk = row == 0 ? -heights[0] : -grown - 1;
+        const int shrunk = (row == 0 ? 0 : std::max(0, was - 1)) - heights[std::size_t(row)];
         index.add(row, shrunk);
         heights[std::size_t(row)] += shrunk;
         expectAgrees(index, heights, "row " + std::to_string(row) + " shrunk");
