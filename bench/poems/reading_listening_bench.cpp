@@ -16,7 +16,7 @@
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/poems/player_widget.h"
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/text_translator/clickable_text_view.h"
 #include "lib/text_translator/text_translator_screen.h"
 #include "packages/bloc/bloc_provider.h"

@@ -3,11 +3,11 @@
 #include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "lib/core/utils/painted_text.h"
 #include "lib/core/utils/colors.h"
 #include "lib/core/widgets/live_card_list.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 
 #include <QEvent>

@@ -9,8 +9,8 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/scaffold_messenger.h"
 #include "lib/core/utils/utils.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/google_sign_in/google_sign_in.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/sign_in_with_apple/sign_in_with_apple.h"
 

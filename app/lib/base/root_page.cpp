@@ -1,7 +1,7 @@
 #include "lib/base/root_page.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/progress_indicator.h"
+#include "lib/core/widgets/progress_indicator.h"
 
 #include <QDebug>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "engine/event_channel.h"
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "packages/localization/localization.h"
 #include "plugins/channel_names.h"
 

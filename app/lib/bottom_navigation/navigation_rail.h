@@ -11,9 +11,6 @@
 
 class QSvgRenderer;
 
-// An SVG asset drawn in one colour, keeping its proportions at the given width.
-QPixmap tintedSvg(QSvgRenderer &renderer, int width, const QColor &color, qreal devicePixelRatio);
-
 class RailDestination : public QAbstractButton {
     Q_OBJECT
 public:

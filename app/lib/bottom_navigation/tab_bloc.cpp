@@ -5,7 +5,7 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
-#include "lib/main/main.h"
+#include "lib/core/utils/preferences_store.h"
 #include "packages/preferences/shared_preferences.h"
 #include "plugins/channel_names.h"
 

@@ -11,7 +11,7 @@
 #include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/widgets/live_card_list.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/rounded_loading_button/rounded_loading_button.h"
 #include "packages/router/root_navigator.h"

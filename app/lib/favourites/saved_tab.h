@@ -6,9 +6,9 @@
 #pragma once
 
 #include "engine/task_helpers.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "lib/favourites/saved_entries.h"
 #include "lib/models/change_notifier.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 #include <QList>
 #include <QPointer>

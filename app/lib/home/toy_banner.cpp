@@ -1,11 +1,11 @@
 #include "lib/home/toy_banner.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
 #include "lib/core/preference_keys.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/preferences_store.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "lib/home/banner_links.h"
-#include "lib/main/main.h"
 #include "packages/localization/localization.h"
 #include "packages/preferences/shared_preferences.h"
 #include "packages/router/root_navigator.h"
@@ -92,8 +92,8 @@ QCoro::Task<> hideConfirmation(std::function<void(bool)> onHide)
     const bool hide = co_await std::move(asking);
     if (!hide)
         co_return;
-    if (locator.isRegistered<preferences::SharedPreferences>())
-        engine::startDetached(locator.get<preferences::SharedPreferences>()->setBool(prefkeys::kShowBanner, false),
+    if (preferences::SharedPreferences *store = sharedPreferences())
+        engine::startDetached(store->setBool(prefkeys::kShowBanner, false),
                               QStringLiteral("banner hidden"));
     if (onHide)
         onHide(false);

@@ -1,7 +1,7 @@
 // The start-up sequence of the application and the process-wide service locator.
 #pragma once
 
-#include "packages/locator/service_locator.h"
+#include "lib/core/utils/preferences_store.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -11,9 +11,6 @@
 #include <functional>
 #include <stdexcept>
 #include <vector>
-
-// The one service locator of the process: setupLocator registers the preferences store.
-extern ServiceLocator locator;
 
 namespace app {
 

@@ -3,10 +3,10 @@
 #include "engine/data_directory.h"
 #include "engine/task_helpers.h"
 #include "lib/core/utils/utils.h"
-#include "lib/poems/widgets/icon_button.h"
-#include "lib/poems/widgets/poems_icons.h"
+#include "lib/core/widgets/icon_button.h"
 #include "packages/connectivity/connectivity.h"
 #include "packages/http/download_to_file.h"
+#include "packages/icons/poems_icons.h"
 #include "packages/localization/localization.h"
 #include "packages/path_provider/path_provider.h"
 

@@ -1,7 +1,5 @@
 #include "lib/routes/route_pages.h"
 
-#include "backend/documents/document_id.h"
-
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -34,9 +32,4 @@ QWidget *routeErrorPage(const QString &error)
 QWidget *routeErrorPage(const router::RouterState &state)
 {
     return routeErrorPage(state.error);
-}
-
-bool isValidDocumentId(const QString &id)
-{
-    return backend::documents::isValidDocumentId(id);
 }

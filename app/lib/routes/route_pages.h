@@ -12,6 +12,3 @@ QWidget *routeErrorPage(const router::RouterState &state);
 // The error page for a location whose parameter cannot be used.
 QWidget *routeErrorPage(const QString &error);
 
-// Whether a route's parameter is one document id, by the document store's own rule
-// (backend::documents::documentIdProblem): an id the store would refuse opens no page.
-bool isValidDocumentId(const QString &id);

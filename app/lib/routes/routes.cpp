@@ -13,6 +13,7 @@
 #include "lib/object_scanner/screens/scan_page.h"
 #include "lib/poems/poems_cards_screen/poems_screen.h"
 #include "lib/routes/route_pages.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
 #include "lib/settings/about.h"
 #include "lib/settings/setting_screen.h"
 #include "lib/text_translator/text_translator_screen.h"
@@ -63,7 +64,7 @@ GoRoute keyedPlainRoute(QString path, Builder builder)
 QWidget *forumPostPage(const RouterState &state)
 {
     const QString postId = state.pathParameter(QStringLiteral("postId"));
-    if (!isValidDocumentId(postId))
+    if (!cloud_firestore::isValidDocumentId(postId))
         return routeErrorPage(state.uri);
     return new ForumScreen(postId);
 }

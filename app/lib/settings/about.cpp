@@ -3,15 +3,15 @@
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
 #include "lib/authentication/login_page.h"
-#include "lib/base/confirmation_dialog.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/controller/url_controller.h"
 #include "lib/core/preference_keys.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/core/utils/utils.h"
-#include "lib/main/main.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "lib/settings/controller/sign_out_controller.h"
 #include "packages/firebase_auth/firebase_auth.h"
+#include "packages/icons/tinted_svg.h"
 #include "packages/localization/localization.h"
 #include "packages/package_info/package_info.h"
 #include "packages/preferences/shared_preferences.h"
@@ -102,7 +102,7 @@ QLabel *tileText(const QString &text, QWidget *parent)
 
 preferences::SharedPreferences *preferencesStore()
 {
-    return locator.isRegistered<preferences::SharedPreferences>() ? locator.get<preferences::SharedPreferences>() : nullptr;
+    return sharedPreferences();
 }
 
 QString errorText(const QString &what)

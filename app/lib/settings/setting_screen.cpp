@@ -2,12 +2,11 @@
 
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/constants.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "lib/core/widgets/keyboard_focus.h"
 #include "lib/settings/controller/sign_out_controller.h"
 #include "lib/settings/widgets/flexible_container.h"
@@ -15,6 +14,7 @@
 #include "lib/settings/widgets/social_media_card.h"
 #include "lib/settings/widgets/user_preference_card.h"
 #include "lib/settings/widgets/user_profil_container.h"
+#include "packages/icons/tinted_svg.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
+#include "packages/icons/tinted_svg.h"
 #include "packages/router/root_navigator.h"
 
 #include <QDebug>

@@ -2,14 +2,14 @@
 
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_verse.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/bloc/bloc_provider.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/router/root_navigator.h"
 
 #include <QKeyEvent>

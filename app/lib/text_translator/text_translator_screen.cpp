@@ -1,10 +1,11 @@
 #include "lib/text_translator/text_translator_screen.h"
 
 #include "lib/core/utils/responsive.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/poems/widgets/icon_button.h"
-#include "lib/poems/widgets/poems_icons.h"
+#include "lib/core/widgets/gradient_background.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/text_translator/clickable_text_view.h"
+#include "packages/icons/glyph_icons.h"
+#include "packages/icons/poems_icons.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
@@ -69,7 +70,7 @@ TextTranslator::TextTranslator(QWidget *parent)
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto *background = new entry_parts::GradientBackground;
+    auto *background = new GradientBackground;
     page->addWidget(background);
     auto *backgroundLayout = new QVBoxLayout(background);
     backgroundLayout->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +80,7 @@ TextTranslator::TextTranslator(QWidget *parent)
     bar->setContentsMargins(8, 8, 8, 0);
     auto *back = new RoundIconButton(
         [](QPainter &p, const QColor &colour, const QRectF &square) {
-            entry_parts::glyphIcon(entry_parts::Glyph::BackArrow, colour, int(square.width())).paint(&p, square.toRect());
+            glyphIcon(Glyph::BackArrow, colour, int(square.width())).paint(&p, square.toRect());
         },
         24, 44);
     back->setObjectName(QStringLiteral("backButton"));

@@ -67,6 +67,11 @@ QVariantMap writeMap(const QString &type, const DocumentReference &document, con
 
 } // namespace
 
+bool isValidDocumentId(const QString &id)
+{
+    return !backend::documents::documentIdProblem(id);
+}
+
 // ---- Errors and values ----------------------------------------------------------------
 
 FirebaseException::FirebaseException(QString code, QString message)

@@ -301,6 +301,10 @@ private:
 QVariant encodeValue(const QVariant &value);
 QVariant decodeValue(const QVariant &value);
 
+// Whether a text is one document id, by the store's own rule: an id the store would
+// refuse (from a link or a route's parameter) opens no page.
+bool isValidDocumentId(const QString &id);
+
 } // namespace cloud_firestore
 
 Q_DECLARE_METATYPE(cloud_firestore::Timestamp)

@@ -5,7 +5,7 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 #include "lib/core/app_settings.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/dictionnaries/widgets/line_height_label.h"
 #include "lib/dictionnaries/widgets/list_shimmer.h"
 #include "tests/support/embedded_dictionary_fixture.h"

@@ -2,12 +2,12 @@
 // the empty sheet, pages of comments and replies each shown once, writing comments
 // and replies (also when the write fails), answering, deleting and reporting.
 #include "lib/core/widgets/lazy_list_view.h"
+#include "lib/core/widgets/popup_menu_button.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/comments/comment_container.h"
 #include "lib/forum/comments/comments_cubit.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/loading_button.h"
-#include "lib/forum/widgets/popup_menu_button.h"
-#include "lib/forum/widgets/text_block.h"
 #include "tests/ui/forum/forum_world.h"
 
 #include <QPlainTextEdit>

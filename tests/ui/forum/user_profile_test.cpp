@@ -1,7 +1,7 @@
 // The generated avatar (initials, colours that stay the same across runs), the
 // statistics row and the profile dialog over the embedded back end: its loading,
 // missing and damaged statistics, and the report of a user.
-#include "lib/forum/widgets/popup_menu_button.h"
+#include "lib/core/widgets/popup_menu_button.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_infos_widget.h"
 #include "lib/forum/widgets/user_profile_dialog.h"

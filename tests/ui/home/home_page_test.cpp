@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 #include "lib/home/widgets/daily_widget.h"
 #include "lib/home/widgets/daily_widget_screen.h"
+#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 #include "engine/method_channel.h"
 #include "plugins/channel_names.h"

@@ -13,7 +13,7 @@
 #include "lib/poems/poems_cards_screen/like_toggle.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 #include "tests/ui/expressions/screen_root.h"
 #include "tests/ui/text_translator/word_sheet_support.h"
 

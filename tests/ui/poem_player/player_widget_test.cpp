@@ -9,7 +9,7 @@
 #include "lib/poems/model/poem.h"
 #include "lib/poems/player_widget.h"
 #include "lib/poems/poems_fullscreen/poem_details.h"
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 #include "packages/http/download_to_file.h"
 #include "plugins/audio_player/audio_player_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"

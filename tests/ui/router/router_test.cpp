@@ -11,6 +11,7 @@
 #include "lib/core/utils/globals.h"
 #include "lib/main/my_app.h"
 #include "lib/routes/route_pages.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
 #include "lib/routes/routes.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
@@ -236,15 +237,15 @@ TEST(DocumentIds, OneSegmentThatStaysInItsCollection)
                           {"a\nb", false}, {"\r", false}, {"a\tb", false}, {"__x__", false}, {"__", true}};
     for (const Case &c : cases) {
         const QString id = QString::fromUtf8(c.id);
-        EXPECT_EQ(isValidDocumentId(id), c.valid) << c.id;
+        EXPECT_EQ(cloud_firestore::isValidDocumentId(id), c.valid) << c.id;
     }
     // Lengths are counted in UTF-8 bytes, as the store counts them; a half character is no id.
     const QString other[] = {nul, QStringLiteral("a") + nul, QString(1501, QLatin1Char('x')), QString(751, QChar(0x0436)),
                              QString(QChar(0xD800)), QStringLiteral("a") + QChar(0xDC00)};
     for (const QString &id : other)
-        EXPECT_FALSE(isValidDocumentId(id)) << id.size();
-    EXPECT_TRUE(isValidDocumentId(QString(750, QChar(0x0436))));
-    EXPECT_TRUE(isValidDocumentId(QString::fromUcs4(U"\U0001F600")));
+        EXPECT_FALSE(cloud_firestore::isValidDocumentId(id)) << id.size();
+    EXPECT_TRUE(cloud_firestore::isValidDocumentId(QString(750, QChar(0x0436))));
+    EXPECT_TRUE(cloud_firestore::isValidDocumentId(QString::fromUcs4(U"\U0001F600")));
     // The same rule as the store's: each id is taken by one exactly when the other takes it.
     for (const Case &c : cases) {
         const QString id = QString::fromUtf8(c.id);
@@ -254,7 +255,7 @@ TEST(DocumentIds, OneSegmentThatStaysInItsCollection)
         } catch (const backend::documents::DocumentError &) {
             storeTakes = false;
         }
-        EXPECT_EQ(storeTakes, isValidDocumentId(id)) << c.id;
+        EXPECT_EQ(storeTakes, cloud_firestore::isValidDocumentId(id)) << c.id;
     }
 }
 

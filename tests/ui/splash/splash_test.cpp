@@ -2,7 +2,6 @@
 // indicator, the login page, the splash for the longer of the load and the 1.5 s wait
 // and then the shell, once; the no-internet snack bar; go("/") after logout; a splash
 // that was removed never navigates; the splash in the four themes.
-#include "lib/base/progress_indicator.h"
 #include "lib/base/root_page.h"
 #include "lib/bottom_navigation/tab_bloc.h"
 #include "lib/bottom_navigation/tab_screen.h"
@@ -10,6 +9,7 @@
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/scaffold_messenger.h"
+#include "lib/core/widgets/progress_indicator.h"
 #include "lib/routes/routes.h"
 #include "lib/splash/splash_screen.h"
 #include "packages/bloc/bloc_provider.h"

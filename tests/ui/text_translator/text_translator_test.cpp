@@ -3,9 +3,9 @@
 // punctuation, palochka and Latin-script rules), the sheet closed by every means ending
 // the search, and a 20,000-word text drawn without a widget per word.
 #include "lib/core/theme/theme_cubit.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
 #include "lib/main/my_app.h"
-#include "lib/poems/widgets/icon_button.h"
 #include "lib/text_translator/clickable_text_view.h"
 #include "lib/text_translator/text_translator_screen.h"
 #include "tests/ui/expressions/screen_root.h"

@@ -1,7 +1,7 @@
 #include "lib/core/utils/globals.h"
 
 #include "lib/core/preference_keys.h"
-#include "lib/main/main.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/models/favourites_lookup.h"
 #include "packages/localization/localization.h"
 #include "packages/preferences/shared_preferences.h"
@@ -51,8 +51,8 @@ void Globals::installFavouritesLookup()
 
 QString Globals::_getLocale()
 {
-    if (locator.isRegistered<preferences::SharedPreferences>()) {
-        const std::optional<QString> saved = locator.get<preferences::SharedPreferences>()->getString(prefkeys::kLocale);
+    if (preferences::SharedPreferences *store = sharedPreferences()) {
+        const std::optional<QString> saved = store->getString(prefkeys::kLocale);
         if (saved && !saved->isEmpty())
             return *saved;
     }

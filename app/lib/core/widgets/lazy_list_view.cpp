@@ -1,23 +1,19 @@
 #include "lib/core/widgets/lazy_list_view.h"
 
+#include "lib/core/widgets/backdrop_scroll.h"
+#include "lib/core/widgets/list_scroll_bar.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
-#include <QRegion>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <optional>
 
 namespace {
 
@@ -29,277 +25,7 @@ constexpr int kKeepScreens = 2;
 constexpr int kDefaultEstimate = 56;
 constexpr int kScrollStep = 24;
 
-// The list's scroll bar: the style paints its groove and arrows once per size, look and
-// state into a picture that each later paint copies, and its handle once per length
-// into another, copied at the handle's place. (The style fills the groove's full height
-// with a gradient at every paint, which cost about as much as all the rows in view
-// together; the handle's gradient and outline came next.)
-class ListScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        if (style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
-            QScrollBar::paintEvent(event);
-            return;
-        }
-        // Everything the groove is painted from, and the arrows (which look disabled at
-        // the ends); not the handle's place.
-        const Key key{size(), devicePixelRatioF(), palette().cacheKey(), int(option.state), int(option.activeSubControls), option.direction};
-        const Ends ends{option.sliderValue <= option.minimum, option.sliderValue >= option.maximum, option.minimum == option.maximum};
-        if (!m_groove || !(key == m_key)) {
-            m_key = key;
-            m_groove = paintedParts(option, QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
-            for (std::optional<Pieces> &arrows : m_arrows)
-                arrows.reset();
-            m_handle = QPixmap();
-            m_handleModel = QImage();
-        }
-        // One picture of the arrows per kind of end (a list that grows at its end comes
-        // back from it at every page).
-        std::optional<Pieces> &arrows = m_arrows[ends.index()];
-        if (!arrows)
-            arrows = paintedParts(option, QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast);
-        QPainter p(this);
-        draw(p, *m_groove);
-        // The handle, with a little of what lies around it (its outline may reach out),
-        // then the arrows over it, in the style's own order.
-        const QRect handle = option.minimum == option.maximum
-            ? QRect()
-            : style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-        if (!handle.isEmpty() && devicePixelRatioF() != std::floor(devicePixelRatioF())) {
-            // A picture copied at a place between device pixels would be resampled.
-            QStyleOptionSlider only = option;
-            only.subControls = QStyle::SC_ScrollBarSlider;
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &p, this);
-        } else if (!handle.isEmpty()) {
-            const QRect area = handle.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin);
-            if (m_handle.isNull() || m_handleSize != area.size()) {
-                m_handleSize = area.size();
-                m_handle = QPixmap::fromImage(handleImage(option, area));
-            }
-            p.drawPixmap(area.topLeft(), m_handle);
-        }
-        draw(p, *arrows);
-    }
-
-private:
-    static constexpr int kHandleMargin = 2;
-    // The lines at each end of a handle (with its margin) that may differ from its middle.
-    static constexpr int kHandleEnd = 8;
-
-    // Parts of a picture of the bar: the bands of it where the style painted anything,
-    // each kept opaque (copied, not blended) when all its pixels are.
-    struct Piece {
-        QPoint at;
-        QPixmap pixmap;
-    };
-    using Pieces = std::vector<Piece>;
-
-    // The part `area` of the bar as the style paints `parts` of it for `option`, over
-    // nothing.
-    QImage paintedImage(const QStyleOptionSlider &option, QStyle::SubControls parts, const QRect &area) const
-    {
-        const qreal ratio = devicePixelRatioF();
-        QImage picture((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter into(&picture);
-        into.translate(-area.topLeft());
-        QStyleOptionSlider only = option;
-        only.subControls = parts;
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &only, &into, this);
-        return picture;
-    }
-
-    // The handle (with its margin `area` around it) as the style paints it. The style
-    // paints a handle the same along its length but for its ends (its colours change
-    // across it): the first one painted in a look is kept, and a handle of another
-    // length is that one with its middle line repeated or left out, which costs a copy
-    // instead of the style's paint of a handle (a few milliseconds, at each new length
-    // a new list of results gives). A handle whose lines do differ is painted each time.
-    QImage handleImage(const QStyleOptionSlider &option, const QRect &area)
-    {
-        const bool vertical = orientation() == Qt::Vertical;
-        const qreal ratio = devicePixelRatioF();
-        const auto lengthOf = [vertical](const QImage &i) { return vertical ? i.height() : i.width(); };
-        const auto acrossOf = [vertical](const QImage &i) { return vertical ? i.width() : i.height(); };
-        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
-        const int length = vertical ? pixels.height() : pixels.width();
-        const int across = vertical ? pixels.width() : pixels.height();
-        const int end = kHandleEnd * int(ratio);
-        if (m_handleModel.isNull() || acrossOf(m_handleModel) != across || length < 2 * end + 1) {
-            QImage painted = paintedImage(option, QStyle::SC_ScrollBarSlider, area);
-            if (length >= 2 * end + 1 && (m_handleModel.isNull() || acrossOf(m_handleModel) != across)) {
-                m_handleModel = painted;
-                // Kept only when every line between the ends is the same.
-                for (int line = end + 1; line < lengthOf(painted) - end && !m_handleModel.isNull(); ++line)
-                    for (int at = 0; at < across; ++at)
-                        if ((vertical ? painted.pixel(at, line) : painted.pixel(line, at))
-                            != (vertical ? painted.pixel(at, end) : painted.pixel(end, at))) {
-                            m_handleModel = QImage();
-                            break;
-                        }
-            }
-            return painted;
-        }
-        // The model's ends, and its middle line between them.
-        QImage image(pixels, m_handleModel.format());
-        image.setDevicePixelRatio(ratio);
-        const int modelLength = lengthOf(m_handleModel);
-        const auto copyLine = [&](int to, int from) {
-            if (vertical)
-                std::memcpy(image.scanLine(to), m_handleModel.constScanLine(from), std::size_t(image.bytesPerLine()));
-            else
-                for (int y = 0; y < across; ++y)
-                    reinterpret_cast<QRgb *>(image.scanLine(y))[to] = reinterpret_cast<const QRgb *>(m_handleModel.constScanLine(y))[from];
-        };
-        for (int line = 0; line < length; ++line) {
-            if (line < end)
-                copyLine(line, line);
-            else if (line >= length - end)
-                copyLine(line, modelLength - (length - line));
-            else
-                copyLine(line, end);
-        }
-        return image;
-    }
-
-    // The whole bar's `parts`, in the bands of lines (columns across) where anything
-    // is painted. At a fractional pixel ratio, one piece.
-    Pieces paintedParts(const QStyleOptionSlider &option, QStyle::SubControls parts) const
-    {
-        const QImage image = paintedImage(option, parts, rect());
-        const qreal ratio = image.devicePixelRatio();
-        const bool vertical = orientation() == Qt::Vertical;
-        const int lines = vertical ? image.height() : image.width();
-        const int across = vertical ? image.width() : image.height();
-        const auto alpha = [&](int line, int at) { return qAlpha(vertical ? image.pixel(at, line) : image.pixel(line, at)); };
-        Pieces pieces;
-        const int r = std::max(1, int(ratio));
-        const auto add = [&](int from, int to, bool opaque) {
-            const QRect inImage = vertical ? QRect(0, from, across, to - from) : QRect(from, 0, to - from, across);
-            QImage part = image.copy(inImage);
-            if (opaque)
-                part = part.convertToFormat(QImage::Format_RGB32);
-            part.setDevicePixelRatio(ratio);
-            pieces.push_back({inImage.topLeft() / r, QPixmap::fromImage(std::move(part))});
-        };
-        if (ratio != qreal(r)) {
-            add(0, lines, false);
-            return pieces;
-        }
-        int from = -1;
-        bool opaque = true;
-        for (int line = 0; line <= lines; ++line) {
-            bool painted = false, full = true;
-            if (line < lines)
-                for (int at = 0; at < across; ++at) {
-                    const int a = alpha(line, at);
-                    painted = painted || a != 0;
-                    full = full && a == 255;
-                }
-            // A band ends at a line with nothing on it; its lines are whole multiples
-            // of the ratio, so that it starts at a logical pixel.
-            if (painted && from < 0) {
-                from = line - line % r;
-                opaque = line % r == 0;
-            }
-            if (from >= 0 && !painted && line % r == 0) {
-                add(from, line, opaque);
-                from = -1;
-            }
-            // An empty line kept in a band (to end it at a logical pixel) is not opaque.
-            if (from >= 0)
-                opaque = opaque && painted && full;
-        }
-        if (from >= 0)
-            add(from, lines, opaque);
-        return pieces;
-    }
-
-    static void draw(QPainter &p, const Pieces &pieces)
-    {
-        for (const Piece &piece : pieces)
-            p.drawPixmap(piece.at, piece.pixmap);
-    }
-
-    struct Key {
-        QSize size;
-        qreal ratio = 0;
-        qint64 palette = 0;
-        int state = 0;
-        int active = 0;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        bool operator==(const Key &) const = default;
-    };
-    struct Ends {
-        bool atMinimum = false, atMaximum = false, empty = false;
-        int index() const { return int(atMinimum) | int(atMaximum) << 1 | int(empty) << 2; }
-    };
-    Key m_key;
-    std::optional<Pieces> m_groove;
-    // By Ends::index().
-    std::array<std::optional<Pieces>, 8> m_arrows;
-    // The handle of the present look, at the length m_handleSize (with its margin).
-    QPixmap m_handle;
-    // The first handle painted in the present look, when its middle lines are all alike.
-    QImage m_handleModel;
-    QSize m_handleSize;
-};
-
 } // namespace
-
-void LazyListView::Heights::rebuild(const std::vector<Row> &rows)
-{
-    const std::size_t n = rows.size();
-    m_tree.assign(n + 1, 0);
-    m_total = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        m_tree[i] += rows[i - 1].height;
-        m_total += rows[i - 1].height;
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent <= n)
-            m_tree[parent] += m_tree[i];
-    }
-}
-
-void LazyListView::Heights::add(int row, int delta)
-{
-    const std::size_t n = m_tree.size() - 1;
-    for (std::size_t i = std::size_t(row) + 1; i <= n; i += i & (~i + 1))
-        m_tree[i] += delta;
-    m_total += delta;
-}
-
-int LazyListView::Heights::prefix(int row) const
-{
-    int sum = 0;
-    for (std::size_t i = std::size_t(row); i > 0; i -= i & (~i + 1))
-        sum += m_tree[i];
-    return sum;
-}
-
-int LazyListView::Heights::find(int y) const
-{
-    const std::size_t n = m_tree.size() - 1;
-    std::size_t step = 1;
-    while (step * 2 <= n)
-        step *= 2;
-    std::size_t pos = 0;
-    int rest = y;
-    for (; step > 0; step /= 2) {
-        if (pos + step <= n && m_tree[pos + step] <= rest) {
-            pos += step;
-            rest -= m_tree[pos];
-        }
-    }
-    return int(pos);
-}
 
 LazyListView::LazyListView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -310,7 +36,7 @@ LazyListView::LazyListView(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kScrollStep);
-    m_heights.rebuild(m_rows);
+    m_heights.rebuild(rowHeights());
     m_stepTimer = new QTimer(this);
     m_stepTimer->setSingleShot(true);
     m_stepTimer->setInterval(0);
@@ -537,6 +263,15 @@ int LazyListView::contentHeight() const
     return m_heights.total() + (m_trailing ? m_trailingHeight : 0);
 }
 
+std::vector<int> LazyListView::rowHeights() const
+{
+    std::vector<int> heights;
+    heights.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        heights.push_back(row.height);
+    return heights;
+}
+
 int LazyListView::offset() const
 {
     return verticalScrollBar()->value();
@@ -690,7 +425,7 @@ void LazyListView::retire(QWidget *widget)
 
 void LazyListView::structureChanged()
 {
-    m_heights.rebuild(m_rows);
+    m_heights.rebuild(rowHeights());
     m_pinnedRows.clear();
     if (m_isPinned)
         for (int i = 0; i < rowCount(); ++i)
@@ -1080,125 +815,16 @@ void LazyListView::setPlainBackground(bool on)
     viewport()->setAutoFillBackground(on);
 }
 
-QRegion LazyListView::coveredPartOfViewport() const
-{
-    // Widgets above the viewport in the stacking order (a floating button over the
-    // list, a sibling of the list or of one of its parents) that overlap it.
-    QRegion covered;
-    const QWidget *view = viewport();
-    const QRect area = view->rect();
-    for (const QWidget *w = view; w && !w->isWindow(); w = w->parentWidget()) {
-        const QWidget *parent = w->parentWidget();
-        if (!parent)
-            break;
-        bool above = false;
-        for (const QObject *child : parent->children()) {
-            if (child == w) {
-                above = true;
-                continue;
-            }
-            const auto *sibling = qobject_cast<const QWidget *>(child);
-            if (!above || !sibling || sibling->isWindow() || !sibling->isVisible())
-                continue;
-            QRegion shape = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
-            shape.translate(view->mapFrom(parent, sibling->pos()));
-            covered += shape & area;
-        }
-    }
-    return covered;
-}
-
 QWidget *LazyListView::backdrop() const
 {
-    if (!m_overBackdrop)
-        return nullptr;
-    for (QWidget *w = viewport()->parentWidget(); w; w = w->parentWidget()) {
-        if (dynamic_cast<const ListBackdrop *>(w))
-            return w;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
+    return m_overBackdrop ? backdrop_scroll::backdropOf(viewport()) : nullptr;
 }
 
 std::pair<int, int> LazyListView::flatLinesOfViewport() const
 {
-    const QWidget *view = viewport();
     if (m_plainBackground)
-        return {0, view->height()};
-    const QWidget *w = backdrop();
-    if (!w)
-        return {0, 0};
-    const QRect flat = dynamic_cast<const ListBackdrop *>(w)->flatPart();
-    if (flat.isEmpty())
-        return {0, 0};
-    const QRect inView(view->mapFrom(w, flat.topLeft()), flat.size());
-    // Only bands of the view's whole width are moved.
-    if (inView.left() > 0 || inView.right() < view->width() - 1)
-        return {0, 0};
-    const int top = std::max(0, inView.top());
-    const int bottom = std::min(view->height(), inView.bottom() + 1);
-    if (bottom <= top)
-        return {0, 0};
-    return {top, bottom};
-}
-
-void LazyListView::scrollPixels(int dy, std::pair<int, int> flat)
-{
-    QWidget *view = viewport();
-    const QRect area = view->rect();
-    const QRegion covered = coveredPartOfViewport();
-    if (m_plainBackground && covered.isEmpty()) {
-        // Qt moves the rows and the pixels and paints the strip that comes in.
-        view->scroll(0, dy);
-        return;
-    }
-    // Qt copies no pixels when anything lies over the viewport or the viewport is not
-    // opaque, and paints all of it again. So: the rows are moved without painting
-    // (updates off, and the viewport not opaque for that moment, so that nothing is
-    // copied either), then the pixels are copied band by band in the bands of full width
-    // that nothing covers and whose background is one colour, and the other bands are
-    // painted again.
-    view->setAttribute(Qt::WA_UpdatesDisabled, true);
-    if (m_plainBackground)
-        view->setAutoFillBackground(false);
-    view->scroll(0, dy);
-    // For the copies the viewport counts as opaque. Over a backdrop that holds in the
-    // bands copied: what lies behind a pixel there is the same colour before and after.
-    const bool opaquePaint = view->testAttribute(Qt::WA_OpaquePaintEvent);
-    if (m_plainBackground)
-        view->setAutoFillBackground(true);
-    else
-        view->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    view->setAttribute(Qt::WA_UpdatesDisabled, false);
-
-    std::vector<std::pair<int, int>> spans; // not copied: [top, bottom) of the view's height
-    for (const QRect &r : covered)
-        spans.emplace_back(r.top(), r.bottom() + 1);
-    if (flat.first > 0)
-        spans.emplace_back(0, flat.first);
-    if (flat.second < area.height())
-        spans.emplace_back(flat.second, area.height());
-    std::sort(spans.begin(), spans.end());
-    std::vector<QRect> repainted;
-    int y = 0;
-    const auto scrollBand = [&](int top, int bottom) {
-        if (bottom > top)
-            view->scroll(0, dy, QRect(0, top, area.width(), bottom - top));
-    };
-    for (std::size_t i = 0; i < spans.size();) {
-        int top = spans[i].first, bottom = spans[i].second;
-        for (++i; i < spans.size() && spans[i].first <= bottom; ++i)
-            bottom = std::max(bottom, spans[i].second);
-        scrollBand(y, top);
-        repainted.emplace_back(0, top, area.width(), bottom - top);
-        y = bottom;
-    }
-    scrollBand(y, area.height());
-    if (!m_plainBackground)
-        view->setAttribute(Qt::WA_OpaquePaintEvent, opaquePaint);
-    for (const QRect &band : repainted)
-        view->update(band);
+        return {0, viewport()->height()};
+    return backdrop_scroll::flatLines(viewport(), backdrop());
 }
 
 void LazyListView::scrollContentsBy(int, int dy)
@@ -1215,7 +841,7 @@ void LazyListView::scrollContentsBy(int, int dy)
         if ((m_plainBackground || m_overBackdrop) && dy != 0 && std::abs(dy) < viewport()->height() && viewport()->isVisible()) {
             const auto flat = flatLinesOfViewport();
             if (flat.second > flat.first)
-                scrollPixels(dy, flat);
+                backdrop_scroll::scrollPixels(viewport(), dy, flat, m_plainBackground);
         }
     }
     // Otherwise the rows are placed by layoutRows, not moved as pixels.

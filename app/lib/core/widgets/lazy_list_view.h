@@ -24,6 +24,9 @@
 // theme on the list (or above it), never a style sheet per card.
 #pragma once
 
+#include "lib/core/widgets/backdrop_scroll.h"
+#include "lib/core/widgets/row_heights.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
@@ -37,23 +40,6 @@
 #include <vector>
 
 class QTimer;
-
-// A widget painted behind lazy lists (through widgets that paint nothing) that is one
-// flat colour in part of itself, as the dictionary pages' gradient is below its end.
-class ListBackdrop {
-public:
-    // The part of the widget, in its own coordinates, that it paints in one colour
-    // (empty when none is known now).
-    virtual QRect flatPart() const = 0;
-    // An opaque picture of all the widget paints now, at its present size and pixel
-    // ratio; null when none is at hand. Card frames over it copy their fill as composed
-    // over it (once per picture and colour) instead of blending the fill at each paint,
-    // and over its flat part fill it with the one colour that gives.
-    virtual QImage picture() const { return {}; }
-
-protected:
-    ~ListBackdrop() = default;
-};
 
 class LazyListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -180,21 +166,8 @@ private:
         QPointer<QWidget> widget;
     };
 
-    // Sums of row heights (a Fenwick tree).
-    class Heights {
-    public:
-        void rebuild(const std::vector<Row> &rows);
-        void add(int row, int delta);
-        int prefix(int row) const; // sum of heights of rows [0, row)
-        int total() const { return m_total; }
-        int find(int y) const;     // the row that holds offset y (y in [0, total))
-
-    private:
-        std::vector<int> m_tree;
-        int m_total = 0;
-    };
-
     int estimateFor(int row) const;
+    std::vector<int> rowHeights() const;
     int measure(QWidget *widget) const;
     void setRowHeight(int row, int height, bool measured);
     QWidget *build(int row);
@@ -216,10 +189,6 @@ private:
     int nextPendingRow(int off, int viewHeight, bool inView) const;
     void updateScrollBar();
     void measureBuilt();
-    // The view's content moved by dy as pixels, copied only in the lines `flat`
-    // [top, bottom) behind which the background is one colour.
-    void scrollPixels(int dy, std::pair<int, int> flat);
-    QRegion coveredPartOfViewport() const;
     // The lines [top, bottom) of the viewport behind which the background is one colour.
     std::pair<int, int> flatLinesOfViewport() const;
     int focusRow() const;
@@ -230,7 +199,7 @@ private:
     std::function<int(int)> m_kindOf;
     std::function<bool(int)> m_isPinned;
     std::vector<Row> m_rows;
-    Heights m_heights;
+    RowHeights m_heights;
     std::vector<int> m_pinnedRows;
     std::unordered_map<int, std::vector<QWidget *>> m_pool;
     QPointer<QWidget> m_trailing;

@@ -1,7 +1,7 @@
 #include "lib/core/widgets/live_card_list.h"
 
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 #include <QLabel>
 #include <QStackedLayout>

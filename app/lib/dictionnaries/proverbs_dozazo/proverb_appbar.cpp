@@ -1,7 +1,7 @@
 #include "lib/dictionnaries/proverbs_dozazo/proverb_appbar.h"
 
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
 #include "packages/localization/localization.h"
 
 #include <QHBoxLayout>

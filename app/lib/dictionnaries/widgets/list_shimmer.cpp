@@ -1,5 +1,7 @@
 #include "lib/dictionnaries/widgets/list_shimmer.h"
 
+#include "lib/core/utils/colors.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,12 +20,6 @@ constexpr int kFirstBarHeight = 14;
 constexpr int kGap = 8;
 constexpr int kSecondBarHeight = 10;
 constexpr int kArrow = 24;
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 // The band drawn over the cards: from the card colour at 15 % to 30 % and back.
 class ShimmerOverlay : public QWidget {

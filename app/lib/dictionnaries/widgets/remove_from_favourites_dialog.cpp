@@ -1,6 +1,6 @@
 #include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
 
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "packages/localization/localization.h"
 
 QCoro::Task<bool> showRemoveFromFavouritesDialog(QWidget *context)

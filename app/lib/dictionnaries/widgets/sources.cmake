@@ -1,7 +1,5 @@
 list(APPEND APP_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rich_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/loading_indicators.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/draggable_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_height_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_controller.cpp

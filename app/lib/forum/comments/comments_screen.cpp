@@ -4,11 +4,11 @@
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/comments/comment_container.h"
 #include "lib/forum/comments/comments_cubit.h"
 #include "lib/forum/widgets/loading_button.h"
-#include "lib/forum/widgets/text_block.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 

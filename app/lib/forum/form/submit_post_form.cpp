@@ -3,8 +3,8 @@
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/widgets/loading_button.h"
-#include "lib/forum/widgets/text_block.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 

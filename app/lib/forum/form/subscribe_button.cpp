@@ -3,11 +3,11 @@
 #include "engine/task_helpers.h"
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/notifications_repository.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/core/utils/utils.h"
 #include "lib/forum/posts/post_widget.h"
-#include "lib/forum/widgets/forum_icons.h"
-#include "lib/main/main.h"
 #include "packages/firebase_messaging/firebase_messaging.h"
+#include "packages/icons/forum_icons.h"
 #include "packages/localization/localization.h"
 #include "packages/preferences/shared_preferences.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 preferences::SharedPreferences *prefs()
 {
-    return locator.isRegistered<preferences::SharedPreferences>() ? locator.get<preferences::SharedPreferences>() : nullptr;
+    return sharedPreferences();
 }
 
 } // namespace

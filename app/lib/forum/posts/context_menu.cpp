@@ -1,14 +1,14 @@
 #include "lib/forum/posts/context_menu.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/posts/post_widget.h"
-#include "lib/forum/widgets/forum_icons.h"
-#include "lib/forum/widgets/text_block.h"
+#include "packages/icons/forum_icons.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 

@@ -1,16 +1,16 @@
 #include "lib/forum/posts/language_questions.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/progress_indicator.h"
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "lib/core/widgets/progress_indicator.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/models/post_selection.h"
 #include "lib/forum/posts/context_menu.h"
 #include "lib/forum/posts/post_widget.h"
-#include "lib/forum/widgets/forum_icons.h"
-#include "lib/forum/widgets/text_block.h"
 #include "packages/cloud_firestore/live_query_list.h"
+#include "packages/icons/forum_icons.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

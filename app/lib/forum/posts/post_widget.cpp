@@ -6,11 +6,11 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/theme/theme_style.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/core/widgets/card_frame.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_profile_dialog.h"
-#include "lib/main/main.h"
 #include "packages/preferences/shared_preferences.h"
 
 #include <QFontMetricsF>
@@ -190,7 +190,7 @@ void PostCount::setValue(qint64 value, QWidget *owner)
 
 preferences::SharedPreferences *PostLikeButton::preferencesStore()
 {
-    return locator.isRegistered<preferences::SharedPreferences>() ? locator.get<preferences::SharedPreferences>() : nullptr;
+    return sharedPreferences();
 }
 
 PostLikeButton::PostLikeButton(const Post &post, PostWidget *card)

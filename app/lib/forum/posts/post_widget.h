@@ -6,7 +6,7 @@
 #pragma once
 
 #include "lib/forum/models/post.h"
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QPointer>
 #include <QStaticText>

@@ -1,24 +1,24 @@
 #include "lib/forum/screens/forum_screen.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/app_theme.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/responsive.h"
+#include "lib/core/utils/text_style.h"
 #include "lib/core/utils/utils.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/popup_menu_button.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/form/submit_post_form.h"
 #include "lib/forum/form/subscribe_button.h"
 #include "lib/forum/models/post_selection.h"
 #include "lib/forum/posts/context_menu.h"
 #include "lib/forum/posts/language_questions.h"
-#include "lib/forum/widgets/forum_icons.h"
-#include "lib/forum/widgets/popup_menu_button.h"
-#include "lib/forum/widgets/text_block.h"
-#include "lib/routes/route_pages.h"
+#include "packages/cloud_firestore/cloud_firestore.h"
+#include "packages/icons/forum_icons.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
@@ -242,7 +242,7 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
 
     // Opened for one post: its comments come over the forum once the page is in place.
     // An id that is not one document id opens nothing.
-    if (m_postId && isValidDocumentId(*m_postId)) {
+    if (m_postId && cloud_firestore::isValidDocumentId(*m_postId)) {
         const QString id = *m_postId;
         QTimer::singleShot(0, this, [this, id] { engine::startDetached(CommentsBottomSheet::show(this, id), QStringLiteral("Comments sheet")); });
     }
@@ -298,10 +298,10 @@ void ForumScreen::showSelection()
     const qsizetype count = m_selection->value().size();
     if (m_selectionMode) {
         m_title->setText(QString::number(count) + QStringLiteral(" selected"));
-        entry_parts::styleLabel(m_title, 18, 600, palette().color(QPalette::WindowText));
+        styleLabel(m_title, 18, 600, palette().color(QPalette::WindowText));
     } else {
         m_title->setText(localization::tr(QStringLiteral("forum")));
-        entry_parts::styleLabel(m_title, 20, 700, palette().color(QPalette::WindowText));
+        styleLabel(m_title, 20, 700, palette().color(QPalette::WindowText));
     }
     m_delete->setText(m_deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete (") + QString::number(count) + QStringLiteral(")"));
     m_delete->setEnabled(count > 0 && !m_deleting);

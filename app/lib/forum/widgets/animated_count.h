@@ -2,7 +2,7 @@
 // below) over 500 ms when the value changes, followed by an icon.
 #pragma once
 
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QVariantAnimation>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "lib/forum/widgets/loading_button.h"
 
 #include "lib/core/widgets/keyboard_focus.h"
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,13 +2,14 @@
 
 #include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
-#include "lib/base/progress_indicator.h"
 #include "lib/core/repositories/firestore_repository.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/text_style.h"
 #include "lib/core/utils/utils.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/forum/widgets/popup_menu_button.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/popup_menu_button.h"
+#include "lib/core/widgets/progress_indicator.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_infos_widget.h"
 #include "packages/localization/localization.h"
@@ -75,7 +76,7 @@ UserProfileContentBox::UserProfileContentBox(QString name, QString email, const 
     m_nameLabel->setTextFormat(Qt::PlainText);
     m_nameLabel->setAlignment(Qt::AlignCenter);
     m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    entry_parts::styleLabel(m_nameLabel, 18, 600, entry_parts::textColor(this));
+    styleLabel(m_nameLabel, 18, 600, textColor(this));
     nameRow->addWidget(m_nameLabel, 10);
     m_menu = new PopupMenuButton([] { return PopupMenuButton::Entries{{localization::tr(QStringLiteral("report")), QStringLiteral("Report")}}; }, 20,
                                  card);

@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/preference_keys.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/core/utils/responsive.h"
 #include "lib/home/banner_carousel.h"
 #include "lib/home/push_navigation.h"
@@ -11,7 +12,6 @@
 #include "lib/home/widgets/category_widget.h"
 #include "lib/home/widgets/daily_widget.h"
 #include "lib/home/widgets/home_card.h"
-#include "lib/main/main.h"
 #include "packages/preferences/shared_preferences.h"
 #include "packages/router/root_navigator.h"
 
@@ -30,9 +30,8 @@ void pushPath(const QString &path)
 // "showBanner", true when absent (or when no store is registered yet).
 bool storedShowBanner()
 {
-    if (!locator.isRegistered<preferences::SharedPreferences>())
-        return true;
-    return locator.get<preferences::SharedPreferences>()->getBool(prefkeys::kShowBanner).value_or(true);
+    preferences::SharedPreferences *store = sharedPreferences();
+    return store ? store->getBool(prefkeys::kShowBanner).value_or(true) : true;
 }
 
 struct Category {
@@ -47,7 +46,7 @@ constexpr Category kRows[] = {{u"Байташ", "/poems"}, {u"Гочдан", "/t
 } // namespace
 
 HomePage::HomePage(QWidget *parent)
-    : entry_parts::GradientBackground(parent)
+    : GradientBackground(parent)
 {
     setObjectName(QStringLiteral("HomePage"));
     m_showBanner.setValue(storedShowBanner());

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "lib/core/utils/bool_notifier.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/core/widgets/gradient_background.h"
 #include "packages/firebase_messaging/firebase_messaging.h"
 
 #include <QPointer>
@@ -16,7 +16,7 @@
 namespace home { class CategoryEntry; }
 class DailyWidget;
 
-class HomePage : public entry_parts::GradientBackground {
+class HomePage : public GradientBackground {
     Q_OBJECT
 public:
     static constexpr int kMaxContentWidth = 1000;

@@ -2,11 +2,11 @@
 
 #include "engine/task_helpers.h"
 #include "lib/core/constants.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "lib/home/widgets/daily_widget_screen.h"
 #include "lib/home/widgets/home_card.h"
 #include "lib/models/row_values.h"
 #include "packages/cloud_firestore/cloud_firestore.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 
 #include <QDebug>

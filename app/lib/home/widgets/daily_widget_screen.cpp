@@ -1,7 +1,7 @@
 #include "lib/home/widgets/daily_widget_screen.h"
 
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/globals.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 #include "packages/localization/localization.h"
 
@@ -218,7 +218,7 @@ DailyAlar::DailyAlar(std::shared_ptr<Expression> expression, QWidget *parent)
         if (f.synonym2)
             row->addWidget(new _MiniTag(*f.synonym2, QStringLiteral("syn"), primary));
         if (f.antonym)
-            row->addWidget(new _MiniTag(*f.antonym, QStringLiteral("ant"), entry_parts::kRedAccent));
+            row->addWidget(new _MiniTag(*f.antonym, QStringLiteral("ant"), kRedAccent));
         column()->addWidget(row);
     }
     addGap(12);

@@ -15,21 +15,10 @@ bool isDarkTheme(const QWidget *widget)
     return widget->palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(qBound(0.0, color.alphaF() * opacity, 1.0)));
-    return color;
-}
-
 QColor bodyTextColor(const QWidget *widget)
 {
     const QColor c = widget->palette().color(QPalette::WindowText);
     return c.isValid() ? c : QColor(Qt::white);
-}
-
-QColor primaryColor(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Highlight);
 }
 
 void paintCardFrame(QPainter &p, const QRectF &rect, const QWidget *widget, double radius)

@@ -4,6 +4,8 @@
 // and line height (the window's style sheet cannot override it).
 #pragma once
 
+#include "lib/core/utils/colors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -14,9 +16,9 @@ namespace home {
 
 // True in the dark themes: the page background is dark.
 bool isDarkTheme(const QWidget *widget);
-QColor withOpacity(QColor color, double opacity);
+using ::withOpacity;
 QColor bodyTextColor(const QWidget *widget);
-QColor primaryColor(const QWidget *widget);
+using ::primaryColor;
 
 // The card frame of the home page inside `rect`: in a dark theme the card colour at 15%
 // without border or shadow; in a light one the card colour, a border in the text colour

@@ -1,14 +1,17 @@
 #include "lib/object_scanner/screens/scan_page.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "lib/object_scanner/widgets/scan_icons.h"
+#include "lib/object_scanner/widgets/scan_look.h"
 #include "lib/object_scanner/widgets/scan_result_card.h"
+#include "lib/object_scanner/widgets/scan_result_parts.h"
 #include "packages/bloc/bloc_provider.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/permission_handler/permission_handler.h"
 
@@ -28,49 +31,9 @@
 
 #include <cmath>
 
-
+using namespace scan_look;
 
 namespace {
-
-const QColor kWhite(Qt::white);
-const QColor kOrange(0xFF, 0x98, 0x00);
-
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QFont pixelFont(const QWidget *widget, int size, bool bold = false)
-{
-    QFont font = widget->font();
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
-// A plain-text label in a size, weight and colour.
-QLabel *textLabel(const QString &text, int size, bool bold, const QColor &color, QWidget *parent, Qt::Alignment align = Qt::AlignCenter)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(pixelFont(parent ? parent : label, size, bold));
-    label->setAlignment(align);
-    label->setWordWrap(true);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
-QColor textColorOf(const QWidget *widget)
-{
-    const QColor text = widget->palette().color(QPalette::WindowText);
-    return text.isValid() ? text : kWhite;
-}
 
 QPushButton *raisedButton(ScanGlyph glyph, const QString &text, QWidget *parent)
 {
@@ -79,158 +42,6 @@ QPushButton *raisedButton(ScanGlyph glyph, const QString &text, QWidget *parent)
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-// A badge "BETA" beside the title.
-class BetaBadge : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(badgeFont());
-        return {metrics.horizontalAdvance(QStringLiteral("BETA")) + 12, metrics.height() + 4};
-    }
-
-protected:
-    QFont badgeFont() const
-    {
-        QFont f = pixelFont(this, 9, true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        return f;
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(kOrange, 0.2));
-        p.drawRoundedRect(QRectF(rect()), 4, 4);
-        p.setFont(badgeFont());
-        p.setPen(kOrange);
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("BETA"));
-    }
-};
-
-// The photograph, cropped to fill its box, with rounded corners.
-class PhotoView : public QWidget {
-public:
-    PhotoView(const QString &path, QSize fixed, QWidget *parent)
-        : QWidget(parent)
-    {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        reader.setAllocationLimit(VisionApiService::kAllocationLimitMb);
-        const QSize full = reader.size();
-        if (full.isValid() && full.width() > 1200)
-            reader.setScaledSize(full.scaled(1200, 1200, Qt::KeepAspectRatio));
-        m_image = reader.read();
-        setObjectName(QStringLiteral("scanPhoto"));
-        if (fixed.width() > 0)
-            setFixedSize(fixed);
-        else
-            setFixedHeight(fixed.height());
-    }
-    bool hasPicture() const { return !m_image.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        p.setClipPath(clip);
-        if (m_image.isNull()) {
-            p.fillRect(rect(), withAlpha(textColorOf(this), 0.08));
-            return;
-        }
-        const QSize cover = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover);
-        p.drawImage(target, m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
-// Label chips, wrapped onto rows.
-class LabelChips : public QWidget {
-public:
-    enum class Look { Tinted, Outlined };
-    LabelChips(QStringList texts, Look look, Qt::Alignment align, QWidget *parent)
-        : QWidget(parent)
-        , m_texts(std::move(texts))
-        , m_look(look)
-        , m_align(align)
-    {
-        setObjectName(QStringLiteral("scanLabelChips"));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    const QStringList &texts() const { return m_texts; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const auto rows = layoutRows(width);
-        return rows.empty() ? 0 : int(rows.size()) * chipHeight() + int(rows.size() - 1) * kGap;
-    }
-    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = palette().color(QPalette::Highlight);
-        const QFontMetrics metrics(chipFont());
-        p.setFont(chipFont());
-        int y = 0;
-        for (const auto &row : layoutRows(width())) {
-            int rowWidth = -kGap;
-            for (int index : row)
-                rowWidth += chipWidth(m_texts[index]) + kGap;
-            int x = m_align & Qt::AlignHCenter ? (width() - rowWidth) / 2 : 0;
-            for (int index : row) {
-                const int w = chipWidth(m_texts[index]);
-                const QRectF chip(x + 0.5, y + 0.5, w - 1, chipHeight() - 1);
-                p.setBrush(m_look == Look::Tinted ? withAlpha(primary, 0.10) : palette().color(QPalette::Window));
-                p.setPen(QPen(withAlpha(primary, m_look == Look::Tinted ? 0.20 : 0.15), 1));
-                p.drawRoundedRect(chip, chipHeight() / 2.0, chipHeight() / 2.0);
-                p.setPen(textColorOf(this));
-                p.drawText(chip, Qt::AlignCenter, metrics.elidedText(m_texts[index], Qt::ElideRight, w - 2 * kPadX + 2));
-                x += w + kGap;
-            }
-            y += chipHeight() + kGap;
-        }
-    }
-
-private:
-    static constexpr int kGap = 8;
-    static constexpr int kPadX = 10;
-    QFont chipFont() const { return pixelFont(this, 12); }
-    int chipHeight() const { return QFontMetrics(chipFont()).height() + 10; }
-    int chipWidth(const QString &text) const { return std::min(QFontMetrics(chipFont()).horizontalAdvance(text) + 2 * kPadX + 4, std::max(40, width())); }
-    std::vector<std::vector<int>> layoutRows(int width) const
-    {
-        std::vector<std::vector<int>> rows;
-        int x = 0;
-        for (int i = 0; i < m_texts.size(); ++i) {
-            const int w = chipWidth(m_texts[i]);
-            if (rows.empty() || (x > 0 && x + w > width)) {
-                rows.emplace_back();
-                x = 0;
-            }
-            rows.back().push_back(i);
-            x += w + kGap;
-        }
-        return rows;
-    }
-
-    QStringList m_texts;
-    Look m_look;
-    Qt::Alignment m_align;
-};
 
 // A row of the result list: its content with the gaps around it.
 QWidget *padded(QWidget *content, int top, int bottom, Qt::Alignment align = {})
@@ -251,163 +62,6 @@ QStringList firstLabels(const QList<VisionLabel> &labels, bool withScore)
 }
 
 } // namespace
-
-// ---- Overlay and controls ---------------------------------------------------------
-
-QList<QLineF> _ScanOverlayPainter::lines(const QSizeF &size)
-{
-    const double w = size.width(), h = size.height();
-    const double side = 0.7 * w;
-    const double left = w / 2 - side / 2, right = w / 2 + side / 2;
-    const double top = h / 2 - side / 2, bottom = h / 2 + side / 2;
-    const double l = 0.15 * side;
-    return {
-        {left, top + l, left, top},         {left, top, left + l, top},
-        {right - l, top, right, top},       {right, top, right, top + l},
-        {left, bottom - l, left, bottom},   {left, bottom, left + l, bottom},
-        {right - l, bottom, right, bottom}, {right, bottom, right, bottom - l},
-    };
-}
-
-void _ScanOverlayPainter::paint(QPainter &painter, const QSizeF &size) const
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kWhite, 3, Qt::SolidLine, Qt::SquareCap));
-    for (const QLineF &line : lines(size))
-        painter.drawLine(line);
-    painter.restore();
-}
-
-ScanCaptureButton::ScanCaptureButton(QWidget *parent)
-    : QAbstractButton(parent)
-{
-    setObjectName(QStringLiteral("scanCaptureButton"));
-    setFixedSize(72, 72);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ScanCaptureButton::setCooldown(int seconds)
-{
-    m_cooldown = seconds;
-    // A cooldown of one second or more ignores taps.
-    setEnabled(seconds < 1);
-    setCursor(seconds < 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
-}
-
-void ScanCaptureButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(kWhite, 4));
-    if (m_cooldown < 1) {
-        p.setBrush(QColor(255, 255, 255, 51));
-        p.drawEllipse(circle);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? QColor(230, 230, 230) : kWhite);
-        p.drawEllipse(QRectF(rect()).center(), 28, 28);
-        return;
-    }
-    p.setBrush(QColor(128, 128, 128, 128));
-    p.drawEllipse(circle);
-    p.setFont(pixelFont(this, 24, true));
-    p.setPen(kWhite);
-    p.drawText(rect(), Qt::AlignCenter, QString::number(m_cooldown));
-}
-
-ScanCameraView::ScanCameraView(QWidget *parent)
-    : QWidget(parent)
-    , m_instructions(textLabel(localization::tr(QStringLiteral("scanInstructions")), 12, false, kWhite, this))
-    , m_flash(new QToolButton(this))
-    , m_capture(new ScanCaptureButton(this))
-{
-    setObjectName(QStringLiteral("scanCameraView"));
-    m_instructions->setObjectName(QStringLiteral("scanInstructions"));
-    m_flash->setObjectName(QStringLiteral("scanFlashButton"));
-    m_flash->setAutoRaise(true);
-    m_flash->setFixedSize(48, 48);
-    m_flash->setIconSize(QSize(28, 28));
-    m_flash->setCursor(Qt::PointingHandCursor);
-    m_flash->setIcon(scanIcon(ScanGlyph::FlashOff, kWhite, 28));
-    connect(m_flash, &QToolButton::clicked, this, &ScanCameraView::flashClicked);
-    connect(m_capture, &QAbstractButton::clicked, this, &ScanCameraView::captureClicked);
-}
-
-ScanCameraView::~ScanCameraView() = default;
-
-void ScanCameraView::bind(std::shared_ptr<camera::CameraController> controller)
-{
-    if (controller == m_bound.lock() && (m_preview || !controller))
-        return;
-    m_preview.reset();
-    m_bound = controller;
-    m_frame = QImage();
-    if (!controller)
-        return;
-    QPointer<ScanCameraView> self(this);
-    m_preview = controller->listenToPreview([self](const QVariantMap &frame) {
-        if (!self)
-            return;
-        const QByteArray data = frame.value(QStringLiteral("data")).toByteArray();
-        const int w = frame.value(QStringLiteral("width")).toInt(), h = frame.value(QStringLiteral("height")).toInt();
-        const qsizetype line = frame.value(QStringLiteral("bytesPerLine")).toLongLong();
-        if (w <= 0 || h <= 0 || line < qsizetype(w) * 4 || data.size() < line * h)
-            return;
-        self->m_frame = QImage(reinterpret_cast<const uchar *>(data.constData()), w, h, line, QImage::Format_RGB32).copy();
-        self->update();
-    });
-    update();
-}
-
-void ScanCameraView::setReady(const ScanCameraReady &state)
-{
-    m_flashOn = state.isFlashOn;
-    m_flash->setIcon(scanIcon(state.isFlashOn ? ScanGlyph::FlashOn : ScanGlyph::FlashOff, kWhite, 28));
-    m_capture->setCooldown(state.cooldownSeconds);
-}
-
-void ScanCameraView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void ScanCameraView::place()
-{
-    const int textWidth = std::min(width() - 64, 420);
-    const int textHeight = m_instructions->heightForWidth(textWidth);
-    m_instructions->setGeometry((width() - textWidth) / 2, 16 + 8, textWidth, textHeight);
-    // Flash, capture and a 48-wide space, spread evenly, 24 above the bottom.
-    const int gap = (width() - 48 - 72 - 48) / 4;
-    const int rowTop = height() - 24 - 72;
-    m_flash->move(gap, rowTop + 12);
-    m_capture->move(gap + 48 + gap, rowTop);
-}
-
-void ScanCameraView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    if (!m_frame.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize cover = m_frame.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRect(QPoint((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover), m_frame);
-    }
-    _ScanOverlayPainter().paint(p, size());
-    // The instructions' translucent box.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 138));
-    p.drawRoundedRect(QRectF(m_instructions->geometry()).adjusted(-16, -8, 16, 8), 20, 20);
-    // The controls bar: near-opaque black at the bottom to transparent at its top.
-    const int barTop = height() - 24 - 72 - 24;
-    QLinearGradient gradient(0, height(), 0, barTop);
-    gradient.setColorAt(0, QColor(0, 0, 0, 220));
-    gradient.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(QRect(0, barTop, width(), height() - barTop), gradient);
-}
 
 // ---- Page -----------------------------------------------------------------------
 
@@ -673,7 +327,7 @@ QWidget *ScanPage::errorView(const ScanError &error)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = themedView(QStringLiteral("scanErrorView"), layout);
-    const QColor text = textColorOf(this);
+    const QColor text = textColor(this);
     layout->addStretch(1);
     layout->addWidget(iconLabel(ScanGlyph::Error, QColor(0xFF, 0x52, 0x52, 179), view));
     layout->addSpacing(16);
@@ -695,7 +349,7 @@ QWidget *ScanPage::noMatchView(const ScanNoMatch &state)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *view = themedView(QStringLiteral("scanNoMatchView"), layout);
-    const QColor text = textColorOf(this);
+    const QColor text = textColor(this);
     layout->addStretch(1);
     layout->addWidget(new PhotoView(state.imagePath, QSize(150, 150), view), 0, Qt::AlignHCenter);
     layout->addSpacing(24);
@@ -760,7 +414,7 @@ QWidget *ScanPage::resultView(const ScanSuccess &state)
             auto *layout = new QVBoxLayout(box);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(8);
-            layout->addWidget(textLabel(localization::tr(QStringLiteral("scanDetectedLabels")), 14, true, textColorOf(box), box, Qt::AlignLeft));
+            layout->addWidget(textLabel(localization::tr(QStringLiteral("scanDetectedLabels")), 14, true, textColor(box), box, Qt::AlignLeft));
             layout->addWidget(new LabelChips(chips, LabelChips::Look::Outlined, Qt::AlignLeft, box));
             return padded(box, 0, 24);
         }
@@ -806,7 +460,7 @@ void ScanPage::showDetails(const DictEntry &entry)
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 32);
     layout->setSpacing(0);
-    const QColor text = textColorOf(this);
+    const QColor text = textColor(this);
     const QColor primary = palette().color(QPalette::Highlight);
     QLabel *che = textLabel(Utils::parseHtmlString(entry.che).simplified(), 22, true, text, content, Qt::AlignLeft);
     che->setObjectName(QStringLiteral("scanDetailsChechen"));

@@ -1,5 +1,6 @@
 #include "lib/object_scanner/widgets/scan_result_card.h"
 
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/utils/wrapped_lines.h"
 #include "lib/object_scanner/widgets/scan_icons.h"
@@ -11,16 +12,6 @@
 #include <QFontMetrics>
 
 #include <cmath>
-
-namespace {
-
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-} // namespace
 
 bool isDarkScheme(const QWidget *widget)
 {

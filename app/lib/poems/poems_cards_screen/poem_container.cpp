@@ -3,12 +3,12 @@
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/utils.h"
-#include "lib/forum/widgets/text_block.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/forum/widgets/user_profile_dialog.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/social_link.h"
 #include "lib/poems/poems_cards_screen/widgets/like_button.h"
-#include "lib/poems/widgets/poems_icons.h"
+#include "packages/icons/poems_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,22 +6,22 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/responsive.h"
+#include "lib/core/utils/text_style.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/utils/wrapped_lines.h"
 #include "lib/core/widgets/card_frame.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/core/widgets/lazy_list_view.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
-#include "lib/forum/widgets/forum_icons.h"
-#include "lib/forum/widgets/popup_menu_button.h"
+#include "lib/core/widgets/popup_menu_button.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poem_submission/poem_submission_bottomsheet.h"
 #include "lib/poems/poems_cards_screen/poem_container.h"
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
 #include "lib/poems/poems_fullscreen/poems_fullscreen_list.h"
-#include "lib/poems/widgets/icon_button.h"
-#include "lib/poems/widgets/poems_icons.h"
 #include "packages/bloc/bloc_provider.h"
+#include "packages/icons/forum_icons.h"
+#include "packages/icons/poems_icons.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
@@ -388,7 +388,7 @@ PoemListView::PoemListView(PoemBloc *bloc, poems::PoemList poems, bool hasMore, 
     auto *footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(0);
-    m_loading = entry_parts::loadingRow(m_footer);
+    m_loading = loadingRow(m_footer);
     footer->addWidget(m_loading);
     footer->addSpacing(kBottomRoom);
     m_loading->setVisible(hasMore);
@@ -670,9 +670,9 @@ void Poems::resizeEvent(QResizeEvent *event)
 void Poems::paintIcons()
 {
     m_title->setText(localization::tr(QStringLiteral("poems")));
-    entry_parts::styleLabel(m_title, 20, 700, palette().color(QPalette::WindowText));
+    styleLabel(m_title, 20, 700, palette().color(QPalette::WindowText));
     m_sort->setGlyph(ForumIcon::Filter, palette().color(QPalette::WindowText));
-    entry_parts::styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
+    styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
 }
 
 void Poems::changeEvent(QEvent *event)

@@ -5,13 +5,14 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/painted_text.h"
 #include "lib/core/utils/utils.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
+#include "lib/core/controller/share_controller.h"
+#include "packages/icons/glyph_icons.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/social_link.h"
 #include "lib/poems/player_widget.h"
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/text_translator/bottom_sheet.h"
 #include "packages/router/root_navigator.h"
 
@@ -344,7 +345,7 @@ PoemDetails::PoemDetails(const std::shared_ptr<Poem> &poem, QWidget *parent)
     m_like = new fullscreen::BuildLikeButton(m_poem, CloudFunctionsRepository::instance(), actions);
     m_share = new RoundIconButton(
         [](QPainter &p, const QColor &colour, const QRectF &square) {
-            entry_parts::glyphIcon(entry_parts::Glyph::Share, colour, int(square.width())).paint(&p, square.toRect());
+            glyphIcon(Glyph::Share, colour, int(square.width())).paint(&p, square.toRect());
         },
         24, kActionSize, actions);
     m_share->setObjectName(QStringLiteral("poemShareButton"));
@@ -430,8 +431,8 @@ QString PoemDetails::shareText(const QString &title, const QString &content, con
 
 void PoemDetails::share()
 {
-    const QString text = shareText(m_poem->title(), m_poem->content(), entry_parts::websiteLink());
-    engine::startDetached(entry_parts::shareText(text), QStringLiteral("sharing a poem"));
+    const QString text = shareText(m_poem->title(), m_poem->content(), websiteLink());
+    engine::startDetached(::shareText(text), QStringLiteral("sharing a poem"));
 }
 
 void PoemDetails::lookUp(const QString &selection)

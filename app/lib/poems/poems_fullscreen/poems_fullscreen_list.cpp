@@ -3,12 +3,12 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/utils.h"
-#include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/forum/widgets/text_block.h"
+#include "lib/core/utils/text_style.h"
+#include "lib/core/widgets/text_block.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_fullscreen/poem_details.h"
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
@@ -72,7 +72,7 @@ PoemsFullScreenList::PoemsFullScreenList(PoemBloc *bloc, int startIndex, PoemFil
         if (router::RootNavigator *navigator = Globals::navKey().currentState())
             navigator->pop();
     });
-    entry_parts::styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
+    styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
 
     if (m_bloc) {
         m_bloc->listen(this, [this](const poems::PoemState &state) { onState(state); });
@@ -135,5 +135,5 @@ void PoemsFullScreenList::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        entry_parts::styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
+        styleLabel(m_empty, 16, 500, palette().color(QPalette::WindowText), 0.7);
 }

@@ -4,8 +4,8 @@
 #include "lib/core/preference_keys.h"
 #include "lib/core/repositories/notifications_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/core/utils/utils.h"
-#include "lib/main/main.h"
 #include "packages/firebase_messaging/firebase_messaging.h"
 #include "packages/localization/localization.h"
 #include "packages/preferences/shared_preferences.h"
@@ -35,7 +35,7 @@ using notifications::TopicCall;
 
 preferences::SharedPreferences *preferencesStore()
 {
-    return locator.isRegistered<preferences::SharedPreferences>() ? locator.get<preferences::SharedPreferences>() : nullptr;
+    return sharedPreferences();
 }
 
 void storeSwitch(const QString &key, bool enabled)

@@ -1,8 +1,8 @@
 #include "lib/settings/widgets/change_notification_switch.h"
 
 #include "engine/engine.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/widgets/keyboard_focus.h"
+#include "packages/icons/tinted_svg.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,13 +2,13 @@
 
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/app_settings.h"
 #include "lib/core/controller/share_controller.h"
 #include "lib/core/controller/url_controller.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/keyboard_focus.h"
 #include "lib/settings/widgets/settings_divider.h"
+#include "packages/icons/tinted_svg.h"
 #include "packages/router/root_navigator.h"
 
 #include <QKeyEvent>

@@ -2,10 +2,10 @@
 
 #include "engine/engine.h"
 #include "engine/task_helpers.h"
-#include "lib/bottom_navigation/navigation_rail.h"
 #include "lib/core/controller/url_controller.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/keyboard_focus.h"
+#include "packages/icons/tinted_svg.h"
 #include "packages/router/root_navigator.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/utils/globals.h"
-#include "lib/main/main.h"
+#include "lib/core/utils/preferences_store.h"
 #include "lib/settings/controller/notifications_controller.h"
 #include "lib/settings/widgets/change_notification_switch.h"
 #include "lib/settings/widgets/elided_label.h"
@@ -23,7 +23,7 @@ namespace {
 
 preferences::SharedPreferences *preferencesStore()
 {
-    return locator.isRegistered<preferences::SharedPreferences>() ? locator.get<preferences::SharedPreferences>() : nullptr;
+    return sharedPreferences();
 }
 
 QString storedLocale()

@@ -1,10 +1,10 @@
 #include "lib/settings/widgets/user_profil_container.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
 #include "lib/core/repositories/firestore_repository.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 #include "lib/core/widgets/keyboard_focus.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_infos_widget.h"

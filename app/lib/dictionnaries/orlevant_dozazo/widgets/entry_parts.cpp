@@ -1,19 +1,13 @@
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
 
 #include "engine/engine.h"
-#include "engine/method_channel.h"
-#include "lib/core/app_settings.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/card_frame.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
 #include "packages/localization/localization.h"
-#include "plugins/channel_names.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
-#include <QHash>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -23,49 +17,6 @@
 #include <cmath>
 
 namespace entry_parts {
-
-QString rgba(const QColor &color, double opacity)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(qBound(0, int(std::lround(color.alpha() * opacity)), 255));
-}
-
-QColor primaryColor(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Highlight);
-}
-
-QColor textColor(const QWidget *widget)
-{
-    const QColor c = widget->palette().color(QPalette::WindowText);
-    return c.isValid() ? c : QColor(Qt::white);
-}
-
-void styleLabel(QLabel *label, int size, int weight, const QColor &color, double opacity, bool italic)
-{
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3;%4 background: transparent;")
-                             .arg(size)
-                             .arg(weight)
-                             .arg(rgba(color, opacity), italic ? QStringLiteral(" font-style: italic;") : QString()));
-}
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(qBound(0.0, color.alphaF() * opacity, 1.0)));
-    return color;
-}
-
-QFont lookFont(const QFont &base, int size, int weight, bool italic)
-{
-    QFont f = base;
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    f.setItalic(italic);
-    return f;
-}
 
 CardText::CardText(const QString &text, Look look, QWidget *parent)
     : LineHeightLabel(text, look.lineHeight, parent)
@@ -80,114 +31,13 @@ QFont CardText::textFont() const
 
 QColor CardText::textColour() const
 {
-    return faded(textColor(this), m_look.opacity);
+    return withOpacity(textColor(this), m_look.opacity);
 }
 
 void paintEntryFrame(QPainter &painter, const QWidget *card, int radius)
 {
     const QColor text = textColor(card);
-    card_frame::paint(painter, card->rect(), faded(text, 0.04), faded(text, 0.08), radius);
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-namespace {
-
-QPainterPath glyphPath(Glyph glyph, double s)
-{
-    QPainterPath path;
-    switch (glyph) {
-    case Glyph::BookmarkOutline:
-    case Glyph::Bookmark: {
-        const double l = s * 0.25, r = s * 0.75, t = s * 0.12, b = s * 0.9;
-        path.moveTo(l, t);
-        path.lineTo(r, t);
-        path.lineTo(r, b);
-        path.lineTo(s * 0.5, b - s * 0.2);
-        path.lineTo(l, b);
-        path.closeSubpath();
-        break;
-    }
-    case Glyph::Share: {
-        const double d = s * 0.24;
-        path.addEllipse(QPointF(s * 0.74, s * 0.22), d / 2, d / 2);
-        path.addEllipse(QPointF(s * 0.26, s * 0.5), d / 2, d / 2);
-        path.addEllipse(QPointF(s * 0.74, s * 0.78), d / 2, d / 2);
-        break;
-    }
-    case Glyph::Info:
-        path.addEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
-        break;
-    case Glyph::BackArrow:
-        path.moveTo(s * 0.8, s * 0.5);
-        path.lineTo(s * 0.2, s * 0.5);
-        path.moveTo(s * 0.45, s * 0.25);
-        path.lineTo(s * 0.2, s * 0.5);
-        path.lineTo(s * 0.45, s * 0.75);
-        break;
-    case Glyph::ForwardArrow:
-        path.moveTo(s * 0.38, s * 0.22);
-        path.lineTo(s * 0.65, s * 0.5);
-        path.lineTo(s * 0.38, s * 0.78);
-        break;
-    }
-    return path;
-}
-
-} // namespace
-
-QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
-{
-    // Every card asks for the same few icons: each is drawn once.
-    static QHash<QString, QIcon> drawn;
-    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(size);
-    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
-        return *it;
-
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
-    const QPainterPath path = glyphPath(glyph, s);
-    QPen pen(color, qMax(1.2, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (glyph) {
-    case Glyph::Bookmark:
-        p.fillPath(path, color);
-        break;
-    case Glyph::Share:
-        p.setPen(pen);
-        p.drawLine(QPointF(s * 0.26, s * 0.5), QPointF(s * 0.74, s * 0.22));
-        p.drawLine(QPointF(s * 0.26, s * 0.5), QPointF(s * 0.74, s * 0.78));
-        p.fillPath(path, color);
-        break;
-    case Glyph::Info:
-        p.setPen(pen);
-        p.drawPath(path);
-        p.drawLine(QPointF(s * 0.5, s * 0.45), QPointF(s * 0.5, s * 0.7));
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(s * 0.5, s * 0.31), s * 0.05, s * 0.05);
-        break;
-    default:
-        p.setPen(pen);
-        p.drawPath(path);
-        break;
-    }
-    p.end();
-    const QIcon icon(pixmap);
-    if (drawn.size() > 256)
-        drawn.clear();
-    drawn.insert(key, icon);
-    return icon;
+    card_frame::paint(painter, card->rect(), withOpacity(text, 0.04), withOpacity(text, 0.08), radius);
 }
 
 ActionChip::ActionChip(Glyph glyph, const QString &label, const QColor &color, Look look, std::function<void()> action,
@@ -234,8 +84,8 @@ void ActionChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // The ripple of a touch: the chip darkens while pressed.
-    p.setPen(hasFocus() ? QPen(faded(m_color, 0.5), 1) : Qt::NoPen);
-    p.setBrush(faded(m_color, isDown() ? 0.22 : 0.10));
+    p.setPen(hasFocus() ? QPen(withOpacity(m_color, 0.5), 1) : Qt::NoPen);
+    p.setBrush(withOpacity(m_color, isDown() ? 0.22 : 0.10));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     const int iconTop = (height() - m_look.iconSize) / 2;
     icon().paint(&p, QRect(m_look.paddingX, iconTop, m_look.iconSize, m_look.iconSize));
@@ -260,16 +110,6 @@ void ActionChip::setColor(const QColor &color)
     m_color = color;
     setIcon(glyphIcon(m_glyph, m_color, m_look.iconSize));
     update();
-}
-
-QWidget *loadingRow(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("loadingRow"));
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(new FourRotatingDots(30, row), 0, Qt::AlignCenter);
-    return row;
 }
 
 void animateEntrance(QWidget *row, int position)
@@ -300,20 +140,6 @@ void animateEntrance(QWidget *row, int position)
     QTimer::singleShot(position * 375 / 6, animation, [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
 }
 
-void GradientBackground::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    QColor top = primaryColor(this);
-    top.setAlphaF(0.15f);
-    QColor bottom = palette().color(QPalette::Window);
-    bottom.setAlphaF(0.10f);
-    gradient.setColorAt(0.1, top);
-    gradient.setColorAt(0.4, bottom);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    p.fillRect(rect(), gradient);
-}
-
 QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -337,24 +163,6 @@ QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent
     label->setPixmap(rounded);
     label->setFixedSize(width, height);
     return label;
-}
-
-QCoro::Task<> shareText(QString text)
-{
-    QVariantMap args;
-    args.insert(QStringLiteral("text"), text);
-    const engine::MethodChannel channel(channels::kShare);
-    co_await channel.invokeMethod(QStringLiteral("share"), std::move(args));
-}
-
-QString websiteLink()
-{
-    try {
-        return AppSettings::get().websiteUrl;
-    } catch (const AppSettingsException &e) {
-        qWarning().noquote() << "no web-site link to share:" << e.what();
-        return {};
-    }
 }
 
 QString signedInEmail()

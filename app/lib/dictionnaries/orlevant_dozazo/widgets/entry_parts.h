@@ -1,9 +1,15 @@
 // Small views shared by the set-expression and proverb screens: the action chip, the
-// painted icons, the loading row, the rows' entrance, the dictionary pages' background
-// and the share call.
+// card text and frame, the rows' entrance and the cover image. The colour, font, icon,
+// loading-row and share helpers they use live in core and app/packages.
 #pragma once
 
+#include "lib/core/controller/share_controller.h"
+#include "lib/core/utils/colors.h"
+#include "lib/core/utils/text_style.h"
+#include "lib/core/widgets/gradient_background.h"
 #include "lib/dictionnaries/widgets/line_height_label.h"
+#include "packages/icons/glyph_icons.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 #include <QColor>
 #include <QIcon>
@@ -22,18 +28,19 @@ class QPainter;
 
 namespace entry_parts {
 
-// "rgba(r, g, b, a)" for a style sheet (alpha from 0 to 255), the colour's own alpha
-// scaled by opacity.
-QString rgba(const QColor &color, double opacity = 1.0);
-QColor primaryColor(const QWidget *widget);
-// The medium body text's colour.
-QColor textColor(const QWidget *widget);
-inline const QColor kRedAccent{0xFF, 0x52, 0x52};
-
-// The colour with its alpha scaled by opacity.
-QColor faded(QColor color, double opacity);
-// The base font (its family) at a pixel size and weight.
-QFont lookFont(const QFont &base, int size, int weight, bool italic = false);
+using ::Glyph;
+using ::GradientBackground;
+using ::glyphIcon;
+using ::kRedAccent;
+using ::loadingRow;
+using ::lookFont;
+using ::plainLabel;
+using ::primaryColor;
+using ::rgba;
+using ::shareText;
+using ::styleLabel;
+using ::textColor;
+using ::websiteLink;
 
 // A card's plain text, wrapped, in its own size and weight whatever size the window's
 // style sheet gives widgets, in the palette's text colour at an opacity; its lines a
@@ -60,14 +67,6 @@ private:
 // The frame of the expression and proverb cards, painted: the text colour at 4 % with a
 // border at 8 %, corners rounded by the radius.
 void paintEntryFrame(QPainter &painter, const QWidget *card, int radius);
-
-// Plain text in the given size, weight and colour (opacity applied to the colour), by a
-// style sheet of its own: for screens and sheets, never for cards of a list.
-void styleLabel(QLabel *label, int size, int weight, const QColor &color, double opacity = 1.0, bool italic = false);
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
-
-enum class Glyph { BookmarkOutline, Bookmark, Share, Info, BackArrow, ForwardArrow };
-QIcon glyphIcon(Glyph glyph, const QColor &color, int size);
 
 // A rounded chip of an icon and a label in one colour, painted (the colour at 10 %,
 // 22 % while pressed); a click runs the action.
@@ -105,33 +104,14 @@ private:
     Look m_look;
 };
 
-// The last row of a list while more may come: the four rotating dots, 8 around.
-QWidget *loadingRow(QWidget *parent = nullptr);
-
 // The row slides up from 50 below while fading in, over 375 ms, starting later the
 // further down it is.
 void animateEntrance(QWidget *row, int position);
-
-// The dictionary pages' background: the primary colour at 15% at the top to the page
-// colour at 10%, stops 0.1 and 0.4.
-class GradientBackground : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // A cover image from the assets at the given height with rounded corners; a plain
 // rounded box of the same size when the image is missing.
 QLabel *coverImage(const QString &asset, int height, int radius, QWidget *parent = nullptr);
 
-// Opens the system share sheet with the text and waits for it.
-QCoro::Task<> shareText(QString text);
-// The web-site link added to a shared text; empty (with a warning) when the settings
-// cannot be read.
-QString websiteLink();
 // The signed-in user's email; empty when nobody is signed in.
 QString signedInEmail();
 // The save chip as saved ("saved", filled bookmark) or not ("save", outlined).

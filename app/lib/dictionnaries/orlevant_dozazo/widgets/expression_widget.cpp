@@ -4,9 +4,9 @@
 #include "lib/core/models/user_favourites.h"
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/draggable_sheet.h"
 #include "lib/dictionnaries/orlevant_dozazo/expression_favourites.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/entry_parts.h"
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
 #include "lib/dictionnaries/widgets/flow_layout.h"
 #include "lib/dictionnaries/widgets/line_height_label.h"
 #include "lib/dictionnaries/widgets/remove_from_favourites_dialog.h"
@@ -49,7 +49,7 @@ protected:
         QPainter p(this);
         const QFont f = textFont();
         p.setFont(f);
-        p.setPen(entry_parts::faded(entry_parts::textColor(this), m_look.opacity));
+        p.setPen(withOpacity(entry_parts::textColor(this), m_look.opacity));
         const QRect r = contentsRect();
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width()));
     }
@@ -173,7 +173,7 @@ void ExpressionWidget::build()
     const QColor text = entry_parts::textColor(this);
     m_builtColor = text;
     if (auto *arrow = findChild<QLabel *>(QStringLiteral("expressionArrow")))
-        arrow->setPixmap(entry_parts::glyphIcon(Glyph::ForwardArrow, entry_parts::faded(text, 0.4), 14).pixmap(14, 14));
+        arrow->setPixmap(entry_parts::glyphIcon(Glyph::ForwardArrow, withOpacity(text, 0.4), 14).pixmap(14, 14));
     const Expression::Fields &f = m_expression->fields();
     const bool hasTranslation = f.translation && !f.translation->isEmpty();
     m_translation->setVisible(hasTranslation);

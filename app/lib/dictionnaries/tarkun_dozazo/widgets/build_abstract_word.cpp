@@ -1,5 +1,6 @@
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 
+#include "lib/core/utils/colors.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/widgets/card_frame.h"
 #include "lib/core/widgets/keyboard_focus.h"
@@ -32,12 +33,6 @@ constexpr int kArrowGap = 16;
 constexpr int kBadgeGap = 2;
 // The card's parts sit this far inside its edge (the frame's margin and its border).
 constexpr int kInset = kEdge + 1;
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 QFont wordFont(const QFont &base)
 {

@@ -2,7 +2,7 @@
 // the two dictionary tabs under them.
 #pragma once
 
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
+#include "lib/core/widgets/draggable_sheet.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 #include "lib/models/custom_word.h"
 #include "lib/models/dunhaver_word.h"
 #include "lib/models/tarkun_word.h"
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 

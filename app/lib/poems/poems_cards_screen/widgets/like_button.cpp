@@ -2,9 +2,9 @@
 
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/app_theme.h"
-#include "lib/forum/widgets/forum_icons.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/like_toggle.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

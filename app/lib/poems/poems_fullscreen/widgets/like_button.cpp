@@ -1,8 +1,8 @@
 #include "lib/poems/poems_fullscreen/widgets/like_button.h"
 
-#include "lib/forum/widgets/forum_icons.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/like_toggle.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

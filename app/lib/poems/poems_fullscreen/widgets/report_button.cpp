@@ -1,9 +1,9 @@
 #include "lib/poems/poems_fullscreen/widgets/report_button.h"
 
 #include "engine/task_helpers.h"
-#include "lib/base/confirmation_dialog.h"
 #include "lib/core/utils/utils.h"
-#include "lib/forum/widgets/forum_icons.h"
+#include "lib/core/widgets/confirmation_dialog.h"
+#include "packages/icons/forum_icons.h"
 #include "packages/localization/localization.h"
 
 #include <QKeyEvent>

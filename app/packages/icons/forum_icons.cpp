@@ -1,4 +1,4 @@
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

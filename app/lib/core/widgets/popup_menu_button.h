@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QMenu>
 

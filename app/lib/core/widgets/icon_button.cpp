@@ -1,4 +1,4 @@
-#include "lib/poems/widgets/icon_button.h"
+#include "lib/core/widgets/icon_button.h"
 
 #include <QEnterEvent>
 #include <QPainter>

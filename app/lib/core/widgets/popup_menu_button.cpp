@@ -1,6 +1,6 @@
-#include "lib/forum/widgets/popup_menu_button.h"
+#include "lib/core/widgets/popup_menu_button.h"
 
-#include "lib/forum/widgets/forum_icons.h"
+#include "packages/icons/forum_icons.h"
 
 #include <QEvent>
 #include <QMenu>

@@ -1,6 +1,7 @@
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -90,4 +91,14 @@ void ProgressSpinner::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_animation.stop();
+}
+
+QWidget *loadingRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("loadingRow"));
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(new FourRotatingDots(30, row), 0, Qt::AlignCenter);
+    return row;
 }

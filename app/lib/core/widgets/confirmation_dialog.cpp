@@ -1,4 +1,4 @@
-#include "lib/base/confirmation_dialog.h"
+#include "lib/core/widgets/confirmation_dialog.h"
 
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/keyboard_focus.h"

@@ -1,4 +1,4 @@
-#include "lib/poems/widgets/poems_icons.h"
+#include "packages/icons/poems_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

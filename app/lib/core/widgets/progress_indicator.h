@@ -2,6 +2,6 @@
 // spinning arc in the primary colour.
 #pragma once
 
-#include "lib/dictionnaries/widgets/loading_indicators.h"
+#include "packages/loading_indicators/loading_indicators.h"
 
 using ProgressIndicator = ProgressSpinner;

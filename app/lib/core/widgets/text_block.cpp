@@ -1,4 +1,4 @@
-#include "lib/forum/widgets/text_block.h"
+#include "lib/core/widgets/text_block.h"
 
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/bidi_isolation.h"

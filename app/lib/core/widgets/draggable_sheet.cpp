@@ -1,4 +1,4 @@
-#include "lib/dictionnaries/widgets/draggable_sheet.h"
+#include "lib/core/widgets/draggable_sheet.h"
 
 #include "lib/core/utils/globals.h"
 #include "packages/router/root_navigator.h"

@@ -41,3 +41,6 @@ protected:
 private:
     QVariantAnimation m_animation;
 };
+
+// The last row of a list while more may come: the four rotating dots, 8 around.
+QWidget *loadingRow(QWidget *parent = nullptr);
