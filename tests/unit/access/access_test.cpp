@@ -443,8 +443,9 @@ TEST_F(Access, NoLinkCopyOrBackupOfTheBackEndsFilesCarriesTheSigningKeyOut)
         const QString code = codeOf([&] {
             run(storage.invokeMethod(QStringLiteral("putFile"), QVariantMap{{QStringLiteral("path"), object}, {QStringLiteral("filePath"), named(name)}}));
         });
-        if (holdsKey)
+        if (holdsKey) {
             EXPECT_EQ(code, QStringLiteral("unauthorized")) << "a file that holds the key was uploaded";
+        }
         if (code != QStringLiteral("none"))
             continue;
         const QString address = run(storage.invokeMethod(QStringLiteral("getDownloadURL"), QVariantMap{{QStringLiteral("path"), object}})).toString();
