@@ -30,10 +30,15 @@ QColor hoverColour(const QWidget *widget, double opacity)
 
 } // namespace
 
-_WordFlowView::_WordFlowView(const QStringList &lines, QWidget *parent)
+_WordFlowView::_WordFlowView(const QString &text, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_lines(lines)
+    , m_text(text)
 {
+    // The lines as QString::split on line breaks gives them (an empty one after a last
+    // break), found with no copy.
+    m_lineStarts.push_back(0);
+    for (qsizetype at = m_text.indexOf(QLatin1Char('\n')); at >= 0; at = m_text.indexOf(QLatin1Char('\n'), at + 1))
+        m_lineStarts.push_back(at + 1);
     setObjectName(QStringLiteral("wordFlow"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -54,11 +59,15 @@ _WordFlowView::_WordFlowView(const QStringList &lines, QWidget *parent)
     });
     // Room for every word at once: the list grows into it a slice at a time instead of
     // being copied as it grows (a word takes five characters or more with its blank).
-    qsizetype characters = 0;
-    for (const QString &line : m_lines)
-        characters += line.size() + 1;
-    m_words.reserve(std::size_t(characters / 5 + 1));
+    m_words.reserve(std::size_t(m_text.size() / 5 + 1));
     startTaking();
+}
+
+QStringView _WordFlowView::lineAt(qsizetype line) const
+{
+    const qsizetype start = m_lineStarts[std::size_t(line)];
+    const qsizetype end = line + 1 < lineCount() ? m_lineStarts[std::size_t(line + 1)] - 1 : m_text.size();
+    return QStringView(m_text).mid(start, end - start);
 }
 
 void _WordFlowView::startTaking()
@@ -100,8 +109,8 @@ void _WordFlowView::takeSlice()
     const QFontMetrics metrics(m_font);
     const bool placing = m_laidOutWidth > 0;
     int sinceLook = 0;
-    while (m_nextLine < m_lines.size()) {
-        const QString &line = m_lines.at(m_nextLine);
+    while (m_nextLine < lineCount()) {
+        const QStringView line = lineAt(m_nextLine);
         const qsizetype n = line.size();
         qsizetype i = m_nextPos;
         while (i < n && line.at(i).isSpace())
@@ -115,7 +124,7 @@ void _WordFlowView::takeSlice()
         while (i < n && !line.at(i).isSpace())
             ++i;
         m_nextPos = i;
-        const QStringView text = QStringView(line).mid(start, i - start);
+        const QStringView text = line.mid(start, i - start);
         auto it = m_distinct.constFind(text);
         if (it == m_distinct.cend()) {
             // Each distinct word is measured once: long texts repeat most of their words.
@@ -411,10 +420,9 @@ void _WordFlowView::focusOutEvent(QFocusEvent *event)
     repaintWord(m_focused);
 }
 
-ClickableTextView::ClickableTextView(QStringList lines, QWidget *parent)
+ClickableTextView::ClickableTextView(const QString &text, QWidget *parent)
     : QWidget(parent)
-    , m_lines(std::move(lines))
-    , m_flow(new _WordFlowView(m_lines, this))
+    , m_flow(new _WordFlowView(text, this))
 {
     setObjectName(QStringLiteral("clickableTextView"));
     setFixedHeight(kHeight);

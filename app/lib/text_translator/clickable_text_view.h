@@ -15,18 +15,19 @@
 // The scrolling surface of the words. A long text is taken in slices of a few
 // milliseconds each, one event apiece (split, measured and placed), so that the words at
 // the top are there at once and the interface thread is never held for long; the words
-// are kept as places in the lines, measured once per distinct word.
+// are kept as places in the lines, measured once per distinct word. The text is kept
+// whole, its lines as ranges of it: nothing is copied or split before the first slice.
 class _WordFlowView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // The most one slice of the text takes before the next event may run.
     static constexpr int kSliceMs = 3;
 
-    explicit _WordFlowView(const QStringList &lines, QWidget *parent = nullptr);
+    explicit _WordFlowView(const QString &text, QWidget *parent = nullptr);
 
     // The words taken in so far (every word once the text is complete).
     int wordCount() const { return int(m_words.size()); }
-    bool isComplete() const { return m_nextLine >= m_lines.size(); }
+    bool isComplete() const { return m_nextLine >= lineCount(); }
     QString wordAt(int index) const { return viewOf(m_words[std::size_t(index)]).toString(); }
     // The word's box in content coordinates (before scrolling).
     QRect wordRect(int index) const { return m_words[std::size_t(index)].rect; }
@@ -68,7 +69,10 @@ private:
         qint32 distinct; // its index among the distinct words (their widths)
         QRect rect;
     };
-    QStringView viewOf(const FlowWord &word) const { return QStringView(m_lines.at(word.line)).mid(word.start, word.length); }
+    QStringView viewOf(const FlowWord &word) const { return lineAt(word.line).mid(word.start, word.length); }
+    qsizetype lineCount() const { return qsizetype(m_lineStarts.size()); }
+    // A line of the text, without its line break.
+    QStringView lineAt(qsizetype line) const;
     int widthOf(const FlowWord &word) const { return m_widths[std::size_t(word.distinct)]; }
     // Takes in the next slice of the text; schedules the one after it.
     void takeSlice();
@@ -82,7 +86,8 @@ private:
     void repaintWord(int index);
     int firstWordBelow(int y) const;
 
-    QStringList m_lines;
+    QString m_text;
+    std::vector<qsizetype> m_lineStarts;
     QFont m_font;
     std::vector<FlowWord> m_words;
     // The distinct words (views into the lines) and their widths with padding.
@@ -113,9 +118,8 @@ public:
     // The wait after a tap, while the word bounces, before the sheet opens.
     static constexpr int kBounceMs = 100;
 
-    explicit ClickableTextView(QStringList lines, QWidget *parent = nullptr);
+    explicit ClickableTextView(const QString &text, QWidget *parent = nullptr);
 
-    const QStringList &lines() const { return m_lines; }
     _WordFlowView *flow() const { return m_flow; }
     // The word looked up for a tapped word: without ".", ",", "/" and ";".
     static QString lookupWord(const QString &word);
@@ -126,6 +130,5 @@ protected:
 private:
     void openSheet(int index);
 
-    QStringList m_lines;
     _WordFlowView *m_flow;
 };

@@ -143,11 +143,6 @@ TextTranslator::TextTranslator(QWidget *parent)
     refresh();
 }
 
-QStringList TextTranslator::linesOf(const QString &text)
-{
-    return text.split(QLatin1Char('\n'));
-}
-
 QString TextTranslator::wholeText() const
 {
     return m_field->toPlainText() + m_pasteRest;
@@ -158,7 +153,7 @@ void TextTranslator::setReadMode(bool read)
     if (read == m_readMode.value())
         return;
     if (read) {
-        m_wordView = new ClickableTextView(linesOf(wholeText()));
+        m_wordView = new ClickableTextView(wholeText());
         m_column->replaceWidget(m_fieldFrame, m_wordView);
         m_fieldFrame->hide();
         m_wordView->show();

@@ -49,8 +49,6 @@ public:
     // Hidden while the field is empty.
     IconLabelButton *clearButton() const { return m_clearButton; }
 
-    // The lines the word view shows for a text.
-    static QStringList linesOf(const QString &text);
     // True while a long paste is still going into the field, a piece per event.
     bool isPasting() const { return !m_pasteRest.isEmpty(); }
     // The most of a paste that goes into the field in one event.
