@@ -78,7 +78,9 @@ void AppDelegate::bringToFront()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // The type first: the window is compared only while it is whole (it closes before it
+    // is destroyed), never while its destructor is running and it is a QWidget no more.
+    if (event->type() == QEvent::Close && watched == m_window)
         saveFrame();
     return QObject::eventFilter(watched, event);
 }
