@@ -59,6 +59,15 @@ public:
         });
     }
 
+    // A call still held at the end goes on and ends: a coroutine waiting on a gate that is
+    // gone would never be resumed, and its frame would be left behind.
+    ~FakeFunctions()
+    {
+        for (FunctionGate *gate : std::as_const(m_gates))
+            gate->open();
+        waitUntil([this] { return answered == calls.size(); });
+    }
+
     // Calls of this function wait until open(name).
     void hold(const QString &name)
     {
