@@ -17,7 +17,7 @@ struct PushResult {
 
 inline QString pushTool()
 {
-    return QDir(QStringLiteral(LUMIVAR_OUT_DIR)).filePath(QStringLiteral("lumivar-push"));
+    return outFile(QStringLiteral("lumivar-push"));
 }
 
 inline PushResult push(const QStringList &arguments)

@@ -38,9 +38,19 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+QString outFile(const QString &name)
+{
+    return QDir(outDirectory()).filePath(name);
+}
+
+QString testFile(const QString &name)
+{
+    return QDir(testDirectory()).filePath(name);
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString path = QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(screenshotDirectory()).filePath(name + QStringLiteral(".png"));
     widget->grab().save(path);
     return path;
 }

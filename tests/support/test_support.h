@@ -16,6 +16,17 @@ namespace testing_support {
 // The data folder of this test program: fresh and temporary, set as LUMIVAR_DATA_DIR.
 QString dataDirectory();
 
+// Where the build put things: the program with App, the tools and the assets beside
+// it; the test programs with their helpers; the screenshots. Known at run time, not
+// from macros on every test's command line, so that a test object compiled in one
+// checkout is the same in another and ccache gives it back.
+QString outDirectory();
+QString testDirectory();
+QString screenshotDirectory();
+// The file of that name in the program's folder, or in the test programs'.
+QString outFile(const QString &name);
+QString testFile(const QString &name);
+
 // Runs the event loop until the condition holds or the time-out passes.
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 

@@ -15,7 +15,8 @@ namespace testing_support {
 
 inline QCoro::Task<QString> neverAnswered(TestGate *gate)
 {
-    co_await qCoro(gate, &TestGate::opened);
+    if (!gate->isOpen())
+        co_await qCoro(gate, &TestGate::opened);
     co_return QString();
 }
 

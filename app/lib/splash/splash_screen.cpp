@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <cmath>
 #include <exception>
@@ -58,7 +58,10 @@ QCoro::Task<> SplashServices::timerDelay(std::chrono::milliseconds duration)
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // QCoro's own wait for a timer: its wait for any signal hands the slot the private
+    // signal's tag as a reference to nothing (undefined behaviour), as the queued call
+    // carries no argument for it.
+    co_await timer;
 }
 
 SplashEffect::SplashEffect(QObject *parent)

@@ -154,11 +154,11 @@ void TextTranslator::setReadMode(bool read)
         return;
     if (read) {
         m_wordView = new ClickableTextView(wholeText());
-        m_column->replaceWidget(m_fieldFrame, m_wordView);
+        delete m_column->replaceWidget(m_fieldFrame, m_wordView); // the old widget's layout item, ours to delete
         m_fieldFrame->hide();
         m_wordView->show();
     } else if (m_wordView) {
-        m_column->replaceWidget(m_wordView, m_fieldFrame);
+        delete m_column->replaceWidget(m_wordView, m_fieldFrame);
         m_wordView->hide();
         m_wordView->deleteLater();
         m_wordView = nullptr;

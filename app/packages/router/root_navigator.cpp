@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <algorithm>
-
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <memory>
 
 namespace router {
 namespace {
@@ -67,13 +67,53 @@ void Route::finish(const QVariant &result)
     Q_EMIT finished(result);
 }
 
+namespace {
+
+// Waits for a route to finish. The waiting coroutine is resumed by an event delivered
+// to an object of the wait's own, not to the route: a route is deleted right after it
+// finishes, and the events still pending for a deleted object are dropped with it (a
+// coroutine waiting on the route's own queued signal was then never resumed, and its
+// frame, with everything it held, was never freed).
+class RouteFinish {
+public:
+    explicit RouteFinish(Route *route)
+        : m_route(route)
+    {
+    }
+
+    bool await_ready() noexcept
+    {
+        if (m_route && !m_route->isFinished())
+            return false;
+        if (m_route)
+            m_result = m_route->result();
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        // Queued, so that the waiting coroutine goes on once the navigator is done with
+        // the pop. The route finishes once: the connection goes with the receiver.
+        QObject::connect(
+            m_route, &Route::finished, m_receiver.get(),
+            [this, waiting](const QVariant &result) {
+                m_result = result;
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    QVariant await_resume() const { return m_result; }
+
+private:
+    QPointer<Route> m_route;
+    std::unique_ptr<QObject> m_receiver = std::make_unique<QObject>();
+    QVariant m_result;
+};
+
+} // namespace
+
 QCoro::Task<QVariant> Route::popped(QPointer<Route> route)
 {
-    if (!route)
-        co_return QVariant();
-    if (route->isFinished())
-        co_return route->result();
-    const QVariant result = co_await qCoro(route.data(), &Route::finished);
+    const QVariant result = co_await RouteFinish(route.data());
     co_return result;
 }
 

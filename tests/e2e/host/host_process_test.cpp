@@ -1,3 +1,5 @@
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -11,9 +13,9 @@ TEST(HostProcess, ClosingTheWindowEndsTheProgram)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LUMIVAR_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), QStringLiteral(CLOSING_APP_PATH));
+    env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), testing_support::testFile(QStringLiteral("libclosing_app.so")));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(LUMIVAR_HOST_PATH), {});
+    host.start(testing_support::outFile(QStringLiteral("Lumivar")), {});
     ASSERT_TRUE(host.waitForStarted(10000));
     const bool ended = host.waitForFinished(30000);
     if (!ended)

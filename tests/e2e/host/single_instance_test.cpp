@@ -35,11 +35,11 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LUMIVAR_DATA_DIR"), data);
-        env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), QStringLiteral(RUNNING_APP_PATH));
+        env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), testing_support::testFile(QStringLiteral("librunning_app.so")));
         if (writes)
             env.insert(QStringLiteral("LUMIVAR_E2E_WRITES"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LUMIVAR_HOST_PATH), {});
+        process.start(testing_support::outFile(QStringLiteral("Lumivar")), {});
         EXPECT_TRUE(process.waitForStarted(10000));
     }
     ~Program()
@@ -84,7 +84,7 @@ Finished runTool(const QString &program, const QStringList &arguments, const QSt
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LUMIVAR_DATA_DIR"), data);
-    env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), QStringLiteral(RUNNING_APP_PATH));
+    env.insert(QStringLiteral("LUMIVAR_APP_LIBRARY"), testing_support::testFile(QStringLiteral("librunning_app.so")));
     tool.setProcessEnvironment(env);
     tool.start(program, arguments);
     if (!tool.waitForFinished(60000)) {
@@ -197,7 +197,7 @@ TEST(OneProgramPerDataFolder, ThePushAndImportToolsWorkBesideARunningProgram)
     while (lockHolder(data.path()) != program.process.processId() && !deadline.hasExpired())
         QThread::msleep(5);
     ASSERT_EQ(lockHolder(data.path()), program.process.processId()) << "the program holds no lock of the data folder";
-    const Finished pushed = runTool(QStringLiteral(LUMIVAR_PUSH_PATH), {QStringLiteral("--open"), QStringLiteral("type=1")}, data.path());
+    const Finished pushed = runTool(testing_support::outFile(QStringLiteral("lumivar-push")), {QStringLiteral("--open"), QStringLiteral("type=1")}, data.path());
     EXPECT_EQ(pushed.code, 0) << pushed.err.toStdString();
     EXPECT_TRUE(pushed.out.contains(QStringLiteral("delivered as opened"))) << pushed.out.toStdString();
     EXPECT_FALSE(QFile::exists(backend::messaging::pendingLaunchMessagePath(data.path()))) << "left for a next start instead";
@@ -207,7 +207,7 @@ TEST(OneProgramPerDataFolder, ThePushAndImportToolsWorkBesideARunningProgram)
     ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
     rows.write("id,word,translation\n990001,ваша,брат\n990002,нана,мать\n");
     rows.close();
-    const Finished imported = runTool(QStringLiteral(LUMIVAR_IMPORT_PATH), {csv}, data.path());
+    const Finished imported = runTool(testing_support::outFile(QStringLiteral("lumivar-import")), {csv}, data.path());
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
     EXPECT_TRUE(imported.out.contains(QStringLiteral("2 rows imported"))) << imported.out.toStdString();
     EXPECT_EQ(program.process.state(), QProcess::Running);
@@ -242,7 +242,7 @@ TEST(OneProgramPerDataFolder, AKilledProgramLeavesItsLockAndEveryAcknowledgedWri
     ASSERT_TRUE(next.waitFor(QStringLiteral("running"))) << next.output().toStdString();
     EXPECT_EQ(lockHolder(data.path()), next.process.processId());
     ASSERT_TRUE(waitUntilListening(data.path()));
-    const Finished third = runTool(QStringLiteral(LUMIVAR_HOST_PATH), {}, data.path());
+    const Finished third = runTool(testing_support::outFile(QStringLiteral("Lumivar")), {}, data.path());
     EXPECT_EQ(third.code, 0);
     EXPECT_TRUE(third.out.contains(QStringLiteral("already runs"))) << third.out.toStdString();
 

@@ -30,7 +30,7 @@ namespace {
 // The real App library beside the program.
 void useRealApp()
 {
-    qputenv("LUMIVAR_APP_LIBRARY", QByteArrayLiteral(LUMIVAR_OUT_DIR "/libApp.so"));
+    qputenv("LUMIVAR_APP_LIBRARY", testing_support::outFile(QStringLiteral("libApp.so")).toLocal8Bit());
 }
 
 } // namespace
@@ -122,7 +122,7 @@ TEST(Host, AppAndHostShareOneDictionaryServicePerFile)
     const QString file = folder.filePath(QStringLiteral("dictionary.sqlite"));
     const std::shared_ptr<DictionaryService> hostSide = DictionaryService::open(file);
 
-    QLibrary app(QStringLiteral(LUMIVAR_OUT_DIR "/libApp.so"));
+    QLibrary app(testing_support::outFile(QStringLiteral("libApp.so")));
     ASSERT_TRUE(app.load()) << app.errorString().toStdString();
     using Open = std::shared_ptr<DictionaryService> (*)(const QString &);
     auto appOpen = reinterpret_cast<Open>(app.resolve(kOpenSymbol));

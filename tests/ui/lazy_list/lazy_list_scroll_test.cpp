@@ -166,8 +166,8 @@ protected:
         EXPECT_EQ(differing, 0) << when << " (offset " << list->offset() << "), differing in " << where.x() << "," << where.y() << " "
                                 << where.width() << "x" << where.height();
         if (differing != 0) {
-            shown.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_shown.png")));
-            fresh.save(QDir(QStringLiteral(LUMIVAR_SCREENSHOT_DIR)).filePath(QStringLiteral("lazy_list_scroll_fresh.png")));
+            shown.save(QDir(testing_support::screenshotDirectory()).filePath(QStringLiteral("lazy_list_scroll_shown.png")));
+            fresh.save(QDir(testing_support::screenshotDirectory()).filePath(QStringLiteral("lazy_list_scroll_fresh.png")));
         }
     }
 

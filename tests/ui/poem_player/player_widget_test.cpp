@@ -15,6 +15,7 @@
 #include "plugins/connectivity/connectivity_plugin.h"
 #include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/firebase_storage/firebase_storage_plugin.h"
+#include "tests/support/test_support.h"
 #include "tests/ui/expressions/screen_root.h"
 
 #include <QCryptographicHash>
@@ -37,7 +38,7 @@ namespace {
 
 QByteArray seedRecording()
 {
-    QFile file(QDir(QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR)).filePath(QStringLiteral("seedPoemLam.wav")));
+    QFile file(QDir(testing_support::outFile(QStringLiteral("assets/seed/poems"))).filePath(QStringLiteral("seedPoemLam.wav")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

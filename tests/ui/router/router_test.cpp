@@ -28,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 #include <qcoro/qcorosignal.h>
 
 using router::PageTransition;
@@ -399,6 +402,61 @@ TEST_F(Routes, ADialogAboveAPageClosesWithTheStackThatGo)
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->isValid());
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// Counts itself while it lives: held by a waiting coroutine, it shows whether the
+// coroutine's frame was freed.
+struct FrameWitness {
+    explicit FrameWitness(int *live)
+        : live(live)
+    {
+        ++*live;
+    }
+    ~FrameWitness() { --*live; }
+    int *live;
+};
+
+struct RouteEndCase {
+    const char *name;
+    std::function<void(RootNavigator *, router::Route *)> close;
+    QVariant answer; // what the wait gives
+};
+
+// However a dialog ends, and even when its route is deleted before any other event is
+// delivered (as a flush of deferred deletions at a test's end does), whoever waits for
+// it goes on with the answer, and nothing of the waiting coroutine is left behind.
+TEST_F(Routes, AWaitForADialogEndsWhenItsRouteIsDeletedAtOnce)
+{
+    const RouteEndCase cases[] = {
+        {"popped with an answer", [](RootNavigator *n, router::Route *r) { n->popRoute(r, true); }, QVariant(true)},
+        {"closed by go", [](RootNavigator *n, router::Route *) { n->go(QStringLiteral("/")); }, QVariant()},
+        {"the navigator is deleted", [](RootNavigator *n, router::Route *) { delete n; }, QVariant()},
+    };
+    for (const RouteEndCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *shown = new RootNavigator;
+        shown->setRouteTable(buildRouteTable(waitingRootPage(&gate)));
+        shown->pushPage(new QWidget); // the first route, which stays
+        QPointer<router::Route> dialog = shown->showDialog(new QLabel(QStringLiteral("Sure?")));
+        int live = 0;
+        std::optional<QVariant> answer;
+        auto waiting = [](QPointer<router::Route> r, int *live, std::optional<QVariant> *out) -> QCoro::Task<> {
+            const FrameWitness witness(live);
+            *out = co_await router::Route::popped(r);
+        };
+        QCoro::Task<> task = waiting(dialog, &live, &answer);
+        ASSERT_EQ(live, 1);
+        QPointer<RootNavigator> navigator = shown;
+        c.close(shown, dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        if (answer) {
+            EXPECT_EQ(*answer, c.answer) << answer->toString().toStdString();
+        }
+        EXPECT_EQ(live, 0);
+        delete navigator.data();
+    }
 }
 
 struct SlideCase {

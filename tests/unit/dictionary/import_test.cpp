@@ -171,7 +171,7 @@ TEST_F(ImportTest, TheImportToolSaysWhatItDidAndFailsWhenItDidNothing)
         const QString file = write(QString::fromLatin1(c.name), c.content);
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(LUMIVAR_IMPORT_TOOL), {QStringLiteral("--database"), QDir(dir).filePath(QStringLiteral("tool.sqlite")), file});
+        tool.start(testing_support::outFile(QStringLiteral("lumivar-import")), {QStringLiteral("--database"), QDir(dir).filePath(QStringLiteral("tool.sqlite")), file});
         ASSERT_TRUE(tool.waitForFinished(60000));
         const QString output = QString::fromUtf8(tool.readAll());
         EXPECT_EQ(tool.exitCode(), c.status) << output.toStdString();
@@ -192,7 +192,7 @@ TEST_F(ImportTest, ARowWhoseIdTheTableHoldsIsRefusedUnlessTheImportIsToldToRepla
     const auto importTool = [&](const QStringList &arguments) {
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(LUMIVAR_IMPORT_TOOL), QStringList{QStringLiteral("--database"), database} + arguments);
+        tool.start(testing_support::outFile(QStringLiteral("lumivar-import")), QStringList{QStringLiteral("--database"), database} + arguments);
         EXPECT_TRUE(tool.waitForFinished(60000));
         return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAll()));
     };

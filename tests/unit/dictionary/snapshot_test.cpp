@@ -177,7 +177,7 @@ TEST_F(DictionarySnapshotTest, TheImporterWritesWhileTheWorkerHoldsASnapshotAndT
     file.close();
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral(LUMIVAR_IMPORT_TOOL), {QStringLiteral("--database"), path, csv});
+    tool.start(testing_support::outFile(QStringLiteral("lumivar-import")), {QStringLiteral("--database"), path, csv});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
 

@@ -17,7 +17,7 @@ TEST(Crash, AKilledWriterLeavesEachBatchWholeOrAbsent)
     const QString path = dir.filePath(QStringLiteral("documents.sqlite"));
     for (int attempt = 0; attempt < 3; ++attempt) {
         QProcess writer;
-        writer.start(QStringLiteral(LUMIVAR_CRASH_WRITER), {path});
+        writer.start(testing_support::testFile(QStringLiteral("documents_crash_writer")), {path});
         ASSERT_TRUE(writer.waitForStarted());
         // Kill it at once after some rounds were reported: it is then busy with the next.
         qint64 reported = 0;

@@ -72,7 +72,7 @@ protected:
         case Folder::Built:
             if (LUMIVAR_SEED_RECORDINGS_MADE)
                 *recorded = kSeedPoems;
-            return QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR);
+            return testing_support::outFile(QStringLiteral("assets/seed/poems"));
         case Folder::OnePoem: {
             const QString path = copies.filePath(QStringLiteral("recordings")); // outside the data folder
             QDir().mkpath(path);
@@ -85,7 +85,7 @@ protected:
         case Folder::Missing:
             return dir.filePath(QStringLiteral("no-such-folder"));
         case Folder::NoStorage:
-            return QStringLiteral(LUMIVAR_SEED_RECORDINGS_DIR);
+            return testing_support::outFile(QStringLiteral("assets/seed/poems"));
         }
         return {};
     }

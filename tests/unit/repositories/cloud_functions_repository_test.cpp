@@ -21,6 +21,27 @@ using testing_support::waitUntil;
 
 namespace {
 
+// A function's gate: each open() lets the calls waiting then go on, once its timer of
+// no time fires. Awaited through a signal of its own, which has no private tag as
+// QTimer::timeout has.
+class FunctionGate : public QObject {
+    Q_OBJECT
+public:
+    explicit FunctionGate(QObject *parent)
+        : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &FunctionGate::opened);
+    }
+    void open() { m_timer.start(); }
+signals:
+    void opened();
+
+private:
+    QTimer m_timer;
+};
+
 struct FunctionCall {
     QString name;
     QString region;
@@ -38,15 +59,21 @@ public:
         });
     }
 
+    // A call still held at the end goes on and ends: a coroutine waiting on a gate that is
+    // gone would never be resumed, and its frame would be left behind.
+    ~FakeFunctions()
+    {
+        for (FunctionGate *gate : std::as_const(m_gates))
+            gate->open();
+        waitUntil([this] { return answered == calls.size(); });
+    }
+
     // Calls of this function wait until open(name).
     void hold(const QString &name)
     {
-        auto *gate = new QTimer(&m_owner);
-        gate->setSingleShot(true);
-        gate->setInterval(0);
-        m_gates.insert(name, gate);
+        m_gates.insert(name, new FunctionGate(&m_owner));
     }
-    void open(const QString &name) { m_gates.value(name)->start(); }
+    void open(const QString &name) { m_gates.value(name)->open(); }
 
     QList<FunctionCall> calls;
     int answered = 0;
@@ -58,8 +85,8 @@ private:
     {
         const QString name = call.argument(QStringLiteral("name")).toString();
         calls.append({name, call.argument(QStringLiteral("region")).toString(), call.argument(QStringLiteral("data")).toMap()});
-        if (QTimer *gate = m_gates.value(name))
-            co_await qCoro(gate, &QTimer::timeout);
+        if (FunctionGate *gate = m_gates.value(name))
+            co_await qCoro(gate, &FunctionGate::opened);
         ++answered;
         if (failures.contains(name))
             throw engine::PlatformException(QStringLiteral("failed-precondition"), failures.value(name));
@@ -67,7 +94,7 @@ private:
     }
 
     QObject m_owner;
-    QHash<QString, QTimer *> m_gates;
+    QHash<QString, FunctionGate *> m_gates;
 };
 
 class FunctionsTest : public ::testing::Test {
@@ -310,3 +337,5 @@ TEST(FunctionsBackEndTest, SaveThenQuickRemovalEndsRemoved)
 }
 
 } // namespace
+
+#include "cloud_functions_repository_test.moc"

@@ -112,7 +112,7 @@ void UserProfilContainer::rebuild()
     m_name->setFullText(name);
     auto *infos = new UserInfosWidget(m_stats, this);
     infos->setObjectName(QStringLiteral("profileInfos"));
-    m_layout->replaceWidget(m_infos, infos);
+    delete m_layout->replaceWidget(m_infos, infos); // the old widget's layout item, ours to delete
     m_infos->deleteLater();
     m_infos = infos;
 }
