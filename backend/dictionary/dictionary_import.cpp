@@ -322,8 +322,8 @@ void loadSample(DictionaryDatabase &db)
 {
     db.begin();
     try {
-        seed::loadDictionarySeed(db);
-        if (seed::loadVerses(db, versesFilePath()) == 0)
+        loadSampleDictionaries(db);
+        if (loadVerses(db, versesFilePath()) == 0)
             qWarning().noquote() << "dictionary: no verses loaded; the verse file" << versesFilePath() << "is missing";
         db.reindex();
         db.commit();
@@ -341,7 +341,33 @@ QJsonObject readManifest(const QString &databasePath)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+seed::RowSink insertionInto(DictionaryDatabase &db)
+{
+    return [&db](const QString &table, const QVariantMap &row) { db.insertRow(table, row); };
+}
+
+// Sample data that is not of its shape is a dictionary error like any other.
+template<typename Load>
+auto asDictionaryErrors(Load load)
+{
+    try {
+        return load();
+    } catch (const seed::SeedError &error) {
+        throw DictionaryError(error.what());
+    }
+}
+
 } // namespace
+
+void loadSampleDictionaries(DictionaryDatabase &db)
+{
+    asDictionaryErrors([&] { seed::loadDictionarySeed(insertionInto(db)); });
+}
+
+qint64 loadVerses(DictionaryDatabase &db, const QString &path)
+{
+    return asDictionaryErrors([&] { return seed::loadVerses(insertionInto(db), path); });
+}
 
 void keepImport(const QString &databasePath, const QList<ImportSource> &sources, bool wasEmpty)
 {

@@ -48,6 +48,14 @@ using ImportProgress = std::function<void(const QString &file, qint64 done, qint
 // kMaxFieldLength and every row the table refuses.
 ImportResult importSources(DictionaryDatabase &db, const QList<ImportSource> &sources, const ImportProgress &progress = {});
 
+// The shipped sample dictionaries, inside the caller's transaction (the caller reindexes).
+void loadSampleDictionaries(DictionaryDatabase &db);
+
+// The verses with their Russian translation from the verse file, inside the caller's
+// transaction; the number loaded, 0 when the file is missing. Throws DictionaryError when
+// the file is there but not a list of suras with their verses.
+qint64 loadVerses(DictionaryDatabase &db, const QString &path);
+
 // Keeps a copy of an import's files in "<database>.imports" beside the database, so that
 // a damaged database can be made anew with them. `wasEmpty`: the database was empty
 // before this import (the copies then start afresh); otherwise the import went on top of

@@ -6,7 +6,7 @@
 
 #include "backend/dictionary/dictionary_database.h"
 #include "backend/dictionary/dictionary_service.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/dictionary/dictionary_import.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +37,7 @@ Verses &verses()
         QFile::remove(path + QStringLiteral("-shm"));
         out.db = std::make_unique<DictionaryDatabase>(path);
         out.db->begin();
-        backend::dictionary::seed::loadVerses(*out.db, backend::dictionary::versesFilePath());
+        backend::dictionary::loadVerses(*out.db, backend::dictionary::versesFilePath());
         out.db->reindex();
         out.db->commit();
         QFile file(backend::dictionary::versesFilePath());

@@ -1,5 +1,7 @@
-# Checks the layers of the application's sources: an include that crosses folders of
-# app/lib goes downwards only, and app/packages includes nothing of app/lib.
+# Checks the layers of the sources: an include that crosses folders of app/lib goes
+# downwards only, app/packages includes nothing of app/lib, the folders of backend/ use
+# only the folders below them (so none of them sits in a cycle), and the engine, the
+# back end and App reach nothing above them.
 #
 # From the bottom up: app/packages; core and models; the feature folders; then
 # bottom_navigation, base, routes and main, the only places that name every feature
@@ -115,9 +117,85 @@ foreach(entry IN LISTS ALLOWED)
   endif()
 endforeach()
 
+# The back end's folders, from the bottom up: each may include the files at the top of
+# backend/ and the folders before it. The sample data gives its rows to whoever loads
+# them, so the dictionary reads it and it reads nothing of the dictionary.
+set(BACKEND_FOLDERS accounts documents storage seed dictionary messaging functions)
+file(GLOB_RECURSE backend_sources RELATIVE ${SOURCE_DIR}/backend
+  ${SOURCE_DIR}/backend/*.h ${SOURCE_DIR}/backend/*.cpp)
+foreach(source IN LISTS backend_sources)
+  file(STRINGS ${SOURCE_DIR}/backend/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(backend|plugins|host|app|lib|packages)/")
+  if(source MATCHES "/")
+    string(REGEX REPLACE "/.*" "" from_folder "${source}")
+  else()
+    set(from_folder "")
+  endif()
+  list(FIND BACKEND_FOLDERS "${from_folder}" from_place)
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "^backend/")
+      list(APPEND faults "backend/${source}: the back end includes ${header}, which lies above it")
+      continue()
+    endif()
+    string(REGEX REPLACE "^backend/" "" inside "${header}")
+    if(NOT inside MATCHES "/")
+      continue() # the files at the top of backend/ serve every folder
+    endif()
+    string(REGEX REPLACE "/.*" "" to_folder "${inside}")
+    if(to_folder STREQUAL from_folder)
+      continue()
+    endif()
+    list(FIND BACKEND_FOLDERS "${to_folder}" to_place)
+    if(from_place EQUAL -1 AND NOT from_folder STREQUAL "")
+      list(APPEND faults "backend/${source}: the folder ${from_folder} has no place in BACKEND_FOLDERS")
+    elseif(to_place EQUAL -1)
+      list(APPEND faults "backend/${source}: the folder ${to_folder} has no place in BACKEND_FOLDERS")
+    elseif(from_folder STREQUAL "" OR NOT to_place LESS from_place)
+      list(APPEND faults "backend/${source}: ${header} is not below backend/${from_folder}")
+    endif()
+  endforeach()
+endforeach()
+
+# The engine is the bottom of everything.
+file(GLOB_RECURSE engine_sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.cpp)
+foreach(source IN LISTS engine_sources)
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(backend|plugins|host|app|lib|packages)/")
+  foreach(line IN LISTS includes)
+    list(APPEND faults "${source}: the engine includes what lies above it (${line})")
+  endforeach()
+endforeach()
+
+# App reaches the back end only through channels, but for its embedded dictionary
+# transport (the row tables it reads) and the document ids both sides check alike.
+set(APP_BACKEND_ALLOWED
+  "packages/supabase/local_transport.h backend/dictionary/dictionary_service.h"
+  "packages/supabase/supabase_client.h backend/dictionary/row_set.h"
+  "packages/supabase/supabase_client.h backend/dictionary/table_query.h"
+  "lib/models/row_values.h backend/dictionary/row_set.h"
+  "packages/cloud_firestore/cloud_firestore.cpp backend/documents/document_id.h"
+)
+foreach(source IN LISTS sources)
+  file(STRINGS ${SOURCE_DIR}/app/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(backend|host)/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    list(FIND APP_BACKEND_ALLOWED "${source} ${header}" allowed)
+    if(allowed EQUAL -1)
+      list(APPEND faults "app/${source}: App includes ${header} through no listed use")
+    else()
+      list(APPEND used_allowed "${source} ${header}")
+    endif()
+  endforeach()
+endforeach()
+foreach(entry IN LISTS APP_BACKEND_ALLOWED)
+  list(FIND used_allowed "${entry}" found)
+  if(found EQUAL -1)
+    list(APPEND faults "listed use not made any more: ${entry}")
+  endif()
+endforeach()
+
 if(faults)
   list(LENGTH faults count)
   string(REPLACE ";" "\n  " text "${faults}")
-  message(FATAL_ERROR "${count} include(s) across the layers of app/:\n  ${text}")
+  message(FATAL_ERROR "${count} include(s) across the layers:\n  ${text}")
 endif()
-message(STATUS "layers hold: ${SOURCE_DIR}/app")
+message(STATUS "layers hold: ${SOURCE_DIR}")

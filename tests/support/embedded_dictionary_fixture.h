@@ -3,7 +3,7 @@
 #pragma once
 
 #include "backend/dictionary/dictionary_database.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/dictionary/dictionary_import.h"
 #include "packages/supabase/supabase_client.h"
 #include "tests/support/test_support.h"
 
@@ -36,7 +36,7 @@ inline void useSampleDictionary(const QString &fileName)
     {
         backend::dictionary::DictionaryDatabase db(path);
         db.begin();
-        backend::dictionary::seed::loadDictionarySeed(db);
+        backend::dictionary::loadSampleDictionaries(db);
         db.commit();
         db.reindex();
     }

@@ -3,7 +3,7 @@
 // at once, the back, Escape and system back rules, paging on scroll, the letter index
 // and the information sheet; screenshots in the dark and the light theme.
 #include "backend/dictionary/dictionary_database.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/dictionary/dictionary_import.h"
 #include "lib/alphabet_list_view/az_listview.h"
 #include "lib/alphabet_list_view/index_bar.h"
 #include "lib/core/theme/theme_cubit.h"
@@ -66,7 +66,7 @@ void useSampleDictionary()
     {
         backend::dictionary::DictionaryDatabase db(path);
         db.begin();
-        backend::dictionary::seed::loadDictionarySeed(db);
+        backend::dictionary::loadSampleDictionaries(db);
         for (int i = 0; i < 150; ++i) {
             const QString word = QStringLiteral("шура%1").arg(i, 3, 10, QLatin1Char('0'));
             QVariantMap row{{"id", 50000 + i}, {"word", word}, {"word1", word}, {"translate", QStringLiteral("<b>слово</b> %1").arg(i)}};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "backend/dictionary/dictionary_database.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/dictionary/dictionary_import.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
@@ -25,7 +25,7 @@ inline void useSampleDictionary(const QString &fileName)
     {
         backend::dictionary::DictionaryDatabase db(path);
         db.begin();
-        backend::dictionary::seed::loadDictionarySeed(db);
+        backend::dictionary::loadSampleDictionaries(db);
         db.commit();
         db.reindex();
     }

@@ -2,7 +2,7 @@
 // the verse file's shape.
 #include "backend/dictionary/dictionary_database.h"
 #include "backend/dictionary/dictionary_service.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
+#include "backend/dictionary/dictionary_import.h"
 
 #include "tests/support/test_support.h"
 
@@ -68,19 +68,19 @@ TEST(DictionarySeed, VersesAreReadFromTheListOfSuras)
                   {"id": 2, "verses": [{"id": 1, "translation": "Алиф. Лам. Мим."}]}])");
     out.close();
     db.begin();
-    EXPECT_EQ(seed::loadVerses(db, file), 3);
+    EXPECT_EQ(loadVerses(db, file), 3);
     db.reindex();
     db.commit();
     const QVariantList rows = db.call(QStringLiteral("search_quran"), {{QStringLiteral("search_term"), QStringLiteral("хвала")}});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("reference")).toString(), QStringLiteral("1:2"));
-    EXPECT_EQ(seed::loadVerses(db, file + QStringLiteral(".missing")), 0);
+    EXPECT_EQ(loadVerses(db, file + QStringLiteral(".missing")), 0);
 
     QFile broken(file);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write(R"([{"id": 1, "verses": [{"id": 1}]}])");
     broken.close();
-    EXPECT_THROW(seed::loadVerses(db, file), DictionaryError);
+    EXPECT_THROW(loadVerses(db, file), DictionaryError);
 }
 
 TEST(DictionarySeed, TheInstalledVerseFileHoldsEveryVerse)
@@ -89,7 +89,7 @@ TEST(DictionarySeed, TheInstalledVerseFileHoldsEveryVerse)
         GTEST_SKIP() << "verse file not installed: " << qPrintable(versesFilePath());
     DictionaryDatabase db(freshPath());
     db.begin();
-    EXPECT_EQ(seed::loadVerses(db, versesFilePath()), 6236);
+    EXPECT_EQ(loadVerses(db, versesFilePath()), 6236);
     db.rollback();
 }
 

@@ -4,7 +4,6 @@
 #include "backend/accounts/account_service.h"
 #include "backend/dictionary/dictionary_database.h"
 #include "backend/functions/image_analysis.h"
-#include "backend/seed/dictionary/dictionary_seed.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
