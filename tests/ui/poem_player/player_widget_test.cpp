@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -79,15 +80,20 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_request += socket->readAll();
-                    if (!m_request.contains("\r\n\r\n"))
+                    QByteArray &request = m_requests[socket];
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
                         return;
-                    m_request.clear();
                     ++requests;
+                    paths << QString::fromLatin1(request.split(' ').value(1));
+                    m_requests.remove(socket);
                     socket->write(answer);
                     socket->disconnectFromHost();
                 });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    m_requests.remove(socket);
+                    socket->deleteLater();
+                });
             }
         });
     }
@@ -97,12 +103,15 @@ public:
         return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: audio/wav\r\nContent-Length: "
             + QByteArray::number(announced < 0 ? body.size() : announced) + "\r\nConnection: close\r\n\r\n" + body;
     }
+    // How many requests of this path came.
+    int requestsOf(const QString &path) const { return int(paths.count(QLatin1Char('/') + path)); }
     QByteArray answer;
     int requests = 0;
+    QStringList paths; // of every request, in order
 
 private:
     QTcpServer m_server;
-    QByteArray m_request;
+    QHash<QTcpSocket *, QByteArray> m_requests; // what each connection sent so far
 };
 
 void registerPlayerPlugins(backend::storage::StorageService *storage)
@@ -420,7 +429,6 @@ TEST_F(Player, FailedOrCutDownloadsLeaveNoCopy)
     QFile::remove(existing);
 
     // Through the player: a copy that failed is fetched again at the next play; one that came whole is kept.
-    server.requests = 0;
     server.answer = RawHttpServer::response(404, "gone");
     PlayerWidget *player = open(server.url(QStringLiteral("later.wav")));
     run(player->_getTempFile());
@@ -432,7 +440,9 @@ TEST_F(Player, FailedOrCutDownloadsLeaveNoCopy)
     EXPECT_EQ(read(copy), wav);
     run(player->_getTempFile());
     EXPECT_EQ(downloads, 2) << "a complete copy is fetched once";
-    EXPECT_EQ(server.requests, 2);
+    // By its path: a network stack may still send a request of an earlier failed
+    // download again while this one runs.
+    EXPECT_EQ(server.requestsOf(QStringLiteral("later.wav")), 2);
 }
 
 TEST_F(Player, WithoutConnectionAFailedFetchTellsTheUser)
@@ -489,7 +499,7 @@ TEST_F(Player, ARecordingThatWillNotPlayIsSaidSoAndThePlayerStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return screen->snackBarText() == cannotPlay; }, std::chrono::seconds(20)));
     ASSERT_TRUE(waitUntil([&] { return !player->isStarting(); }));
     EXPECT_EQ(player->state(), PlayerWidget::State::stopped);
-    EXPECT_GE(server.requests, 2) << "the copy, then the address itself";
+    EXPECT_GE(server.requestsOf(QStringLiteral("broken.wav")), 2) << "the copy, then the address itself";
     server.answer = RawHttpServer::response(200, seedRecording());
     click(player->playButton());
     ASSERT_TRUE(waitUntil([&] { return player->state() == PlayerWidget::State::playing && player->duration(); }, std::chrono::seconds(20)));
@@ -623,7 +633,7 @@ TEST_F(Player, APressWhileTheFirstPlayFetchesStartsNoSecondDownload)
     release = true;
     ASSERT_TRUE(waitUntil([&] { return !player->isStarting() && engine::runningDetachedTasks() == 0; }, std::chrono::seconds(20)));
     EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(server.requestsOf(QStringLiteral("slow.wav")), 1);
     EXPECT_EQ(cached().size(), 1);
 }
 
