@@ -3,6 +3,7 @@
 #include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
+#include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/colors.h"
 #include "lib/core/utils/icons.h"
@@ -428,8 +429,9 @@ void Cleaning::showAddWordDialog()
         return;
     auto *dialog = new RoundedFrame(20, QPalette::Window);
     dialog->setObjectName(QStringLiteral("addWordDialog"));
-    // One sheet for the dialog's own fields (not for cards): filled and rounded.
-    dialog->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 10px; padding: 0 12px; font-size: 15px; }"));
+    // One sheet for the dialog's own fields (not for cards): filled and rounded, without a
+    // line until the focus draws one (in the border's room, so the text stays put).
+    dialog->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid transparent; border-radius: 10px; padding: 0 10px; font-size: 15px; }\n") + focusBorderRule({QStringLiteral("QLineEdit")}));
     dialog->setFixedWidth(std::min(400, std::max(280, navigator->width() - 48)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);
@@ -464,6 +466,10 @@ void Cleaning::showAddWordDialog()
     column->addSpacing(4);
     column->addWidget(send, 0, Qt::AlignHCenter);
     m_sendButton = send;
+
+    // Enter in either field sends, as the button does (Escape closes the dialog).
+    for (CountedTextField *field : {russian, chechen})
+        connect(field->edit(), &QLineEdit::returnPressed, send, &QAbstractButton::click);
 
     m_dialogRoute = navigator->showDialog(dialog, QStringLiteral("addWord"));
     QPointer<router::Route> route = m_dialogRoute;

@@ -73,6 +73,16 @@ QColor focusColorFor(const ThemeData &theme)
     return toColor(theme.textTheme.bodyMedium.color);
 }
 
+QString focusBorderRule(const QStringList &controls)
+{
+    QStringList focused;
+    for (const QString &control : controls)
+        focused << control + QStringLiteral(":focus");
+    // The palette's text colour is the focus colour (the application's palette follows
+    // the theme, and a sheet's palette() reads it).
+    return QStringLiteral("%1 { border: %2px solid palette(window-text); }\n").arg(focused.join(QStringLiteral(", "))).arg(kFocusBorder);
+}
+
 // The property rules name the classes that carry the properties (labels, buttons,
 // frames): Qt matches every rule against every widget it polishes, and a rule that names
 // a class is passed over at once by the many widgets of another class (a list's cards).
