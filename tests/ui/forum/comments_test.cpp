@@ -8,6 +8,7 @@
 #include "lib/forum/comments/comments_cubit.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/loading_button.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/forum/forum_world.h"
 
 #include <QPlainTextEdit>
@@ -15,7 +16,13 @@
 
 using namespace forum_test;
 using backend::documents::timestampValue;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
 using testing_support::saveScreenshot;
+using testing_support::stopName;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -235,6 +242,84 @@ TEST_F(CommentsSheet, RespondingToACommentAndToAReplyWritesRepliesUnderTheCommen
     sheet->input()->clear();
     EXPECT_FALSE(sheet->targetCommentId().has_value());
     EXPECT_TRUE(sheet->targetEmail().isEmpty());
+}
+
+// The name put into the input by "respond" may hold direction marks or right-to-left
+// letters; what is typed after it is still shown after it, as typed: the name stays
+// where it was drawn and the typed text comes to its right, in the input and in the reply
+// that is sent.
+TEST_F(CommentsSheet, ADirectionMarkInTheAnsweredNameLeavesTheTypedTextInPlace)
+{
+    struct Case {
+        const char *what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"an override left open", QStringLiteral("\u202Eabc")},
+        {"an embedding left open", QStringLiteral("\u202Babc def")},
+        {"an isolate left open", QStringLiteral("\u2067abc")},
+        {"right-to-left letters", QStringLiteral("\u05D3\u05D5\u05D3")},
+        {"a stray end of isolate", QStringLiteral("abc\u2069")},
+    };
+    seedComments(1);
+    const QString path = post + QStringLiteral("/answers/c00");
+    QVariantMap data = stored(path).data;
+    // A page under the sheets, so that each can be closed.
+    window.navigator->pushPage(new QWidget, QStringLiteral("forum"));
+    // Where something is drawn: the columns of the widget's image that differ from its
+    // background.
+    const auto inked = [](const QImage &image) {
+        QList<int> columns;
+        const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != background) {
+                    columns << x;
+                    break;
+                }
+        return columns;
+    };
+    const auto drawn = [&](QWidget *w) {
+        window.root->setFocus(); // no caret
+        QCoreApplication::processEvents();
+        return w->grab().toImage();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data.insert(QStringLiteral("author"), c.name);
+        seed({{path, data}});
+        open();
+        ASSERT_EQ(tile(0)->comment().author, c.name);
+        click(tile(0)->respondLink());
+        QPlainTextEdit *input = sheet->input();
+        const QImage named = drawn(input->viewport());
+        const QList<int> nameColumns = inked(named);
+        ASSERT_FALSE(nameColumns.isEmpty());
+        type(QStringLiteral("xyz 12"));
+        const QImage typed = drawn(input->viewport());
+        const QList<int> typedColumns = inked(typed);
+        ASSERT_GT(typedColumns.size(), nameColumns.size());
+        // The name is drawn as before, pixel for pixel, and the typed text only beyond it.
+        const QRect nameArea(0, 0, nameColumns.last() + 1, named.height());
+        EXPECT_EQ(typed.copy(nameArea), named.copy(nameArea)) << "the name moved";
+        for (int x : typedColumns) {
+            if (!nameColumns.contains(x)) {
+                EXPECT_GT(x, nameColumns.last()) << "typed text drawn before the name's end";
+            }
+        }
+        if (c.name == cases[0].name)
+            saveScreenshot(window.root.get(), QStringLiteral("forum_reply_to_marked_name"));
+        // The reply goes with the name and the typed text after it.
+        send();
+        ASSERT_TRUE(waitUntil([&] { return sheet->cubit()->state().comments[0].replies.has_value(); }));
+        waitIdle();
+        const QString content = sheet->cubit()->state().comments[0].replies->first().content.value_or(QString());
+        EXPECT_TRUE(content.startsWith(QLatin1Char('@'))) << content.toStdString();
+        EXPECT_TRUE(content.endsWith(QStringLiteral(" xyz 12"))) << content.toStdString();
+        window.navigator->pop();
+        window.navigator->finishTransition();
+        ASSERT_TRUE(waitUntil([&] { return window.topContent(QLatin1String(kCommentsSheetName)) == nullptr; }));
+    }
 }
 
 TEST_F(CommentsSheet, RepliesComeInPagesOfSevenEachOnceAlsoAfterALocalReply)
