@@ -11,6 +11,8 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/icon_button.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/live_card_list.h"
 #include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
@@ -120,36 +122,6 @@ private:
     int m_limit;
     QLineEdit *m_edit;
     PaintedText *m_counter;
-};
-
-// A round floating button: a white icon on the primary colour.
-class FloatingAddButton : public QAbstractButton {
-public:
-    explicit FloatingAddButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("addWordButton"));
-        setFixedSize(56, 56);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("+"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 60));
-        p.drawEllipse(QRectF(rect()).adjusted(2, 4, -2, 0));
-        QColor fill = palette().color(QPalette::Highlight);
-        if (isDown())
-            fill = fill.darker(115);
-        p.setBrush(fill);
-        const QRectF circle = QRectF(rect()).adjusted(2, 1, -2, -3);
-        p.drawEllipse(circle);
-        paintAppIcon(p, AppIcon::Add, circle.adjusted(16, 16, -16, -16), Qt::white);
-    }
 };
 
 // The widgets one above the other, centred in the free space.
@@ -367,7 +339,9 @@ Cleaning::Cleaning(QWidget *parent, FirestoreRepository *repository)
     m_body->setObjectName(QStringLiteral("cleaningBody"));
     column->addWidget(m_body, 1);
 
-    auto *add = new FloatingAddButton(this);
+    auto *add = RoundIconButton::floating([](QPainter &p, const QColor &c, const QRectF &r) { paintAppIcon(p, AppIcon::Add, r.adjusted(2, 2, -2, -2), c); }, this);
+    add->setObjectName(QStringLiteral("addWordButton"));
+    add->setAccessibleName(QStringLiteral("+"));
     m_addButton = add;
     connect(add, &QAbstractButton::clicked, this, &Cleaning::showAddWordDialog);
     placeAddButton();

@@ -437,6 +437,27 @@ TEST_F(CommentsSheet, LooksInTheLightTheme)
     window.useTheme(AppTheme::Dark);
 }
 
+// The input line and its send button show the focus in every theme.
+TEST_F(CommentsSheet, TheInputLineShowsTheFocusInEveryTheme)
+{
+    seedComments(2);
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        for (QWidget *control : {static_cast<QWidget *>(sheet->input()), static_cast<QWidget *>(sheet->sendButton())}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            const FocusRing ring = focusRingOf(window.root.get(), control, focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 20) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        sheet->input()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        saveScreenshot(window.root.get(), QStringLiteral("forum_comment_input_focus_") + appThemeName(theme).toLower());
+    }
+    window.useTheme(AppTheme::Dark);
+}
+
 // A document with a field of the wrong type is left out: the rest of its page and the
 // pages after it still show, and no loading row stays.
 TEST_F(CommentsSheet, AnUnreadableCommentOrReplyLeavesTheRestShown)

@@ -230,6 +230,33 @@ TEST_F(SettingsKeyboard, TheFocusRingStandsOutThreeToOneInEveryTheme)
     }
 }
 
+// The change-name dialog's field and button show the focus in every theme.
+TEST_F(SettingsKeyboard, TheChangeNameDialogShowsTheFocusInEveryTheme)
+{
+    SettingScreen *screen = open();
+    screen->profileCard()->nameLabel()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("changeNameDialog")) != nullptr; }));
+    QWidget *dialog = window.topContent(QStringLiteral("changeNameDialog"));
+    QLineEdit *field = dialog->findChild<QLineEdit *>(QStringLiteral("changeNameField"));
+    ASSERT_NE(field, nullptr);
+    QPushButton *button = dialog->findChild<QPushButton *>();
+    ASSERT_NE(button, nullptr);
+    for (AppTheme theme : kThemes) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(button)}) {
+            SCOPED_TRACE(control->metaObject()->className());
+            const FocusRing ring = focusRingOf(window.root.get(), control, focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 40) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        saveScreenshot(window.root.get(), QStringLiteral("settings_change_name_focus_") + appThemeName(theme).toLower());
+    }
+}
+
 // The selected theme's frame against the card around the square, and the language list's
 // text against its own background, in each theme.
 TEST_F(SettingsKeyboard, TheSelectedThemeFrameAndTheLanguageListStandOutThreeToOneInEveryTheme)
