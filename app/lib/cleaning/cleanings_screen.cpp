@@ -290,11 +290,8 @@ void CleaningFlipCard::paintEvent(QPaintEvent *)
     p.scale(std::max(squeeze, 0.001), 1.0);
     p.translate(-face.center().x(), 0);
     (turned < 0.5 ? m_front : m_back).paint(p, face, font());
-    if (hasFocus()) {
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(face.adjusted(1, 1, -1, -1), 16, 16);
-    }
+    if (hasFocus())
+        paintFocusRing(p, this, face, 16);
 }
 
 // ---- Cleaning ----

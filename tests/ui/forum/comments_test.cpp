@@ -437,6 +437,29 @@ TEST_F(CommentsSheet, LooksInTheLightTheme)
     window.useTheme(AppTheme::Dark);
 }
 
+// Every control Tab reaches in the sheet (authors, links, menus, the input line and its
+// button) shows a ring that stands out from what it covers, in every theme.
+TEST_F(CommentsSheet, EveryControlShowsTheFocusInEveryTheme)
+{
+    seedComments(2);
+    seedReplies(QStringLiteral("c00"), 2, kAdmin);
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        sheet->setFocus();
+        const auto stops = tabStops(window.root.get());
+        EXPECT_GE(stops.size(), 4) << stopNames(stops).toStdString();
+        // The author's name (to the profile), the answer and the replies' links among them.
+        for (QWidget *link : {static_cast<QWidget *>(tile(0)->authorText()), static_cast<QWidget *>(tile(0)->respondLink()),
+                              static_cast<QWidget *>(tile(0)->firstRepliesLink())})
+            EXPECT_TRUE(stops.contains(link)) << stopName(link).toStdString() << " not reached: " << stopNames(stops).toStdString();
+        const QStringList faults = stopsWithoutAClearRing(window.root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    window.useTheme(AppTheme::Dark);
+}
+
 // The input line and its send button show the focus in every theme.
 TEST_F(CommentsSheet, TheInputLineShowsTheFocusInEveryTheme)
 {

@@ -750,6 +750,24 @@ TEST_F(Forum, ATextOfBlanksIsPosted)
     EXPECT_EQ(storedIn(kPosts).first().data.value(QStringLiteral("content")).toString(), QStringLiteral("   "));
 }
 
+// Every control Tab reaches on the forum (the bar's, the cards', the add button) shows a
+// ring that stands out from what it covers, in every theme.
+TEST_F(Forum, EveryControlShowsTheFocusInEveryTheme)
+{
+    seedThread();
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        window.root->setFocus();
+        const auto stops = tabStops(window.root.get());
+        EXPECT_GE(stops.size(), 5) << stopNames(stops).toStdString();
+        const QStringList faults = stopsWithoutAClearRing(window.root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    window.useTheme(AppTheme::Dark);
+}
+
 // The form's field and its send button show the focus in every theme.
 TEST_F(Forum, TheNewPostFormShowsTheFocusInEveryTheme)
 {

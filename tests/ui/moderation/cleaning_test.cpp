@@ -141,6 +141,35 @@ TEST_F(CleaningBoard, TheDialogsFieldsShowTheFocusInEveryTheme)
     screen->useTheme(AppTheme::Dark);
 }
 
+// Every control Tab reaches on the board and in its dialog shows a ring that stands out
+// from what it covers, in every theme.
+TEST_F(CleaningBoard, EveryControlShowsTheFocusInEveryTheme)
+{
+    writePair(QStringLiteral("p1"), QStringLiteral("стол"), QStringLiteral("стол"), true, 1);
+    writePair(QStringLiteral("p2"), QStringLiteral("окно"), QStringLiteral("кор"), true, 2);
+    Cleaning *page = openBoard();
+    waitForCount(page, 2);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        screen->root->setFocus();
+        auto stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 4) << stopNames(stops).toStdString();
+        QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << "board: " << faults.join(QStringLiteral(", ")).toStdString();
+        QWidget *dialog = openDialog(page);
+        ASSERT_NE(dialog, nullptr);
+        stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 3) << stopNames(stops).toStdString();
+        faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << "dialog: " << faults.join(QStringLiteral(", ")).toStdString();
+        screen->navigator->pop();
+        screen->navigator->finishTransition();
+        ASSERT_TRUE(waitUntil([&] { return page->addWordDialog() == nullptr; }));
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
 // From the keyboard: Escape closes the dialog without sending; Enter in a field sends the
 // two words, as the button does.
 TEST_F(CleaningBoard, TheDialogSendsWithEnterAndClosesWithEscape)

@@ -408,6 +408,55 @@ TEST_F(Translator, TheFieldShowsTheFocusInEveryTheme)
     screen->useTheme(AppTheme::Dark);
 }
 
+// Every control Tab reaches on the translator, in edit and in read mode, shows a ring
+// that stands out from what it covers, in every theme.
+TEST_F(Translator, EveryControlShowsTheFocusInEveryTheme)
+{
+    enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме"));
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read mode" : "edit mode");
+        if (read) {
+            click(page->modeButton());
+            ASSERT_TRUE(page->isReadMode());
+        }
+        for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+            SCOPED_TRACE(appThemeName(theme).toStdString());
+            screen->useTheme(theme);
+            screen->root->setFocus();
+            auto stops = tabStops(screen->root.get());
+            EXPECT_GE(stops.size(), 3) << stopNames(stops).toStdString();
+            // The field's box draws the field's ring (looked at on its own).
+            stops.removeIf([&](const QPointer<QWidget> &w) { return w == page->field(); });
+            const QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
+// In the word sheet every stop of Tab shows its ring, in every theme (the sheet keeps Tab
+// among its own controls).
+TEST_F(Translator, TheWordSheetShowsTheFocusInEveryTheme)
+{
+    toReadMode(QStringLiteral("стигал малх"));
+    BottomSheetWord *sheet = tapWord(QStringLiteral("малх"));
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        sheet->setFocus();
+        const auto stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 1) << stopNames(stops).toStdString();
+        for (const QPointer<QWidget> &stop : stops)
+            EXPECT_TRUE(stop && sheet->isAncestorOf(stop)) << stopName(stop).toStdString() << " is outside the sheet";
+        const QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    navigator()->pop();
+    screen->useTheme(AppTheme::Dark);
+}
+
 TEST_F(Translator, ScreenshotsOfBothModes)
 {
     enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме,\nХьан басешца хьуьйсу мох."));

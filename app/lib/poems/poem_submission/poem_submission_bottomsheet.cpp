@@ -156,6 +156,9 @@ void PoemSubmission::build()
     m_scroll = new QScrollArea(frame);
     m_scroll->setObjectName(QStringLiteral("poemSubmissionScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab itself: Tab goes through the fields, and the sheet scrolls to the
+    // one that takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
