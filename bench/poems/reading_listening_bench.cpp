@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,6 +116,20 @@ void BM_TranslatorLongPaste(benchmark::State &state)
     int steps = 0, over4 = 0, words = 0, longestStep = 0;
     QString heldBy, readHeldBy;
     std::vector<double> stepTimes;
+    // The events over 4 ms are listed by what they were and when (pasting, reading,
+    // scrolling; LUMIVAR_BENCH_SLOW_MS lists shorter ones too); LUMIVAR_BENCH_DETAIL lists
+    // each of them with the events it sent in turn that took a quarter of a millisecond
+    // or more, and what the thread spent it on. LUMIVAR_BENCH_REFERENCE times a fixed
+    // piece of work after each scroll step, outside the events: how often the machine
+    // alone makes the same work take long.
+    const double listFrom = qEnvironmentVariableIsSet("LUMIVAR_BENCH_SLOW_MS") ? std::max(0.001, qEnvironmentVariable("LUMIVAR_BENCH_SLOW_MS").toDouble()) : 4.0;
+    const bool detail = qEnvironmentVariableIsSet("LUMIVAR_BENCH_DETAIL");
+    const bool reference = qEnvironmentVariableIsSet("LUMIVAR_BENCH_REFERENCE");
+    std::vector<bench_support::SlowEvent> slow;
+    std::vector<bench_support::TimingApplication::WallOnly> wallOnly;
+    std::vector<double> referenceTimes;
+    if (reference)
+        bench_support::referenceWork();
     settle();
     // The allocator hands back what is free before each reading: what stays is held.
     malloc_trim(0);
@@ -126,6 +141,10 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         settle();
         timing()->reset();
         (void)timing()->takeLongestBy();
+        timing()->takeSlow();
+        timing()->recordSlowerThan(listFrom);
+        timing()->recordDetails(detail);
+        timing()->setPhase(QStringLiteral("paste"));
         QElapsedTimer clock;
         clock.start();
         press(page->pasteButton());
@@ -133,6 +152,7 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             state.SkipWithError("nothing pasted");
             break;
         }
+        timing()->setPhase(QStringLiteral("read mode"));
         press(page->modeButton());
         if (!spinUntil([&] { return page->isReadMode() && page->wordView() && page->wordView()->flow()->wordCount() == wordsPasted; })) {
             state.SkipWithError("no read mode");
@@ -149,6 +169,9 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             readHeldBy = timing()->takeLongestBy();
         toRead = std::max(toRead, timing()->takeLongest());
         toReadWall = std::max(toReadWall, timing()->takeLongestWall());
+        timing()->recordSlowerThan(0);
+        const std::vector<bench_support::SlowEvent> reading = timing()->takeSlow();
+        slow.insert(slow.end(), reading.begin(), reading.end());
 
         words = flow->wordCount();
         QScrollBar *bar = flow->verticalScrollBar();
@@ -159,9 +182,16 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         settle();
         timing()->reset();
         (void)timing()->takeLongestBy();
+        timing()->takeSlow();
+        (void)timing()->takeWallOnly();
+        timing()->recordSlowerThan(listFrom);
+        timing()->recordDetails(detail);
+        timing()->setPhase(QStringLiteral("scroll"));
         while (bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + 120);
             QCoreApplication::processEvents();
+            if (reference)
+                referenceTimes.push_back(bench_support::referenceWork());
             ++steps;
             const double step = timing()->takeLongest();
             stepTimes.push_back(step);
@@ -175,6 +205,13 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             }
             longestWall = std::max(longestWall, timing()->takeLongestWall());
         }
+        timing()->recordSlowerThan(0);
+        timing()->recordDetails(false);
+        timing()->setPhase(QString());
+        const std::vector<bench_support::SlowEvent> taken = timing()->takeSlow();
+        slow.insert(slow.end(), taken.begin(), taken.end());
+        const auto wallTaken = timing()->takeWallOnly();
+        wallOnly.insert(wallOnly.end(), wallTaken.begin(), wallTaken.end());
         most = std::max(most, residentMegabytes());
         root.reset();
         settle();
@@ -195,6 +232,22 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         state.counters["scroll_step_p99_cpu_ms"] = stepTimes[stepTimes.size() * 99 / 100];
     }
     state.counters["scroll_longest_at_step"] = longestStep;
+    if (!referenceTimes.empty()) {
+        std::sort(referenceTimes.begin(), referenceTimes.end());
+        state.counters["reference_median_ms"] = referenceTimes[referenceTimes.size() / 2];
+        state.counters["reference_longest_ms"] = referenceTimes.back();
+        state.counters["reference_over_4ms"] = double(std::count_if(referenceTimes.begin(), referenceTimes.end(), [](double t) { return t > 4.0; }));
+    }
+    if (detail) {
+        // Events long only in wall time, and of them those in which the processor was
+        // taken from the thread (the machine's doing).
+        state.counters["scroll_wall_only_over_4ms"] = double(wallOnly.size());
+        state.counters["scroll_wall_only_taken_away"] = double(std::count_if(wallOnly.begin(), wallOnly.end(), [](const auto &e) { return e.preempted > 0; }));
+    }
+    if (!slow.empty())
+        fprintf(stderr, "%d words, events listed:\n%s", wordsPasted, qPrintable(bench_support::TimingApplication::summary(slow)));
+    if (!slow.empty() && detail)
+        fprintf(stderr, "each of them:\n%s", qPrintable(bench_support::TimingApplication::details(slow)));
     state.counters["resident_growth_open_mb"] = most - before;
     state.counters["resident_left_after_close_mb"] = afterClose;
     state.SetLabel(("longest before reading: " + readHeldBy + "; longest scroll event: " + heldBy).toStdString());

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "lib/core/theme/theme_style.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "packages/icons/tinted_svg.h"
 #include "packages/localization/localization.h"
 
@@ -144,6 +145,8 @@ void RailDestination::paintEvent(QPaintEvent *)
     const QRect labelRect(2, indicator.bottom() + 6, width() - 4, height() - indicator.bottom() - 8);
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, labelRect.width()));
+    if (hasFocus())
+        paintFocusRing(painter, this, QRectF(rect()), 12);
 }
 
 NavigationRail::NavigationRail(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "lib/core/utils/bidi_isolation.h"
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
+#include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/colors.h"
 #include "lib/core/utils/icons.h"
@@ -10,6 +11,8 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/utils/rounded_frame.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/icon_button.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/live_card_list.h"
 #include "packages/loading_indicators/loading_indicators.h"
 #include "packages/localization/localization.h"
@@ -119,36 +122,6 @@ private:
     int m_limit;
     QLineEdit *m_edit;
     PaintedText *m_counter;
-};
-
-// A round floating button: a white icon on the primary colour.
-class FloatingAddButton : public QAbstractButton {
-public:
-    explicit FloatingAddButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("addWordButton"));
-        setFixedSize(56, 56);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("+"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 60));
-        p.drawEllipse(QRectF(rect()).adjusted(2, 4, -2, 0));
-        QColor fill = palette().color(QPalette::Highlight);
-        if (isDown())
-            fill = fill.darker(115);
-        p.setBrush(fill);
-        const QRectF circle = QRectF(rect()).adjusted(2, 1, -2, -3);
-        p.drawEllipse(circle);
-        paintAppIcon(p, AppIcon::Add, circle.adjusted(16, 16, -16, -16), Qt::white);
-    }
 };
 
 // The widgets one above the other, centred in the free space.
@@ -317,11 +290,8 @@ void CleaningFlipCard::paintEvent(QPaintEvent *)
     p.scale(std::max(squeeze, 0.001), 1.0);
     p.translate(-face.center().x(), 0);
     (turned < 0.5 ? m_front : m_back).paint(p, face, font());
-    if (hasFocus()) {
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(face.adjusted(1, 1, -1, -1), 16, 16);
-    }
+    if (hasFocus())
+        paintFocusRing(p, this, face, 16);
 }
 
 // ---- Cleaning ----
@@ -366,7 +336,9 @@ Cleaning::Cleaning(QWidget *parent, FirestoreRepository *repository)
     m_body->setObjectName(QStringLiteral("cleaningBody"));
     column->addWidget(m_body, 1);
 
-    auto *add = new FloatingAddButton(this);
+    auto *add = RoundIconButton::floating([](QPainter &p, const QColor &c, const QRectF &r) { paintAppIcon(p, AppIcon::Add, r.adjusted(2, 2, -2, -2), c); }, this);
+    add->setObjectName(QStringLiteral("addWordButton"));
+    add->setAccessibleName(QStringLiteral("+"));
     m_addButton = add;
     connect(add, &QAbstractButton::clicked, this, &Cleaning::showAddWordDialog);
     placeAddButton();
@@ -428,8 +400,9 @@ void Cleaning::showAddWordDialog()
         return;
     auto *dialog = new RoundedFrame(20, QPalette::Window);
     dialog->setObjectName(QStringLiteral("addWordDialog"));
-    // One sheet for the dialog's own fields (not for cards): filled and rounded.
-    dialog->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 10px; padding: 0 12px; font-size: 15px; }"));
+    // One sheet for the dialog's own fields (not for cards): filled and rounded, without a
+    // line until the focus draws one (in the border's room, so the text stays put).
+    dialog->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid transparent; border-radius: 10px; padding: 0 10px; font-size: 15px; }\n") + focusBorderRule({QStringLiteral("QLineEdit")}));
     dialog->setFixedWidth(std::min(400, std::max(280, navigator->width() - 48)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 20);
@@ -464,6 +437,10 @@ void Cleaning::showAddWordDialog()
     column->addSpacing(4);
     column->addWidget(send, 0, Qt::AlignHCenter);
     m_sendButton = send;
+
+    // Enter in either field sends, as the button does (Escape closes the dialog).
+    for (CountedTextField *field : {russian, chechen})
+        connect(field->edit(), &QLineEdit::returnPressed, send, &QAbstractButton::click);
 
     m_dialogRoute = navigator->showDialog(dialog, QStringLiteral("addWord"));
     QPointer<router::Route> route = m_dialogRoute;

@@ -3,6 +3,7 @@
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/widgets/draggable_sheet.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
@@ -125,6 +126,9 @@ void _WordSheetTabs::paintEvent(QPaintEvent *)
         const int textWidth = labelMetrics.horizontalAdvance(text);
         const int left = tab.left() + (tab.width() - textWidth - badgeSide) / 2;
         const QRect textRect(left, tab.top(), textWidth, tab.height());
+        // The focus first: the badge and the line under the label lie over it.
+        if (i == m_current && hasFocus())
+            paintFocusRing(p, this, QRectF(tab), 6);
         p.setFont(label);
         p.setPen(i == m_current ? selected : unselected);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
@@ -143,11 +147,6 @@ void _WordSheetTabs::paintEvent(QPaintEvent *)
             p.setPen(Qt::NoPen);
             p.setBrush(selected);
             p.drawRoundedRect(QRectF(textRect.left() - 2, tab.bottom() - 2, textWidth + badgeSide + 4, 3), 1.5, 1.5);
-        }
-        if (i == m_current && hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(selected, 1));
-            p.drawRoundedRect(QRectF(tab).adjusted(2, 2, -2, -2), 6, 6);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "lib/text_translator/clickable_text_view.h"
 
 #include "lib/core/widgets/card_frame.h"
+#include "lib/core/widgets/keyboard_focus.h"
+#include "lib/core/widgets/list_scroll_bar.h"
 #include "lib/text_translator/bottom_sheet.h"
 
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,7 +42,36 @@ _WordFlowView::_WordFlowView(const QString &text, QWidget *parent)
     m_lineStarts.push_back(0);
     for (qsizetype at = m_text.indexOf(QLatin1Char('\n')); at >= 0; at = m_text.indexOf(QLatin1Char('\n'), at + 1))
         m_lineStarts.push_back(at + 1);
+    // Room for every word at once: the list grows into it a slice at a time instead of
+    // being copied as it grows (a word takes five characters or more with its blank).
+    m_words.reserve(std::size_t(m_text.size() / 5 + 1));
+    init();
+}
+
+_WordFlowView::_WordFlowView(const QTextDocument *document, QList<TextTail> tails, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_document(document)
+    , m_block(document->begin())
+    , m_tails(std::move(tails))
+    , m_sourceDone(false)
+{
+    // Room for all of the text, taken now and filled a piece per slice: the views of the
+    // distinct words point into it, so it never moves. (Memory is only reserved here; its
+    // pages are touched as the pieces come.)
+    qsizetype size = std::max(0, document->characterCount() - 1);
+    for (const TextTail &tail : std::as_const(m_tails))
+        size += std::max<qsizetype>(0, tail.text.size() - tail.from);
+    m_text.reserve(size);
+    m_lineStarts.push_back(0);
+    m_words.reserve(std::size_t(size / 5 + 1));
+    init();
+}
+
+void _WordFlowView::init()
+{
     setObjectName(QStringLiteral("wordFlow"));
+    // The lists' scroll bar: its groove and handle painted once and copied at each step.
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,10 +89,78 @@ _WordFlowView::_WordFlowView(const QString &text, QWidget *parent)
         m_bouncing = -1;
         repaintWord(done);
     });
-    // Room for every word at once: the list grows into it a slice at a time instead of
-    // being copied as it grows (a word takes five characters or more with its blank).
-    m_words.reserve(std::size_t(m_text.size() / 5 + 1));
     startTaking();
+}
+
+void _WordFlowView::stopTaking()
+{
+    m_document = nullptr;
+    m_block = QTextBlock();
+    m_tails.clear();
+    m_sourceDone = true;
+    m_sliceQueued = false;
+    m_nextLine = lineCount();
+}
+
+void _WordFlowView::readMore(qsizetype budget)
+{
+    // The document first, its lines joined by line breaks (its line and paragraph
+    // separators read as line breaks and its non-breaking spaces as blanks, as its plain
+    // text gives them); then the tails.
+    while (budget > 0 && m_document && m_block.isValid()) {
+        const QString line = m_block.text();
+        const qsizetype n = std::min(budget, line.size() - m_blockAt);
+        QString piece = line.mid(m_blockAt, n);
+        for (QChar &c : piece) {
+            if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+                c = QLatin1Char('\n');
+            else if (c == QChar::Nbsp)
+                c = QLatin1Char(' ');
+        }
+        appendText(piece);
+        budget -= n;
+        m_blockAt += n;
+        if (m_blockAt >= line.size()) {
+            m_block = m_block.next();
+            m_blockAt = 0;
+            if (m_block.isValid()) {
+                appendText(u"\n");
+                --budget;
+            }
+        }
+    }
+    while (budget > 0 && !m_tails.isEmpty()) {
+        TextTail &tail = m_tails.first();
+        const qsizetype n = std::min(budget, tail.text.size() - tail.from);
+        appendText(QStringView(tail.text).mid(tail.from, n));
+        budget -= n;
+        tail.from += n;
+        if (tail.from >= tail.text.size())
+            m_tails.removeFirst();
+    }
+    m_sourceDone = !(m_document && m_block.isValid()) && m_tails.isEmpty();
+}
+
+void _WordFlowView::appendText(QStringView piece)
+{
+    if (piece.isEmpty())
+        return;
+    const QChar *before = m_text.constData();
+    const qsizetype from = m_text.size();
+    m_text.append(piece);
+    for (qsizetype at = m_text.indexOf(QLatin1Char('\n'), from); at >= 0; at = m_text.indexOf(QLatin1Char('\n'), at + 1))
+        m_lineStarts.push_back(at + 1);
+    // The room kept was too small after all (the document told another size): the text
+    // moved, and the distinct words' views with it.
+    if (m_text.constData() != before)
+        rekeyDistinct();
+}
+
+void _WordFlowView::rekeyDistinct()
+{
+    m_distinct.clear();
+    for (std::size_t i = 0; i < m_firstOf.size(); ++i)
+        m_distinct.insert(viewOf(m_words[std::size_t(m_firstOf[i])]), qint32(i));
 }
 
 QStringView _WordFlowView::lineAt(qsizetype line) const
@@ -76,6 +176,8 @@ void _WordFlowView::startTaking()
     m_words.clear();
     m_distinct.clear();
     m_widths.clear();
+    m_firstOf.clear();
+    m_pictures.clear();
     m_nextLine = 0;
     m_nextPos = 0;
     const QFontMetrics metrics(m_font);
@@ -109,7 +211,16 @@ void _WordFlowView::takeSlice()
     const QFontMetrics metrics(m_font);
     const bool placing = m_laidOutWidth > 0;
     int sinceLook = 0;
-    while (m_nextLine < lineCount()) {
+    for (;;) {
+        if (m_nextLine >= completeLineCount()) {
+            // The lines read so far are taken: read on, or the text is done.
+            if (m_sourceDone)
+                break;
+            readMore(kReadPiece);
+            if (clock.elapsed() >= kSliceMs)
+                break;
+            continue;
+        }
         const QStringView line = lineAt(m_nextLine);
         const qsizetype n = line.size();
         qsizetype i = m_nextPos;
@@ -129,6 +240,7 @@ void _WordFlowView::takeSlice()
         if (it == m_distinct.cend()) {
             // Each distinct word is measured once: long texts repeat most of their words.
             m_widths.push_back(metrics.horizontalAdvance(text.toString()) + 2 * kPaddingX);
+            m_firstOf.push_back(qint32(m_words.size()));
             it = m_distinct.insert(text, qint32(m_widths.size() - 1));
         }
         m_words.push_back({qint32(m_nextLine), qint32(start), qint32(i - start), *it, {}});
@@ -280,7 +392,6 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
         const QRect box = w.rect.translated(0, -offset).adjusted(1, 1, -1, -1);
         // Each word is a small button: a faint chip, brighter under the mouse or pressed.
         const QColor &fill = i == m_pressed ? pressed : (i == m_hovered || i == m_focused) ? lit : chip;
-        const QString word = viewOf(w).toString();
         if (i == m_bouncing || (i == m_focused && hasFocus())) {
             // The word taken or focused is drawn as a path (it shrinks a little and
             // back while the tap is taken; the focus outlines it).
@@ -298,29 +409,70 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(round, 6, 6);
-            if (i == m_focused && hasFocus()) {
-                p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(round, 6, 6);
-            }
+            if (i == m_focused && hasFocus())
+                paintFocusRing(p, this, QRectF(w.rect.translated(0, -offset)), 7);
             p.setPen(text);
-            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
+            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), viewOf(w).toString());
             p.restore();
             continue;
         }
-        // The chip copies its cached corners and fills its sides (a rounded path per
-        // word would cost most of the frame); the text is drawn on it, nothing kept.
-        card_frame::paint(p, box, fill, Qt::transparent, 6);
-        if (box.width() < widthOf(w) - 2) {
+        const bool cut = box.width() < widthOf(w) - 2;
+        const bool plain = i != m_pressed && i != m_hovered && i != m_focused;
+        if (plain && !cut) {
+            // A word in its plain look: the picture of its chip and text, made once while
+            // it is among the words drawn lately (long texts repeat most of their words).
+            if (const QPixmap *picture = pictureOf(w, box.size(), chip, text)) {
+                p.drawPixmap(box.topLeft(), *picture);
+                continue;
+            }
+        }
+        if (cut) {
             // Wider than the box: cut at its edge.
             p.save();
             p.setClipRect(box);
-            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
-            p.restore();
-        } else {
-            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), word);
         }
+        paintWord(p, QRectF(box), fill, text, viewOf(w));
+        if (cut)
+            p.restore();
     }
+}
+
+void _WordFlowView::paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, QStringView word) const
+{
+    // The chip copies its cached corners and fills its sides (a rounded path per word
+    // would cost most of the frame); the text is drawn on it.
+    card_frame::paint(p, box.toRect(), fill, Qt::transparent, 6);
+    const QFontMetricsF metrics(m_font);
+    const qreal top = (qreal(m_rowHeight - 2) - metrics.height()) / 2;
+    p.setPen(text);
+    p.drawText(QPointF(box.left() + kPaddingX, box.top() + top + metrics.ascent()), word.toString());
+}
+
+const QPixmap *_WordFlowView::pictureOf(const FlowWord &w, const QSize &box, const QColor &fill, const QColor &text)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_picturesFill != fill.rgba() || m_picturesText != text.rgba() || m_picturesRatio != ratio) {
+        // Made in other colours (a new theme) or for another screen.
+        m_pictures.clear();
+        m_picturesFill = fill.rgba();
+        m_picturesText = text.rgba();
+        m_picturesRatio = ratio;
+    }
+    if (QPixmap *kept = m_pictures.object(w.distinct))
+        return kept;
+    auto *picture = new QPixmap(box * ratio);
+    picture->setDevicePixelRatio(ratio);
+    picture->fill(Qt::transparent);
+    {
+        QPainter painter(picture);
+        painter.setFont(m_font);
+        paintWord(painter, QRectF(QPointF(0, 0), QSizeF(box)), fill, text, viewOf(w));
+    }
+    const int kilobytes = std::max(1, int(qint64(picture->width()) * picture->height() * 4 / 1024));
+    // (One that would not fit is deleted at once.)
+    if (!m_pictures.insert(w.distinct, picture, kilobytes))
+        return nullptr;
+    return m_pictures.object(w.distinct);
 }
 
 void _WordFlowView::mousePressEvent(QMouseEvent *event)
@@ -423,6 +575,18 @@ void _WordFlowView::focusOutEvent(QFocusEvent *event)
 ClickableTextView::ClickableTextView(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_flow(new _WordFlowView(text, this))
+{
+    setUp();
+}
+
+ClickableTextView::ClickableTextView(const QTextDocument *document, QList<TextTail> tails, QWidget *parent)
+    : QWidget(parent)
+    , m_flow(new _WordFlowView(document, std::move(tails), this))
+{
+    setUp();
+}
+
+void ClickableTextView::setUp()
 {
     setObjectName(QStringLiteral("clickableTextView"));
     setFixedHeight(kHeight);

@@ -4,30 +4,51 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QTextBlock>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <vector>
 
+class QTextDocument;
+
+// A text the words' view reads after its document, from a place in it: the part of a
+// paste that its field has not taken yet. Shared, never copied.
+struct TextTail {
+    QString text;
+    qsizetype from = 0;
+};
+
 // The scrolling surface of the words. A long text is taken in slices of a few
-// milliseconds each, one event apiece (split, measured and placed), so that the words at
-// the top are there at once and the interface thread is never held for long; the words
-// are kept as places in the lines, measured once per distinct word. The text is kept
-// whole, its lines as ranges of it: nothing is copied or split before the first slice.
+// milliseconds each, one event apiece (read, split, measured and placed), so that the
+// words at the top are there at once and the interface thread is never held for long;
+// the words are kept as places in the lines, measured once per distinct word. The text
+// is kept whole, its lines as ranges of it; a document's text is read into it a piece per
+// slice (into room kept for all of it at once), so nothing is copied whole in one event.
+// The words in sight are drawn from small pictures of the distinct words drawn lately.
 class _WordFlowView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // The most one slice of the text takes before the next event may run.
     static constexpr int kSliceMs = 3;
+    // The most of the text read into the view in one go.
+    static constexpr qsizetype kReadPiece = 16 * 1024;
+    // The most the pictures of words drawn lately take (kilobytes).
+    static constexpr int kPicturesKeptKb = 3 * 1024;
 
     explicit _WordFlowView(const QString &text, QWidget *parent = nullptr);
+    // The document's plain text (its lines as toPlainText gives them), then the tails; the
+    // document must not change while the view lives.
+    _WordFlowView(const QTextDocument *document, QList<TextTail> tails, QWidget *parent = nullptr);
 
     // The words taken in so far (every word once the text is complete).
     int wordCount() const { return int(m_words.size()); }
-    bool isComplete() const { return m_nextLine >= lineCount(); }
+    bool isComplete() const { return m_sourceDone && m_nextLine >= lineCount(); }
     QString wordAt(int index) const { return viewOf(m_words[std::size_t(index)]).toString(); }
     // The word's box in content coordinates (before scrolling).
     QRect wordRect(int index) const { return m_words[std::size_t(index)].rect; }
@@ -41,6 +62,10 @@ public:
     int focusedWord() const { return m_focused; }
     // How many different words the text has taken in so far.
     int distinctWordCount() const { return int(m_widths.size()); }
+    // How many pictures of words are kept for drawing now (a bounded few).
+    int keptWordPictures() const { return int(m_pictures.count()); }
+    // Reads and takes in nothing more (the document read is about to change).
+    void stopTaking();
 
 signals:
     // A word was tapped (after its bounce) or chosen with the keyboard.
@@ -62,6 +87,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What both constructors set up, then the first slice queued.
+    void init();
     struct FlowWord {
         qint32 line;
         qint32 start;
@@ -71,8 +98,19 @@ private:
     };
     QStringView viewOf(const FlowWord &word) const { return lineAt(word.line).mid(word.start, word.length); }
     qsizetype lineCount() const { return qsizetype(m_lineStarts.size()); }
+    // The lines read whole so far: the last one read may go on in what is still to read.
+    qsizetype completeLineCount() const { return m_sourceDone ? lineCount() : lineCount() - 1; }
     // A line of the text, without its line break.
     QStringView lineAt(qsizetype line) const;
+    // Reads up to `budget` more characters of the document and the tails into the text.
+    void readMore(qsizetype budget);
+    void appendText(QStringView piece);
+    // The distinct words' keys again (after the text had to move).
+    void rekeyDistinct();
+    // One word's chip and text, in `box`.
+    void paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, QStringView word) const;
+    // The picture of a distinct word's chip and text in its plain look; made when missing.
+    const QPixmap *pictureOf(const FlowWord &word, const QSize &box, const QColor &fill, const QColor &text);
     int widthOf(const FlowWord &word) const { return m_widths[std::size_t(word.distinct)]; }
     // Takes in the next slice of the text; schedules the one after it.
     void takeSlice();
@@ -88,11 +126,25 @@ private:
 
     QString m_text;
     std::vector<qsizetype> m_lineStarts;
+    // What is still to read into the text.
+    const QTextDocument *m_document = nullptr;
+    QTextBlock m_block;
+    qsizetype m_blockAt = 0; // read of the block so far
+    QList<TextTail> m_tails;
+    bool m_sourceDone = true;
     QFont m_font;
     std::vector<FlowWord> m_words;
     // The distinct words (views into the lines) and their widths with padding.
     QHash<QStringView, qint32> m_distinct;
     std::vector<int> m_widths;
+    // The first word of each distinct word (to key it again).
+    std::vector<qint32> m_firstOf;
+    // Pictures of distinct words in their plain look, the most recently drawn kept (cost
+    // in kilobytes), and the colours and pixel ratio they were made for.
+    QCache<qint32, QPixmap> m_pictures{kPicturesKeptKb};
+    QRgb m_picturesFill = 0;
+    QRgb m_picturesText = 0;
+    qreal m_picturesRatio = 0;
     qsizetype m_nextLine = 0;
     qsizetype m_nextPos = 0;
     bool m_sliceQueued = false;
@@ -119,6 +171,8 @@ public:
     static constexpr int kBounceMs = 100;
 
     explicit ClickableTextView(const QString &text, QWidget *parent = nullptr);
+    // The document's text and the tails after it, read into the view a piece at a time.
+    ClickableTextView(const QTextDocument *document, QList<TextTail> tails, QWidget *parent = nullptr);
 
     _WordFlowView *flow() const { return m_flow; }
     // The word looked up for a tapped word: without ".", ",", "/" and ";".
@@ -128,6 +182,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setUp();
     void openSheet(int index);
 
     _WordFlowView *m_flow;

@@ -3,6 +3,7 @@
 #include "lib/core/utils/responsive.h"
 #include "lib/core/widgets/gradient_background.h"
 #include "lib/core/widgets/icon_button.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/text_translator/clickable_text_view.h"
 #include "packages/icons/glyph_icons.h"
 #include "packages/icons/poems_icons.h"
@@ -56,9 +57,11 @@ void _TranslatorFieldFrame::paintEvent(QPaintEvent *)
     fill.setAlphaF(0.04f);
     QColor border = palette().color(QPalette::WindowText);
     border.setAlphaF(0.18f);
-    const double width = focused ? 2.0 : 1.0;
+    // The focus in the focus colour: the secondary colour of the light theme stands out
+    // too little from its page.
+    const double width = focused ? kFocusRingWidth : 1.0;
     p.setBrush(fill);
-    p.setPen(QPen(focused ? palette().color(QPalette::LinkVisited) : border, width));
+    p.setPen(QPen(focused ? focusRingColor(this) : border, width));
     p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
 }
 
@@ -108,7 +111,8 @@ TextTranslator::TextTranslator(QWidget *parent)
 
     m_field->setObjectName(QStringLiteral("translatorField"));
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The box around it draws its border and focus.
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
     m_field->setTabChangesFocus(true);
     m_fieldFrame = new _TranslatorFieldFrame(m_field);
     m_fieldFrame->setFixedHeight(kFieldHeight);
@@ -143,28 +147,30 @@ TextTranslator::TextTranslator(QWidget *parent)
     refresh();
 }
 
-QString TextTranslator::wholeText() const
-{
-    return m_field->toPlainText() + m_pasteRest;
-}
-
 void TextTranslator::setReadMode(bool read)
 {
     if (read == m_readMode.value())
         return;
     if (read) {
-        m_wordView = new ClickableTextView(wholeText());
+        // The field's text, then what of a paste it has not taken yet: read into the view
+        // a piece at a time, nothing of it copied here.
+        m_wordView = new ClickableTextView(m_field->document(), m_pasteQueue);
         delete m_column->replaceWidget(m_fieldFrame, m_wordView); // the old widget's layout item, ours to delete
         m_fieldFrame->hide();
         m_wordView->show();
     } else if (m_wordView) {
         delete m_column->replaceWidget(m_wordView, m_fieldFrame);
+        // It reads the field's document: not once the field may change it.
+        m_wordView->flow()->stopTaking();
         m_wordView->hide();
         m_wordView->deleteLater();
         m_wordView = nullptr;
         m_fieldFrame->show();
     }
     m_readMode.setValue(read);
+    // What of a paste is still to come goes on into the field once it shows again.
+    if (!read)
+        queuePastePiece();
 }
 
 void TextTranslator::onModePressed()
@@ -186,31 +192,52 @@ void TextTranslator::onPaste()
         return;
     // One blank, then the clipboard's text after what the field holds (and what of an
     // earlier paste is still to come). A long text goes in a piece per event: the
-    // field's document takes a piece at a time without holding the interface.
-    m_pasteRest += QLatin1Char(' ') + pasted;
+    // field's document takes a piece at a time without holding the interface; the text
+    // itself is kept as the clipboard gave it, not copied.
+    m_pasteQueue.append({QStringLiteral(" "), 0});
+    m_pasteQueue.append({pasted, 0});
     pasteNextPiece();
+}
+
+void TextTranslator::queuePastePiece()
+{
+    if (m_pieceQueued || m_pasteQueue.isEmpty())
+        return;
+    m_pieceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pieceQueued = false;
+        pasteNextPiece();
+    });
 }
 
 void TextTranslator::pasteNextPiece()
 {
-    if (m_pasteRest.isEmpty())
+    // The read mode holds the whole text already (the rest of the paste included): the
+    // hidden field takes the rest when it shows again, not while the words are read.
+    if (m_pasteQueue.isEmpty() || m_readMode.value())
         return;
-    qsizetype cut = std::min(m_pasteRest.size(), kPastePiece);
-    // Never between the two halves of a character outside the basic plane.
-    if (cut < m_pasteRest.size() && m_pasteRest.at(cut - 1).isHighSurrogate())
-        ++cut;
+    QString piece;
+    while (piece.size() < kPastePiece && !m_pasteQueue.isEmpty()) {
+        TextTail &next = m_pasteQueue.first();
+        qsizetype cut = std::min(next.text.size() - next.from, kPastePiece - piece.size());
+        // Never between the two halves of a character outside the basic plane.
+        if (next.from + cut < next.text.size() && cut > 0 && next.text.at(next.from + cut - 1).isHighSurrogate())
+            ++cut;
+        piece += QStringView(next.text).mid(next.from, cut);
+        next.from += cut;
+        if (next.from >= next.text.size())
+            m_pasteQueue.removeFirst();
+    }
     QTextCursor end(m_field->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(m_pasteRest.left(cut));
-    m_pasteRest.remove(0, cut);
+    end.insertText(piece);
     m_field->moveCursor(QTextCursor::End);
-    if (!m_pasteRest.isEmpty())
-        QTimer::singleShot(0, this, &TextTranslator::pasteNextPiece);
+    queuePastePiece();
 }
 
 void TextTranslator::onClear()
 {
-    m_pasteRest.clear();
+    m_pasteQueue.clear();
     setReadMode(false);
     m_field->clear();
 }

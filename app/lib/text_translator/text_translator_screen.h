@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QVBoxLayout;
 
 // The outlined box around the input field: corners 8, a thin border, and while the
-// field has the focus a border of 2 in the secondary colour.
+// field has the focus a border of 2 in the focus colour.
 class _TranslatorFieldFrame : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +50,7 @@ public:
     IconLabelButton *clearButton() const { return m_clearButton; }
 
     // True while a long paste is still going into the field, a piece per event.
-    bool isPasting() const { return !m_pasteRest.isEmpty(); }
+    bool isPasting() const { return !m_pasteQueue.isEmpty(); }
     // The most of a paste that goes into the field in one event.
     static constexpr qsizetype kPastePiece = 4 * 1024;
 
@@ -61,8 +61,8 @@ private:
     void setReadMode(bool read);
     void refresh();
     void pasteNextPiece();
-    // The field's text with what of a paste has still to come.
-    QString wholeText() const;
+    // The next piece in an event of its own (one at a time).
+    void queuePastePiece();
 
     QPlainTextEdit *m_field;
     BoolNotifier m_readMode{false};
@@ -74,5 +74,7 @@ private:
     IconLabelButton *m_modeButton;
     IconLabelButton *m_pasteButton;
     IconLabelButton *m_clearButton;
-    QString m_pasteRest;
+    // What of the pastes the field has still to take, in order.
+    QList<TextTail> m_pasteQueue;
+    bool m_pieceQueued = false;
 };

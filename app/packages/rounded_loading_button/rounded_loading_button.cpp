@@ -7,11 +7,17 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+// Room around the bar for the focus ring, which is drawn there over what lies behind the
+// button: on the bar it would stand out too little where the bar's colour is light.
+constexpr int kRingRoom = 3;
+} // namespace
+
 RoundedLoadingButton::RoundedLoadingButton(Options options, QWidget *parent)
     : QAbstractButton(parent)
     , m_options(std::move(options))
 {
-    setFixedSize(m_options.width, m_options.height);
+    setFixedSize(m_options.width + 2 * kRingRoom, m_options.height + 2 * kRingRoom);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     m_narrowing.setDuration(m_options.durationMs);
@@ -136,7 +142,7 @@ int RoundedLoadingButton::currentBarWidth() const
 bool RoundedLoadingButton::hitButton(const QPoint &pos) const
 {
     const int w = currentBarWidth();
-    const QRect bar((width() - w) / 2, 0, w, height());
+    const QRect bar((width() - w) / 2, kRingRoom, w, m_options.height);
     return bar.contains(pos);
 }
 
@@ -159,8 +165,8 @@ void RoundedLoadingButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double t = m_narrowing.currentValue().isValid() ? m_narrowing.currentValue().toDouble() : 0.0;
     const int w = currentBarWidth();
-    const QRectF bar((width() - w) / 2.0, 0, w, height());
-    const double radius = std::min<double>(m_options.borderRadius + (height() / 2.0 - m_options.borderRadius) * t, height() / 2.0);
+    const QRectF bar((width() - w) / 2.0, kRingRoom, w, m_options.height);
+    const double radius = std::min<double>(m_options.borderRadius + (bar.height() / 2.0 - m_options.borderRadius) * t, bar.height() / 2.0);
     QColor fill = barColor();
     if (isDown())
         fill = fill.darker(112);
@@ -170,11 +176,11 @@ void RoundedLoadingButton::paintEvent(QPaintEvent *)
     path.addRoundedRect(bar, radius, radius);
     p.fillPath(path, fill);
     if (hasFocus() && m_state == ButtonState::idle) {
-        // The focus: a ring of the text colour just inside the edge, which stands out from
-        // the page around the button.
+        // The focus: a ring of the text colour in the room around the bar, which stands out
+        // from the page around the button.
         p.setPen(QPen(palette().color(QPalette::WindowText), 2));
         QPainterPath ring;
-        ring.addRoundedRect(bar.adjusted(1, 1, -1, -1), std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+        ring.addRoundedRect(bar.adjusted(-kRingRoom + 1, -kRingRoom + 1, kRingRoom - 1, kRingRoom - 1), radius + kRingRoom - 1, radius + kRingRoom - 1);
         p.drawPath(ring);
     }
 
@@ -232,13 +238,13 @@ void RoundedLoadingButton::paintEvent(QPaintEvent *)
         break;
     }
     case ButtonState::success: {
-        const double s = height() * 0.45;
+        const double s = bar.height() * 0.45;
         p.setPen(QPen(value, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({centre + QPointF(-s * 0.45, 0), centre + QPointF(-s * 0.1, s * 0.35), centre + QPointF(s * 0.5, -s * 0.35)}));
         break;
     }
     case ButtonState::error: {
-        const double s = height() * 0.18;
+        const double s = bar.height() * 0.18;
         p.setPen(QPen(value, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(centre + QPointF(-s, -s), centre + QPointF(s, s));
         p.drawLine(centre + QPointF(s, -s), centre + QPointF(-s, s));

@@ -8,6 +8,7 @@
 #include "lib/forum/comments/comments_cubit.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/loading_button.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/forum/forum_world.h"
 
 #include <QPlainTextEdit>
@@ -15,7 +16,13 @@
 
 using namespace forum_test;
 using backend::documents::timestampValue;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
 using testing_support::saveScreenshot;
+using testing_support::stopName;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -237,6 +244,84 @@ TEST_F(CommentsSheet, RespondingToACommentAndToAReplyWritesRepliesUnderTheCommen
     EXPECT_TRUE(sheet->targetEmail().isEmpty());
 }
 
+// The name put into the input by "respond" may hold direction marks or right-to-left
+// letters; what is typed after it is still shown after it, as typed: the name stays
+// where it was drawn and the typed text comes to its right, in the input and in the reply
+// that is sent.
+TEST_F(CommentsSheet, ADirectionMarkInTheAnsweredNameLeavesTheTypedTextInPlace)
+{
+    struct Case {
+        const char *what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"an override left open", QStringLiteral("\u202Eabc")},
+        {"an embedding left open", QStringLiteral("\u202Babc def")},
+        {"an isolate left open", QStringLiteral("\u2067abc")},
+        {"right-to-left letters", QStringLiteral("\u05D3\u05D5\u05D3")},
+        {"a stray end of isolate", QStringLiteral("abc\u2069")},
+    };
+    seedComments(1);
+    const QString path = post + QStringLiteral("/answers/c00");
+    QVariantMap data = stored(path).data;
+    // A page under the sheets, so that each can be closed.
+    window.navigator->pushPage(new QWidget, QStringLiteral("forum"));
+    // Where something is drawn: the columns of the widget's image that differ from its
+    // background.
+    const auto inked = [](const QImage &image) {
+        QList<int> columns;
+        const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != background) {
+                    columns << x;
+                    break;
+                }
+        return columns;
+    };
+    const auto drawn = [&](QWidget *w) {
+        window.root->setFocus(); // no caret
+        QCoreApplication::processEvents();
+        return w->grab().toImage();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data.insert(QStringLiteral("author"), c.name);
+        seed({{path, data}});
+        open();
+        ASSERT_EQ(tile(0)->comment().author, c.name);
+        click(tile(0)->respondLink());
+        QPlainTextEdit *input = sheet->input();
+        const QImage named = drawn(input->viewport());
+        const QList<int> nameColumns = inked(named);
+        ASSERT_FALSE(nameColumns.isEmpty());
+        type(QStringLiteral("xyz 12"));
+        const QImage typed = drawn(input->viewport());
+        const QList<int> typedColumns = inked(typed);
+        ASSERT_GT(typedColumns.size(), nameColumns.size());
+        // The name is drawn as before, pixel for pixel, and the typed text only beyond it.
+        const QRect nameArea(0, 0, nameColumns.last() + 1, named.height());
+        EXPECT_EQ(typed.copy(nameArea), named.copy(nameArea)) << "the name moved";
+        for (int x : typedColumns) {
+            if (!nameColumns.contains(x)) {
+                EXPECT_GT(x, nameColumns.last()) << "typed text drawn before the name's end";
+            }
+        }
+        if (c.name == cases[0].name)
+            saveScreenshot(window.root.get(), QStringLiteral("forum_reply_to_marked_name"));
+        // The reply goes with the name and the typed text after it.
+        send();
+        ASSERT_TRUE(waitUntil([&] { return sheet->cubit()->state().comments[0].replies.has_value(); }));
+        waitIdle();
+        const QString content = sheet->cubit()->state().comments[0].replies->first().content.value_or(QString());
+        EXPECT_TRUE(content.startsWith(QLatin1Char('@'))) << content.toStdString();
+        EXPECT_TRUE(content.endsWith(QStringLiteral(" xyz 12"))) << content.toStdString();
+        window.navigator->pop();
+        window.navigator->finishTransition();
+        ASSERT_TRUE(waitUntil([&] { return window.topContent(QLatin1String(kCommentsSheetName)) == nullptr; }));
+    }
+}
+
 TEST_F(CommentsSheet, RepliesComeInPagesOfSevenEachOnceAlsoAfterALocalReply)
 {
     seedComments(1);
@@ -349,6 +434,50 @@ TEST_F(CommentsSheet, LooksInTheLightTheme)
     ASSERT_TRUE(waitUntil([&] { return tile(1)->replyTiles().size() == 2; }));
     QTest::qWait(50);
     saveScreenshot(window.root.get(), QStringLiteral("forum_comments_replies_light"));
+    window.useTheme(AppTheme::Dark);
+}
+
+// Every control Tab reaches in the sheet (authors, links, menus, the input line and its
+// button) shows a ring that stands out from what it covers, in every theme.
+TEST_F(CommentsSheet, EveryControlShowsTheFocusInEveryTheme)
+{
+    seedComments(2);
+    seedReplies(QStringLiteral("c00"), 2, kAdmin);
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        sheet->setFocus();
+        const auto stops = tabStops(window.root.get());
+        EXPECT_GE(stops.size(), 4) << stopNames(stops).toStdString();
+        // The author's name (to the profile), the answer and the replies' links among them.
+        for (QWidget *link : {static_cast<QWidget *>(tile(0)->authorText()), static_cast<QWidget *>(tile(0)->respondLink()),
+                              static_cast<QWidget *>(tile(0)->firstRepliesLink())})
+            EXPECT_TRUE(stops.contains(link)) << stopName(link).toStdString() << " not reached: " << stopNames(stops).toStdString();
+        const QStringList faults = stopsWithoutAClearRing(window.root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    window.useTheme(AppTheme::Dark);
+}
+
+// The input line and its send button show the focus in every theme.
+TEST_F(CommentsSheet, TheInputLineShowsTheFocusInEveryTheme)
+{
+    seedComments(2);
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        for (QWidget *control : {static_cast<QWidget *>(sheet->input()), static_cast<QWidget *>(sheet->sendButton())}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            const FocusRing ring = focusRingOf(window.root.get(), control, focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 20) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        sheet->input()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        saveScreenshot(window.root.get(), QStringLiteral("forum_comment_input_focus_") + appThemeName(theme).toLower());
+    }
     window.useTheme(AppTheme::Dark);
 }
 

@@ -27,6 +27,7 @@
 #include "packages/cloud_firestore/live_query_list.h"
 #include "plugins/channel_names.h"
 #include "tests/support/denying_messaging.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/forum/forum_world.h"
 
 #include <QPlainTextEdit>
@@ -36,7 +37,12 @@
 using namespace forum_test;
 using backend::documents::timestampValue;
 using cloud_firestore::LiveQueryList;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
 using testing_support::saveScreenshot;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -742,6 +748,46 @@ TEST_F(Forum, ATextOfBlanksIsPosted)
     ASSERT_TRUE(waitUntil([&] { return form->sendButton()->state() == LoadingButton::State::Success; }));
     ASSERT_TRUE(waitUntil([&] { return storedIn(kPosts).size() == 1; }));
     EXPECT_EQ(storedIn(kPosts).first().data.value(QStringLiteral("content")).toString(), QStringLiteral("   "));
+}
+
+// Every control Tab reaches on the forum (the bar's, the cards', the add button) shows a
+// ring that stands out from what it covers, in every theme.
+TEST_F(Forum, EveryControlShowsTheFocusInEveryTheme)
+{
+    seedThread();
+    open();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        window.root->setFocus();
+        const auto stops = tabStops(window.root.get());
+        EXPECT_GE(stops.size(), 5) << stopNames(stops).toStdString();
+        const QStringList faults = stopsWithoutAClearRing(window.root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    window.useTheme(AppTheme::Dark);
+}
+
+// The form's field and its send button show the focus in every theme.
+TEST_F(Forum, TheNewPostFormShowsTheFocusInEveryTheme)
+{
+    open();
+    SubmitPostForm *form = showSubmitPostForm();
+    ASSERT_NE(form, nullptr);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        for (QWidget *control : {static_cast<QWidget *>(form->field()), static_cast<QWidget *>(form->sendButton())}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            const FocusRing ring = focusRingOf(window.root.get(), control, focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 40) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        form->field()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        saveScreenshot(window.root.get(), QStringLiteral("forum_new_post_focus_") + appThemeName(theme).toLower());
+    }
+    window.useTheme(AppTheme::Dark);
 }
 
 // ---- the bell ----

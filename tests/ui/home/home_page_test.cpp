@@ -46,6 +46,7 @@
 #include "tests/support/test_gate.h"
 #include "tests/support/test_support.h"
 #include "tests/support/waiting_root_page.h"
+#include "tests/ui/focus_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,12 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 using testing_support::PushResult;
 using testing_support::run;
-using testing_support::waitingRootPage;
 using testing_support::saveScreenshot;
+using testing_support::stopName;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
+using testing_support::waitingRootPage;
 using testing_support::waitUntil;
 
 namespace {
@@ -187,6 +192,27 @@ TEST_F(HomeScreen, EachCategoryOpensItsScreen)
         backToHome();
         EXPECT_EQ(topLocation(), QStringLiteral("home"));
     }
+}
+
+// Every control Tab reaches on the home page (the daily cards, the categories, the
+// banners) shows a ring that stands out from what it covers, in every theme.
+TEST_F(HomeScreen, EveryControlShowsTheFocusInEveryTheme)
+{
+    openHome();
+    for (AppTheme next : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(next).toStdString());
+        if (theme->currentTheme() != next) {
+            theme->toggleTheme(next);
+            ASSERT_TRUE(waitUntil([&] { return !applier->isChanging() && applier->appliedTheme() == themeDataFor(next); }));
+        }
+        root->setFocus();
+        const auto stops = tabStops(root.get());
+        EXPECT_GE(stops.size(), 6) << stopNames(stops).toStdString();
+        const QStringList faults = stopsWithoutAClearRing(root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    theme->toggleTheme(AppTheme::Dark);
+    waitUntil([&] { return !applier->isChanging(); });
 }
 
 TEST_F(HomeScreen, ThreeCardsInOneRowAndTheRowsUnderThem)
@@ -701,6 +727,28 @@ TEST_F(DailyCards, AFailureOfAnotherKindSaysSoAndTheNextBuildReadsAgain)
     daily->refresh();
     ASSERT_TRUE(waitUntil([&] { return daily->shown() == DailyWidget::Shown::Cards; }));
     EXPECT_EQ(cards<DailyKic>(daily).size(), 1);
+}
+
+// From the keyboard: Tab reaches the expression's card (not the proverb's, which takes no
+// tap), which shows its ring; Enter opens the details sheet.
+TEST_F(DailyCards, TabReachesTheExpressionAndEnterOpensItsDetails)
+{
+    putDailyDocuments({{"a", kFullExpression}, {"b", kProverb}});
+    DailyWidget *daily = openDaily();
+    DailyAlar *card = cards<DailyAlar>(daily).value(0);
+    ASSERT_NE(card, nullptr);
+    root->setFocus();
+    const auto stops = tabStops(root.get());
+    EXPECT_TRUE(stops.contains(card)) << stopNames(stops).toStdString();
+    for (const QPointer<QWidget> &stop : stops)
+        EXPECT_FALSE(daily->isAncestorOf(stop) && stop != card) << stopName(stop).toStdString() << " is a stop without a tap of its own";
+    const QStringList faults = stopsWithoutAClearRing(root.get(), {card});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    const int depth = navigator->depth();
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == depth + 1; }));
+    EXPECT_NE(navigator->top()->content()->findChild<ExpressionDetails *>(), nullptr);
 }
 
 TEST_F(DailyCards, ATapOnTheExpressionOpensItsDetailsSheet)

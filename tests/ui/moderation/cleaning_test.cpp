@@ -5,14 +5,23 @@
 #include "lib/cleaning/cleanings_screen.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/core/widgets/live_card_list.h"
+#include "lib/main/my_app.h"
 #include "packages/rounded_loading_button/rounded_loading_button.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/moderation/moderation_root.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 
 using namespace moderation_test;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -109,6 +118,87 @@ TEST_F(CleaningBoard, DialogCountsCharactersAndTakesNoFiftyFirst)
     EXPECT_EQ(counter(dialog, "chechenWordField"), QStringLiteral("50/50"));
     EXPECT_EQ(chechen->text().size(), 100);
     testing_support::saveScreenshot(screen->root.get(), QStringLiteral("cleaning_dialog_full"));
+}
+
+// The dialog's fields are filled and without a line; the focus still draws one, in the
+// focus colour, in every theme (also when the theme changes with the dialog open).
+TEST_F(CleaningBoard, TheDialogsFieldsShowTheFocusInEveryTheme)
+{
+    Cleaning *page = openBoard();
+    QWidget *dialog = openDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        for (const char *name : {"russianWordField", "chechenWordField"}) {
+            SCOPED_TRACE(name);
+            const FocusRing ring = focusRingOf(screen->root.get(), field(dialog, name), focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 40) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("cleaning_dialog_focus_") + appThemeName(theme).toLower());
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
+// Every control Tab reaches on the board and in its dialog shows a ring that stands out
+// from what it covers, in every theme.
+TEST_F(CleaningBoard, EveryControlShowsTheFocusInEveryTheme)
+{
+    writePair(QStringLiteral("p1"), QStringLiteral("стол"), QStringLiteral("стол"), true, 1);
+    writePair(QStringLiteral("p2"), QStringLiteral("окно"), QStringLiteral("кор"), true, 2);
+    Cleaning *page = openBoard();
+    waitForCount(page, 2);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        screen->root->setFocus();
+        auto stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 4) << stopNames(stops).toStdString();
+        QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << "board: " << faults.join(QStringLiteral(", ")).toStdString();
+        QWidget *dialog = openDialog(page);
+        ASSERT_NE(dialog, nullptr);
+        stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 3) << stopNames(stops).toStdString();
+        faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << "dialog: " << faults.join(QStringLiteral(", ")).toStdString();
+        screen->navigator->pop();
+        screen->navigator->finishTransition();
+        ASSERT_TRUE(waitUntil([&] { return page->addWordDialog() == nullptr; }));
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
+// From the keyboard: Escape closes the dialog without sending; Enter in a field sends the
+// two words, as the button does.
+TEST_F(CleaningBoard, TheDialogSendsWithEnterAndClosesWithEscape)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), screen->root.get());
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, [] { _DesktopEscapeHandler::invoke(_PopIntent{}); });
+    screen->root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->root.get()));
+    Cleaning *page = openBoard();
+    QWidget *dialog = openDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    field(dialog, "russianWordField")->insert(QStringLiteral("стол"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return page->addWordDialog() == nullptr; }));
+    settleWrites();
+    EXPECT_TRUE(proposals().isEmpty());
+
+    dialog = openDialog(page);
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit *chechen = field(dialog, "chechenWordField");
+    chechen->setFocus();
+    chechen->insert(QStringLiteral("стол"));
+    QTest::keyClick(chechen, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->addWordDialog() == nullptr; }));
+    settleWrites();
+    ASSERT_EQ(proposals().size(), 1);
+    EXPECT_EQ(proposals().first().value(QStringLiteral("russian")).toString(), QStringLiteral("стол"));
+    EXPECT_EQ(proposals().first().value(QStringLiteral("chechen")).toString(), QStringLiteral("стол"));
 }
 
 TEST_F(CleaningBoard, ASendWithAnEmptyFieldSendsNothingAndTheButtonComesBackToIdle)

@@ -9,6 +9,7 @@
 #include "packages/rounded_loading_button/rounded_loading_button.h"
 #include "plugins/channel_names.h"
 #include "plugins/file_picker/file_picker_plugin.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/moderation/moderation_root.h"
 #include "tests/unit/repositories/repository_test_support.h"
 
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 using namespace moderation_test;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
 using State = RoundedLoadingButton::ButtonState;
 
 namespace {
@@ -233,6 +236,44 @@ TEST_F(Submission, ARecordingIsPickedAsAudioUploadedAndLinkedAndTheReaderStaysAf
     const QString link = poem.value(QStringLiteral("mediaLink")).toString();
     EXPECT_FALSE(link.isEmpty());
     EXPECT_EQ(storedFiles().size(), filesBefore.size() + 1);
+}
+
+// The sheet's fields have a transparent line and the upload button an outline of its
+// own; with the focus each draws its border in the focus colour, in every theme.
+TEST_F(Submission, EveryFieldAndButtonShowsTheFocusInEveryTheme)
+{
+    screen->root->resize(900, 1000); // the whole sheet in sight
+    PoemSubmission *sheet = openSheet();
+    auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("poemSubmissionScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const auto check = [&](AppTheme theme, QWidget *control) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        scroll->ensureWidgetVisible(control);
+        QCoreApplication::processEvents();
+        const FocusRing ring = focusRingOf(screen->root.get(), control, focusColorFor(themeDataFor(theme)));
+        EXPECT_GE(ring.pixels, 40) << "the ring is drawn in the focus colour";
+        EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+    };
+    const QString wav = recording(QStringLiteral("reading.wav"), 600'000);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        for (const char *name : {"poemTitleField", "poemAuthorField", "poemLinkField"})
+            check(theme, line(sheet, name));
+        check(theme, sheet->findChild<AutoSizeTextField *>());
+        check(theme, sheet->findChild<QPushButton *>(QStringLiteral("poemUploadButton")));
+        // With a recording chosen: the reader's field and the recording's delete icon.
+        choose(sheet, wav);
+        ASSERT_TRUE(waitUntil([&] { return sheet->hasRecording(); }));
+        check(theme, line(sheet, "poemReaderField"));
+        check(theme, sheet->findChild<QToolButton *>(QStringLiteral("poemRecordingDelete")));
+        line(sheet, "poemReaderField")->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("poem_submission_focus_") + appThemeName(theme).toLower());
+        click(sheet->findChild<QToolButton *>(QStringLiteral("poemRecordingDelete")));
+        ASSERT_FALSE(sheet->hasRecording());
+    }
+    screen->useTheme(AppTheme::Dark);
 }
 
 TEST_F(Submission, TheUploadShowsItsProgressOnTheSendButton)

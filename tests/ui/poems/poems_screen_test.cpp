@@ -24,6 +24,7 @@
 #include "lib/poems/poems_fullscreen/poems_fullscreen_list.h"
 #include "plugins/channel_names.h"
 #include "plugins/cloud_functions/cloud_functions_plugin.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/moderation/moderation_root.h"
 
 #include <QLabel>
@@ -33,6 +34,9 @@
 using namespace moderation_test;
 using backend::documents::timestampValue;
 using testing_support::saveScreenshot;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -248,6 +252,38 @@ TEST_F(PoemsScreen, SamplePoemsShowAsCardsAndAsAListWithoutTheOneWaitingForRevie
     EXPECT_EQ(poems->listView()->list()->rowCount(), approved.size());
     EXPECT_EQ(row(0)->poem(), gathered().front());
     screen->useTheme(AppTheme::Light);
+}
+
+// Every control Tab reaches on the poems screen, with the cards and with the list, shows
+// a ring that stands out from what it covers, in every theme.
+TEST_F(PoemsScreen, EveryControlShowsTheFocusInEveryTheme)
+{
+    writeMany(3);
+    writePoem(QStringLiteral("linked"), {.title = QStringLiteral("Ловзар"), .minute = 9, .mediaLink = QStringLiteral("https://x.org/a.mp3"), .socialLink = QStringLiteral("https://x.org/me")});
+    open();
+    ASSERT_EQ(poems->body(), Poems::Body::Cards);
+    for (bool list : {false, true}) {
+        SCOPED_TRACE(list ? "list" : "cards");
+        if (list) {
+            toList();
+            ASSERT_TRUE(waitUntil([&] { return !poems->isFading(); }));
+        }
+        for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+            SCOPED_TRACE(appThemeName(theme).toStdString());
+            screen->useTheme(theme);
+            screen->root->setFocus();
+            const auto stops = tabStops(screen->root.get());
+            EXPECT_GE(stops.size(), 4) << stopNames(stops).toStdString();
+            if (!list) {
+                // The card's publisher (to the profile) and its link among them.
+                for (const char *name : {"poemPublisher", "poemCardLink"})
+                    EXPECT_TRUE(stopNames(stops).contains(QLatin1String(name))) << name << " not reached: " << stopNames(stops).toStdString();
+            }
+            const QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    screen->useTheme(AppTheme::Dark);
 }
 
 // 30 approved poems with equal likes and dates (and pending ones between them): the

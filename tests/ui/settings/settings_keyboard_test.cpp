@@ -14,6 +14,7 @@
 #include "lib/settings/widgets/user_preference_card.h"
 #include "lib/settings/widgets/user_profil_container.h"
 #include "tests/support/contrast.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/settings/settings_world.h"
 
 #include <QComboBox>
@@ -22,6 +23,8 @@
 
 using namespace settings_test;
 using testing_support::contrastRatio;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
 using testing_support::highestContrastIn;
 using testing_support::over;
 using testing_support::saveScreenshot;
@@ -217,34 +220,40 @@ TEST_F(SettingsKeyboard, TheFocusRingStandsOutThreeToOneInEveryTheme)
                                screen->logoutCard()};
         for (QWidget *control : controls) {
             SCOPED_TRACE(stop(control).toStdString());
-            window.root->setFocus();
-            QCoreApplication::processEvents();
-            // What the window shows there, the card behind the control included.
-            const QRect area(control->mapTo(window.root.get(), QPoint(0, 0)), control->size());
-            const QImage plain = window.root->grab(area).toImage();
-            control->setFocus(Qt::TabFocusReason);
-            QCoreApplication::processEvents();
-            const QImage focused = window.root->grab(area).toImage();
-            ASSERT_EQ(plain.size(), focused.size());
-            int ringPixels = 0;
-            double worst = 21;
-            const int band = int(3 * plain.devicePixelRatio());
-            for (int y = 0; y < plain.height(); y += (y == band - 1 ? std::max(1, plain.height() - 2 * band + 1) : 1)) {
-                for (int x = 0; x < plain.width(); ++x) {
-                    const QColor now = focused.pixelColor(x, y);
-                    const QColor was = plain.pixelColor(x, y);
-                    if (now == was || contrastRatio(now, focus) > 1.1)
-                        continue;
-                    ++ringPixels;
-                    worst = std::min(worst, contrastRatio(now, was));
-                }
-            }
-            EXPECT_GE(ringPixels, 20) << "the ring is drawn in the focus colour";
-            EXPECT_GE(worst, 3.0) << "against what it covers";
+            const FocusRing ring = focusRingOf(window.root.get(), control, focus);
+            EXPECT_GE(ring.pixels, 20) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
         }
         screen->logoutCard()->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         saveScreenshot(window.root.get(), QStringLiteral("settings_focus_") + appThemeName(theme).toLower());
+    }
+}
+
+// The change-name dialog's field and button show the focus in every theme.
+TEST_F(SettingsKeyboard, TheChangeNameDialogShowsTheFocusInEveryTheme)
+{
+    SettingScreen *screen = open();
+    screen->profileCard()->nameLabel()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.topContent(QStringLiteral("changeNameDialog")) != nullptr; }));
+    QWidget *dialog = window.topContent(QStringLiteral("changeNameDialog"));
+    QLineEdit *field = dialog->findChild<QLineEdit *>(QStringLiteral("changeNameField"));
+    ASSERT_NE(field, nullptr);
+    QPushButton *button = dialog->findChild<QPushButton *>();
+    ASSERT_NE(button, nullptr);
+    for (AppTheme theme : kThemes) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        window.useTheme(theme);
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(button)}) {
+            SCOPED_TRACE(control->metaObject()->className());
+            const FocusRing ring = focusRingOf(window.root.get(), control, focusColorFor(themeDataFor(theme)));
+            EXPECT_GE(ring.pixels, 40) << "the ring is drawn in the focus colour";
+            EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        }
+        field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        saveScreenshot(window.root.get(), QStringLiteral("settings_change_name_focus_") + appThemeName(theme).toLower());
     }
 }
 

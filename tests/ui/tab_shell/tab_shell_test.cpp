@@ -14,6 +14,7 @@
 #include "packages/bloc/bloc_provider.h"
 #include "packages/localization/localization.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/focus_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,28 @@ TEST_F(TabShell, OpensOnHomeWithFourLabelledDestinations)
         EXPECT_TRUE(destination(d.index)->isVisible());
         EXPECT_EQ(destination(d.index)->isSelected(), d.index == 0);
     }
+}
+
+// The rail's destinations take the focus by Tab and show it with a ring that stands out
+// from the rail in every theme, the selected one included.
+TEST_F(TabShell, EachDestinationShowsTheFocusInEveryTheme)
+{
+    waitForPage("HomePage");
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        useTheme(theme);
+        QList<QPointer<QWidget>> rail;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NE(destination(i)->focusPolicy() & Qt::TabFocus, 0) << i;
+            rail << destination(i);
+        }
+        const QStringList faults = testing_support::stopsWithoutAClearRing(root.get(), rail);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    destination(0)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    saveScreenshot(root.get(), QStringLiteral("tab_shell_focus_yellowdark"));
+    useTheme(AppTheme::Dark);
 }
 
 TEST_F(TabShell, ClickingADestinationShowsItsPage)

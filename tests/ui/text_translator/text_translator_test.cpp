@@ -9,6 +9,7 @@
 #include "lib/text_translator/clickable_text_view.h"
 #include "lib/text_translator/text_translator_screen.h"
 #include "tests/ui/expressions/screen_root.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/ui/text_translator/word_sheet_support.h"
 
 #include <QApplication>
@@ -17,6 +18,13 @@
 
 using namespace screen_test;
 using namespace word_sheet_test;
+using testing_support::FocusRing;
+using testing_support::focusRingOf;
+using testing_support::RingProbe;
+using testing_support::stopName;
+using testing_support::stopNames;
+using testing_support::stopsWithoutAClearRing;
+using testing_support::tabStops;
 
 namespace {
 
@@ -149,6 +157,34 @@ TEST_F(Translator, PasteAddsABlankAndTheClipboardText)
     QApplication::clipboard()->clear();
     click(page->pasteButton());
     EXPECT_EQ(page->field()->toPlainText(), QStringLiteral(" лам хьун лам хьун"));
+}
+
+// A long paste goes into the field a piece per event. Read mode, pressed before the last
+// piece, reads the whole text at once; the hidden field takes nothing more meanwhile,
+// and the rest once it shows again.
+TEST_F(Translator, ALongPasteReadBeforeItEndsIsReadWholeAndTheFieldGetsTheRestAfterwards)
+{
+    QString text;
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("дош%1").arg(i % 97) + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    QApplication::clipboard()->setText(text);
+    click(page->pasteButton());
+    ASSERT_TRUE(page->isPasting()) << "the text is long enough to come in pieces";
+    click(page->modeButton());
+    ASSERT_TRUE(page->isReadMode());
+    _WordFlowView *flow = page->wordView()->flow();
+    const int inField = page->field()->document()->characterCount();
+    ASSERT_TRUE(waitUntil([&] { return flow->isComplete(); }));
+    EXPECT_EQ(flow->wordCount(), 30000);
+    EXPECT_EQ(flow->wordAt(29999), QStringLiteral("дош%1").arg(29999 % 97));
+    QTest::qWait(50);
+    EXPECT_EQ(page->field()->document()->characterCount(), inField) << "the hidden field took more of the paste";
+    EXPECT_TRUE(page->isPasting());
+    // Back in edit mode the field gets the rest.
+    click(page->modeButton());
+    ASSERT_FALSE(page->isReadMode());
+    ASSERT_TRUE(waitUntil([&] { return !page->isPasting(); }));
+    EXPECT_EQ(page->field()->toPlainText(), QStringLiteral(" ") + text);
 }
 
 TEST_F(Translator, EachLineGivesItsWordsWithoutEmptyOnes)
@@ -354,6 +390,71 @@ TEST_F(Translator, WordsTakeTheColoursOfANewTheme)
     screen->useTheme(AppTheme::Dark);
     QCoreApplication::processEvents();
     EXPECT_GT(pixelsInTextColour(flow), 40);
+}
+
+// The input field's box draws the focus around it, standing out from what it covers in
+// every theme.
+TEST_F(Translator, TheFieldShowsTheFocusInEveryTheme)
+{
+    enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме"));
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        const FocusRing ring = focusRingOf(screen->root.get(), page->field(), focusColorFor(themeDataFor(theme)), {RingProbe::Edges, 3, page->field()->parentWidget()});
+        EXPECT_GE(ring.pixels, 100) << "the ring is drawn in the focus colour";
+        EXPECT_GE(ring.contrast, 3.0) << "against what it covers";
+        testing_support::saveScreenshot(screen->root.get(), QStringLiteral("translator_focus_") + appThemeName(theme).toLower());
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
+// Every control Tab reaches on the translator, in edit and in read mode, shows a ring
+// that stands out from what it covers, in every theme.
+TEST_F(Translator, EveryControlShowsTheFocusInEveryTheme)
+{
+    enter(QStringLiteral("Лаьмнаш, лаьмнаш, сан дегӀан хьоме"));
+    for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read mode" : "edit mode");
+        if (read) {
+            click(page->modeButton());
+            ASSERT_TRUE(page->isReadMode());
+        }
+        for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+            SCOPED_TRACE(appThemeName(theme).toStdString());
+            screen->useTheme(theme);
+            screen->root->setFocus();
+            auto stops = tabStops(screen->root.get());
+            EXPECT_GE(stops.size(), 3) << stopNames(stops).toStdString();
+            // The field's box draws the field's ring (looked at on its own).
+            stops.removeIf([&](const QPointer<QWidget> &w) { return w == page->field(); });
+            const QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    screen->useTheme(AppTheme::Dark);
+}
+
+// In the word sheet every stop of Tab shows its ring, in every theme (the sheet keeps Tab
+// among its own controls).
+TEST_F(Translator, TheWordSheetShowsTheFocusInEveryTheme)
+{
+    toReadMode(QStringLiteral("стигал малх"));
+    BottomSheetWord *sheet = tapWord(QStringLiteral("малх"));
+    ASSERT_NE(sheet, nullptr);
+    waitForResult(sheet);
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        sheet->setFocus();
+        const auto stops = tabStops(screen->root.get());
+        EXPECT_GE(stops.size(), 1) << stopNames(stops).toStdString();
+        for (const QPointer<QWidget> &stop : stops)
+            EXPECT_TRUE(stop && sheet->isAncestorOf(stop)) << stopName(stop).toStdString() << " is outside the sheet";
+        const QStringList faults = stopsWithoutAClearRing(screen->root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    }
+    navigator()->pop();
+    screen->useTheme(AppTheme::Dark);
 }
 
 TEST_F(Translator, ScreenshotsOfBothModes)

@@ -160,8 +160,9 @@ TEST_P(ThemeTable, StyleSheetUsesTheFamilyAndTheColours)
     EXPECT_TRUE(sheet.contains(QStringLiteral("QPushButton { background-color: %1; color: %2; font-size: 16px;")
                                    .arg(cssOf(row.primary), cssOf(row.buttonText))))
         << qPrintable(sheet);
-    // 56 high: 52 inside a 2-pixel border, transparent until the button has the focus.
-    EXPECT_TRUE(sheet.contains(QStringLiteral("border: 2px solid transparent; min-height: 52px; border-radius: 28px;"))) << qPrintable(sheet);
+    // 56 high: a stadium 52 high inside a margin of 2, which the focus border takes.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("border: none; margin: 2px; min-height: 52px; border-radius: 26px;"))) << qPrintable(sheet);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QPushButton:focus { margin: 0px; border-radius: 28px; }"))) << qPrintable(sheet);
     EXPECT_TRUE(sheet.contains(QStringLiteral("QFrame[themeRole=\"card\"] { background-color: %1; }").arg(cssOf(row.cards))));
     EXPECT_TRUE(sheet.contains(QStringLiteral("QDialog, QFrame[themeRole=\"dialog\"] { background-color: %1; color: %2; }")
                                    .arg(cssOf(row.dialogs), cssOf(row.text))));

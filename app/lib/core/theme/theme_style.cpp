@@ -73,6 +73,16 @@ QColor focusColorFor(const ThemeData &theme)
     return toColor(theme.textTheme.bodyMedium.color);
 }
 
+QString focusBorderRule(const QStringList &controls)
+{
+    QStringList focused;
+    for (const QString &control : controls)
+        focused << control + QStringLiteral(":focus");
+    // The palette's text colour is the focus colour (the application's palette follows
+    // the theme, and a sheet's palette() reads it).
+    return QStringLiteral("%1 { border: %2px solid palette(window-text); }\n").arg(focused.join(QStringLiteral(", "))).arg(kFocusBorder);
+}
+
 // The property rules name the classes that carry the properties (labels, buttons,
 // frames): Qt matches every rule against every widget it polishes, and a rule that names
 // a class is passed over at once by the many widgets of another class (a list's cards).
@@ -87,15 +97,18 @@ QString styleSheetFor(const ThemeData &t)
         sheet += textStyleRule(QStringLiteral("QLabel[textStyle=\"%1\"]").arg(role), style);
 
     const QString focus = focusColorFor(t).name(QColor::HexArgb);
-    // Raised buttons: a full stadium in the primary colour, 56 high; the border is drawn
-    // only while the button has the focus (transparent otherwise, so nothing moves).
+    // Raised buttons: a stadium in the primary colour in a box 56 high. Around the
+    // stadium the room of the focus border, which the focus takes (the margin gives way
+    // to the border, so nothing inside moves): the ring lies on what is behind the
+    // button, from which it stands out in every theme, where on the fill it would not
+    // (the primary colour of HighDark beside its white text).
     sheet += QStringLiteral(
-                 "QPushButton { background-color: %1; color: %2; font-size: %3px; border: %6px solid transparent;"
+                 "QPushButton { background-color: %1; color: %2; font-size: %3px; border: none; margin: %6px;"
                  " min-height: %4px; border-radius: %5px; padding: 0 24px; }\n")
                  .arg(css(t.elevatedButtonBackground), css(t.elevatedButtonForeground))
                  .arg(t.elevatedButtonTextSize)
                  .arg(t.elevatedButtonMinHeight - 2 * kFocusBorder)
-                 .arg(t.elevatedButtonMinHeight / 2)
+                 .arg(t.elevatedButtonMinHeight / 2 - kFocusBorder)
                  .arg(kFocusBorder);
     sheet += QStringLiteral("QPushButton:disabled { background-color: %1; }\n").arg(css(t.colorScheme.surface));
     // Text buttons: primary text on nothing.
@@ -106,9 +119,11 @@ QString styleSheetFor(const ThemeData &t)
                  .arg(t.textButtonTextSize);
     sheet += QStringLiteral(
                  "QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n"
+                 "QPushButton:focus { margin: 0px; border-radius: %3px; }\n"
                  "QPushButton[flat=\"true\"]:focus, QPushButton[themeRole=\"textButton\"]:focus, QToolButton:focus { border-radius: 6px; }\n")
                  .arg(kFocusBorder)
-                 .arg(focus);
+                 .arg(focus)
+                 .arg(t.elevatedButtonMinHeight / 2);
     // The drop-down lists: the text colour on the card they sit on; the open list like a
     // dialog, its current row on the highest surface.
     sheet += QStringLiteral(

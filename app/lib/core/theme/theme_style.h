@@ -37,6 +37,12 @@ QString styleSheetFor(const ThemeData &theme);
 // The colour keyboard focus is drawn in: the text colour, which stands out from the
 // pages, cards and dialogs of every theme.
 QColor focusColorFor(const ThemeData &theme);
+// The focus rule of controls whose own style sheet draws their border: a sheet nearer to
+// a control outweighs every rule of the theme's, its focus rule among them, so such a
+// sheet carries this one along. While focused, `controls` (selectors of one class each)
+// take a border of the focus width in the focus colour; a control whose border is as
+// wide without the focus (transparent, say) does not move.
+QString focusBorderRule(const QStringList &controls);
 // The theme between two others (t from 0 to 1), colour by colour; sizes follow `to`.
 ThemeData blendThemes(const ThemeData &from, const ThemeData &to, double t);
 // The colour blended a fraction t of the way from `from` towards `to`.

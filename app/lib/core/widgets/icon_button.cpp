@@ -1,5 +1,7 @@
 #include "lib/core/widgets/icon_button.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
+
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,9 +9,18 @@
 namespace {
 constexpr int kIconSize = 16;
 constexpr int kLabelSize = 12;
-constexpr int kHeight = 36;
-constexpr int kPaddingX = 14;
+// The raised pill is 34 high; around it the room of the focus ring.
+constexpr int kRoom = int(kFocusRingRoom);
+constexpr int kHeight = 34 + 2 * kRoom;
+constexpr int kPaddingX = 14 + kRoom;
 constexpr int kGap = 8;
+
+// A filled button is as large as its fill and the ring's room around it (the fill
+// itself was the button's square less a pixel on each side).
+int filledSide(int side)
+{
+    return side - 2 + 2 * kRoom;
+}
 
 QFont labelFont(const QWidget *widget)
 {
@@ -31,6 +42,15 @@ RoundIconButton::RoundIconButton(Painter painter, int iconSize, int side, QWidge
     setFixedSize(side, side);
 }
 
+RoundIconButton *RoundIconButton::floating(Painter icon, QWidget *parent)
+{
+    auto *button = new RoundIconButton(std::move(icon), 24, 56, parent);
+    button->setFill(QPalette::Highlight);
+    button->setIconColour(QColor(Qt::white));
+    button->setShadow(true);
+    return button;
+}
+
 void RoundIconButton::setPainter(Painter painter)
 {
     m_painter = std::move(painter);
@@ -41,6 +61,14 @@ void RoundIconButton::setFill(std::optional<QPalette::ColorRole> role, QPalette:
 {
     m_fill = role;
     m_onFill = onFill;
+    const int side = role ? filledSide(m_side) : m_side;
+    setFixedSize(side, side);
+    update();
+}
+
+void RoundIconButton::setShadow(bool shadow)
+{
+    m_shadow = shadow;
     update();
 }
 
@@ -52,7 +80,8 @@ void RoundIconButton::setIconColour(std::optional<QColor> colour)
 
 QSize RoundIconButton::sizeHint() const
 {
-    return {m_side, m_side};
+    const int side = m_fill ? filledSide(m_side) : m_side;
+    return {side, side};
 }
 
 void RoundIconButton::enterEvent(QEnterEvent *event)
@@ -73,9 +102,15 @@ void RoundIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // A filled button's circle leaves the ring's room around it (its shadow lies in it).
+    const QRectF circle = m_fill ? QRectF(rect()).adjusted(kRoom, kRoom, -kRoom, -kRoom) : QRectF(rect()).adjusted(1, 1, -1, -1);
     QColor icon = m_iconColour.value_or(palette().color(QPalette::WindowText));
     if (m_fill) {
+        if (m_shadow) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 55));
+            p.drawEllipse(circle.translated(0, 2));
+        }
         QColor fill = palette().color(*m_fill);
         if (isDown())
             fill = fill.darker(115);
@@ -84,17 +119,19 @@ void RoundIconButton::paintEvent(QPaintEvent *)
         p.drawEllipse(circle);
         if (!m_iconColour)
             icon = palette().color(m_onFill);
-    } else if (m_hovered || isDown() || hasFocus()) {
-        QColor shade = palette().color(QPalette::WindowText);
-        shade.setAlphaF(isDown() ? 0.22f : 0.12f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(shade);
-        p.drawEllipse(circle);
-    }
-    if (hasFocus() && m_fill) {
-        p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+        if (hasFocus())
+            paintFocusRingAround(p, this, circle, circle.width() / 2);
+    } else {
+        // Under the mouse or pressed, a shade; with the focus, the ring alone.
+        if (m_hovered || isDown()) {
+            QColor shade = palette().color(QPalette::WindowText);
+            shade.setAlphaF(isDown() ? 0.22f : 0.12f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shade);
+            p.drawEllipse(circle);
+        }
+        if (hasFocus())
+            paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
     }
     if (!isEnabled())
         icon.setAlphaF(0.4f);
@@ -156,7 +193,7 @@ void IconLabelButton::paintEvent(QPaintEvent *)
     fill.setAlphaF(float(fill.alphaF() * m_opacity));
     if (isDown())
         fill = fill.darker(115);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = QRectF(rect()).adjusted(kRoom, kRoom, -kRoom, -kRoom);
     // A soft shadow under the raised button.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 40));
@@ -164,11 +201,8 @@ void IconLabelButton::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QColor foreground = palette().color(m_background == QPalette::Button ? QPalette::ButtonText : QPalette::HighlightedText);
-    if (hasFocus()) {
-        p.setPen(QPen(foreground, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(2, 2, -2, -2), box.height() / 2 - 2, box.height() / 2 - 2);
-    }
+    if (hasFocus())
+        paintFocusRingAround(p, this, box, box.height() / 2);
     const QFont font = labelFont(this);
     const QFontMetrics metrics(font);
     const int room = width() - 2 * kPaddingX - kIconSize - kGap;

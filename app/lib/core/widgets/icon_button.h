@@ -17,12 +17,17 @@ public:
     using Painter = std::function<void(QPainter &, const QColor &, const QRectF &)>;
 
     RoundIconButton(Painter painter, int iconSize, int side, QWidget *parent = nullptr);
+    // A floating action button: a 56 circle in the primary colour with a soft shadow,
+    // its icon (24) white.
+    static RoundIconButton *floating(Painter icon, QWidget *parent = nullptr);
 
     void setPainter(Painter painter);
     // Filled in this palette role, the icon then in `onFill`; none: transparent.
     void setFill(std::optional<QPalette::ColorRole> role, QPalette::ColorRole onFill = QPalette::HighlightedText);
     // The icon in this colour instead of the text colour.
     void setIconColour(std::optional<QColor> colour);
+    // A filled button with a soft shadow under its circle (a floating button).
+    void setShadow(bool shadow);
     QSize sizeHint() const override;
 
 protected:
@@ -37,6 +42,7 @@ private:
     std::optional<QPalette::ColorRole> m_fill;
     QPalette::ColorRole m_onFill = QPalette::HighlightedText;
     std::optional<QColor> m_iconColour;
+    bool m_shadow = false;
     bool m_hovered = false;
 };
 

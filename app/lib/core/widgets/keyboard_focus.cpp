@@ -44,6 +44,11 @@ void paintFocusRing(QPainter &painter, const QWidget *widget, const QRectF &box,
     painter.restore();
 }
 
+void paintFocusRingAround(QPainter &painter, const QWidget *widget, const QRectF &fill, qreal radius)
+{
+    paintFocusRing(painter, widget, fill.adjusted(-kFocusRingRoom, -kFocusRingRoom, kFocusRingRoom, kFocusRingRoom), radius + kFocusRingRoom);
+}
+
 namespace {
 
 class ButtonEnterKey : public QObject {

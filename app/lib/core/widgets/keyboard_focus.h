@@ -23,6 +23,13 @@ QColor focusRingColor(const QWidget *widget);
 // A rounded ring just inside box (radius of the box's corners).
 void paintFocusRing(QPainter &painter, const QWidget *widget, const QRectF &box, qreal radius);
 
+// Filled controls keep this much room between their fill and their edge, and their ring
+// is drawn there, over what lies behind them: on the fill itself it would stand out too
+// little where the fill is light (the primary colour of HighDark beside its white text).
+inline constexpr qreal kFocusRingRoom = kFocusRingWidth + 1;
+// The ring in the room around a filled shape (`fill`, its corners of `radius`).
+void paintFocusRingAround(QPainter &painter, const QWidget *widget, const QRectF &fill, qreal radius);
+
 // Makes Enter and Return press the focused button as Space does (Qt's push buttons take
 // them only as the default button of a dialog). Installed once on the application.
 void installButtonEnterKey();

@@ -2,8 +2,10 @@
 
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/bidi_isolation.h"
+#include "lib/core/widgets/keyboard_focus.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
@@ -102,6 +104,21 @@ void TextBlock::setClickable(bool clickable)
 {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
+    m_lines = {};
+    m_hint = {};
+    updateGeometry();
+}
+
+void TextBlock::setKeyboardStop(bool stop)
+{
+    setFocusPolicy(stop && m_clickable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+QMargins TextBlock::room() const
+{
+    const int ring = int(kFocusRingRoom);
+    return m_clickable ? QMargins(ring, ring - 1, ring, ring - 1) : QMargins();
 }
 
 int TextBlock::lineStep() const
@@ -168,12 +185,13 @@ const TextBlock::Lines &TextBlock::linesFor(int width) const
 
 QString TextBlock::shownText() const
 {
-    return linesFor(width()).texts.join(QLatin1Char('\n'));
+    return linesFor(width() - room().left() - room().right()).texts.join(QLatin1Char('\n'));
 }
 
 int TextBlock::heightForWidth(int width) const
 {
-    return linesFor(width).height;
+    const QMargins r = room();
+    return linesFor(width - r.left() - r.right()).height + r.top() + r.bottom();
 }
 
 QSize TextBlock::sizeHint() const
@@ -190,21 +208,28 @@ QSize TextBlock::sizeHint() const
     m_lines = {};
     const int h = linesFor(w).height;
     m_lines = std::move(shown);
-    m_hint = QSize(w, h);
+    const QMargins r = room();
+    m_hint = QSize(w + r.left() + r.right(), h + r.top() + r.bottom());
     return m_hint;
 }
 
 QSize TextBlock::minimumSizeHint() const
 {
-    return {m_maxLines == 1 ? 20 : 10, lineStep()};
+    const QMargins r = room();
+    return {(m_maxLines == 1 ? 20 : 10) + r.left() + r.right(), lineStep() + r.top() + r.bottom()};
 }
 
 void TextBlock::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const QMargins r = room();
+    if (m_clickable && hasFocus())
+        paintFocusRing(p, this, QRectF(rect()), 4);
+    p.translate(r.left(), r.top());
     p.setFont(m_font);
     p.setPen(color());
-    const Lines &lines = linesFor(width());
+    const int width = this->width() - r.left() - r.right();
+    const Lines &lines = linesFor(width);
     const int step = lineStep();
     const QFontMetricsF metrics(m_font);
     // Each line's text sits in the middle of its line height.
@@ -216,7 +241,7 @@ void TextBlock::paintEvent(QPaintEvent *)
         qreal x = 0;
         if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
             const qreal w = metrics.horizontalAdvance(line);
-            x = (m_alignment & Qt::AlignRight) ? width() - w : (width() - w) / 2;
+            x = (m_alignment & Qt::AlignRight) ? width - w : (width - w) / 2;
         }
         p.drawText(QPointF(x, y + baselineOffset), line);
         y += step;
@@ -240,4 +265,11 @@ void TextBlock::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
     m_pressed = false;
     event->accept();
+}
+
+void TextBlock::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_clickable || !isActivationKey(event) || event->isAutoRepeat())
+        return QWidget::keyPressEvent(event);
+    emit clicked();
 }

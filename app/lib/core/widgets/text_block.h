@@ -28,8 +28,13 @@ public:
     void setAlignment(Qt::Alignment alignment);
     void setFontFamily(const QString &family);
     void setFontSize(int pixelSize, int weight);
-    // A click emits clicked() and the cursor shows a hand.
+    // A click emits clicked() and the cursor shows a hand; so do Enter and Space while it
+    // has the focus, which Tab gives it (see setKeyboardStop), and the text keeps room
+    // around it for the focus ring.
     void setClickable(bool clickable);
+    // Whether a clickable text is a stop of Tab (default): not when another control does
+    // the same (an author's name beside the avatar that opens the same profile).
+    void setKeyboardStop(bool stop);
     const QFont &textFont() const { return m_font; }
     // The text as shown at the current width (with its ellipsis).
     QString shownText() const;
@@ -46,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The lines of the text at this width, laid out from the top.
@@ -57,6 +63,8 @@ private:
     };
     const Lines &linesFor(int width) const;
     int lineStep() const;
+    // The room kept around the text: the focus ring's, for a clickable text.
+    QMargins room() const;
 
     QString m_text;
     QFont m_font;

@@ -94,6 +94,8 @@ CommentContainer::CommentContainer(Comment comment, QString postId, CommentsCubi
         m_time = new TextBlock(TimeUtils::formatTimeAgo(m_comment.createdAt->toDate()), 11, 400, this);
         m_time->setFixedColor(Qt::gray);
         m_time->setClickable(true);
+        // The name before it takes the keyboard to the same profile.
+        m_time->setKeyboardStop(false);
         connect(m_time, &TextBlock::clicked, this, &CommentContainer::openProfile);
         header->addWidget(m_time, 0, Qt::AlignBottom);
     }

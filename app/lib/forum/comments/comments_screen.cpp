@@ -2,6 +2,7 @@
 
 #include "engine/task_helpers.h"
 #include "lib/core/repositories/firestore_repository.h"
+#include "lib/core/utils/bidi_isolation.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/core/widgets/text_block.h"
@@ -220,7 +221,10 @@ void CommentsScreen::fetchMore()
 
 void CommentsScreen::onRespond(const QString &commentId, const QString &email, const QString &author)
 {
-    const QString text = QStringLiteral("@") + author + QLatin1Char(' ');
+    // The name goes in as an isolate: a direction mark or right-to-left letter in it
+    // reorders the name alone, never what is typed after it (nor decides the line's
+    // direction). A name without any is put in as it is.
+    const QString text = QStringLiteral("@") + isolatedText(author) + QLatin1Char(' ');
     m_input->setPlainText(text);
     // Set after the text: an empty text clears the target.
     m_targetCommentId = commentId;

@@ -5,6 +5,7 @@
 #include "lib/core/repositories/notifications_repository.h"
 #include "lib/core/utils/preferences_store.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/forum/posts/post_widget.h"
 #include "packages/firebase_messaging/firebase_messaging.h"
 #include "packages/icons/forum_icons.h"
@@ -12,6 +13,7 @@
 #include "packages/preferences/shared_preferences.h"
 
 #include <QDebug>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +33,8 @@ SubscribeButton::SubscribeButton(QWidget *parent)
 {
     setObjectName(QStringLiteral("subscribeButton"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Forum notifications"));
     setFixedSize(sizeHint());
     isUserSubscribedToForum();
 }
@@ -53,6 +57,15 @@ void SubscribeButton::paintEvent(QPaintEvent *)
     // Pressed, the bell shrinks a little.
     const double side = 23.0 * (1.0 - 0.15 * m_press->amount());
     paintForumIcon(p, ForumIcon::Bell, bellColor(), QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    if (hasFocus())
+        paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
+}
+
+void SubscribeButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!isActivationKey(event) || event->isAutoRepeat())
+        return QWidget::keyPressEvent(event);
+    toggle();
 }
 
 void SubscribeButton::mousePressEvent(QMouseEvent *event)
@@ -68,8 +81,12 @@ void SubscribeButton::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_press->release();
-    if (!rect().contains(event->position().toPoint()))
-        return;
+    if (rect().contains(event->position().toPoint()))
+        toggle();
+}
+
+void SubscribeButton::toggle()
+{
     // No vibration on a desktop. The bell turns at once; the permission and the topic follow.
     m_subscribed = !m_subscribed;
     update();

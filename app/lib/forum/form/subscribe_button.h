@@ -34,8 +34,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A press of the bell, by the mouse or by Enter or Space.
+    void toggle();
+
     bool m_subscribed = false;
     PressEffect *m_press;
 };

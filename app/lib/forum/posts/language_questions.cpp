@@ -1,6 +1,7 @@
 #include "lib/forum/posts/language_questions.h"
 
 #include "engine/task_helpers.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/core/widgets/progress_indicator.h"
 #include "lib/core/widgets/text_block.h"
@@ -50,10 +51,8 @@ protected:
             p.drawEllipse(circle);
         }
         if (focused) {
-            // The keyboard is on this post: a ring in the theme's highlight.
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            // The keyboard is on this post: a ring in the focus colour.
+            paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
         }
     }
 };

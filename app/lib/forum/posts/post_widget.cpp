@@ -8,6 +8,7 @@
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/preferences_store.h"
 #include "lib/core/widgets/card_frame.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/forum/comments/comments_screen.h"
 #include "lib/forum/widgets/user_avatar.h"
 #include "lib/forum/widgets/user_profile_dialog.h"
@@ -587,6 +588,11 @@ void PostWidget::paintEvent(QPaintEvent *event)
         m_laid.content->draw(&p, QPointF(kPadding, contentTop));
     }
 
+    // Where the keyboard is, in the focus colour; the card's ring goes under the box of
+    // its actions, which straddles the card's edge.
+    const bool focusShown = hasFocus() && m_showFocus;
+    if (focusShown && m_focused == Part::Card)
+        paintFocusRing(p, this, QRectF(partRect(Part::Card)), kRadius);
     if (dirty.intersects(m_actions.m_rect)) {
         card_frame::paint(p, m_actions.m_rect, palette().color(QPalette::Window), bodyText(this, 0.08), kActionsRadius);
         p.setFont(fonts.count);
@@ -594,13 +600,6 @@ void PostWidget::paintEvent(QPaintEvent *event)
         paintCount(p, m_actions.m_like->m_counter);
     }
 
-    if (hasFocus() && m_showFocus) {
-        // Where the keyboard is, in the theme's highlight.
-        const QRect focused = partRect(m_focused);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        const double radius = m_focused == Part::Card ? kRadius : 6;
-        p.drawRoundedRect(QRectF(focused).adjusted(1, 1, -1, -1), radius, radius);
-    }
+    if (focusShown && m_focused != Part::Card)
+        paintFocusRing(p, this, QRectF(partRect(m_focused)), 6);
 }

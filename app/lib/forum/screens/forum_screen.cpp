@@ -9,6 +9,7 @@
 #include "lib/core/utils/text_style.h"
 #include "lib/core/utils/utils.h"
 #include "lib/core/widgets/confirmation_dialog.h"
+#include "lib/core/widgets/icon_button.h"
 #include "lib/core/widgets/popup_menu_button.h"
 #include "lib/core/widgets/text_block.h"
 #include "lib/forum/comments/comments_screen.h"
@@ -36,30 +37,6 @@
 namespace {
 
 // The round add button: a white plus on the primary colour.
-class AddButton : public QAbstractButton {
-public:
-    explicit AddButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("forumAddButton"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(56, 56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 50));
-        p.drawEllipse(QRectF(rect()).adjusted(2, 4, -2, 0));
-        p.setBrush(palette().color(QPalette::Highlight));
-        p.drawEllipse(QRectF(rect()).adjusted(2, 1, -2, -3));
-        paintForumIcon(p, ForumIcon::Add, Qt::white, QRectF(16, 14, 24, 24));
-    }
-};
-
 // The two buttons of the selection bar, painted: an outlined grey "Cancel" and the red
 // filled delete button (red at 30% with white at 50% while disabled), which shows a
 // small white turning arc while the deletion runs.
@@ -222,7 +199,8 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
     bottom->addWidget(m_delete, 1);
     layout->addWidget(m_bottomBar);
 
-    m_add = new AddButton(this);
+    m_add = RoundIconButton::floating([](QPainter &p, const QColor &c, const QRectF &r) { paintForumIcon(p, ForumIcon::Add, c, r); }, this);
+    m_add->setObjectName(QStringLiteral("forumAddButton"));
 
     connect(m_back, &QToolButton::clicked, this, &ForumScreen::goBack);
     connect(m_close, &QToolButton::clicked, this, &ForumScreen::_toggleSelectionMode);

@@ -18,7 +18,7 @@ LoadingButton::LoadingButton(Look look, QWidget *parent)
     m_spin.setLoopCount(-1);
     connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     if (look == Look::Wide)
-        setFixedSize(300, 50);
+        setFixedSize(sizeHint());
 }
 
 void LoadingButton::setState(State state)
@@ -36,7 +36,9 @@ void LoadingButton::setState(State state)
 
 QSize LoadingButton::sizeHint() const
 {
-    return m_look == Look::Wide ? QSize(300, 50) : QSize(40, 40);
+    // The wide button's pill (300 by 50) with the focus ring's room around it.
+    const int room = 2 * int(kFocusRingRoom);
+    return m_look == Look::Wide ? QSize(300 + room, 50 + room) : QSize(40, 40);
 }
 
 void LoadingButton::paintEvent(QPaintEvent *)
@@ -45,6 +47,7 @@ void LoadingButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = palette().color(QPalette::Highlight);
     QColor ink = primary;
+    const QRectF pill = QRectF(rect()).adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom, -kFocusRingRoom);
     if (m_look == Look::Wide) {
         QColor fill = primary;
         if (m_state == State::Success)
@@ -53,7 +56,7 @@ void LoadingButton::paintEvent(QPaintEvent *)
             fill = Qt::red;
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 35, 35);
+        p.drawRoundedRect(pill, 35, 35);
         ink = Qt::white;
     } else if (m_state == State::Success) {
         ink = kSuccessGreen;
@@ -81,6 +84,8 @@ void LoadingButton::paintEvent(QPaintEvent *)
         paintForumIcon(p, ForumIcon::Cross, ink, square);
         break;
     }
-    if (hasFocus())
-        paintFocusRing(p, this, QRectF(rect()), m_look == Look::Wide ? 25 : width() / 2.0);
+    if (hasFocus() && m_look == Look::Wide)
+        paintFocusRingAround(p, this, pill, pill.height() / 2);
+    else if (hasFocus())
+        paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
 }

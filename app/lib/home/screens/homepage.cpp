@@ -64,6 +64,9 @@ void HomePage::_buildDesktopLayout()
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("homeScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own: Tab goes through the page's cards, and the page scrolls to
+    // the one that takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     home::useSlimScrollBar(m_scroll);

@@ -1,5 +1,6 @@
 #include "lib/home/widgets/category_widget.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/home/widgets/home_card.h"
 
 #include <QKeyEvent>
@@ -107,11 +108,8 @@ void CategoryEntry::paintEvent(QPaintEvent *)
         p.drawPolyline(QPolygonF{QPointF(ax + kArrow * 0.35, ay - kArrow * 0.35), QPointF(ax + kArrow * 0.7, ay),
                                  QPointF(ax + kArrow * 0.35, ay + kArrow * 0.35)});
     }
-    if (hasFocus()) {
-        p.setPen(QPen(withOpacity(primaryColor(this), 0.6), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kRadius, kRadius);
-    }
+    if (hasFocus())
+        paintFocusRing(p, this, box, kRadius);
 }
 
 } // namespace home

@@ -36,6 +36,8 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Not a stop of Tab itself: the expression's card is (the proverb's takes none).
+        scroll->setFocusPolicy(Qt::NoFocus);
         home::useSlimScrollBar(scroll);
         scroll->setWidget(content);
         layout->addWidget(scroll);

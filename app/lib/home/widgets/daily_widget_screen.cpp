@@ -2,10 +2,13 @@
 
 #include "lib/core/utils/colors.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/dictionnaries/orlevant_dozazo/widgets/expression_widget.h"
 #include "packages/localization/localization.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -202,6 +205,7 @@ DailyAlar::DailyAlar(std::shared_ptr<Expression> expression, QWidget *parent)
 {
     setObjectName(QStringLiteral("DailyAlar"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     const Expression::Fields &f = m_expression->fields();
     const bool compact = isCompact();
     addText(QStringLiteral("dailyHeading"), localization::tr(QStringLiteral("expressionOfDay")), headingLook(Qt::AlignHCenter));
@@ -282,6 +286,22 @@ void DailyAlar::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     DailyCardContent::mouseReleaseEvent(event);
+}
+
+void DailyAlar::keyPressEvent(QKeyEvent *event)
+{
+    if (!isActivationKey(event) || event->isAutoRepeat())
+        return DailyCardContent::keyPressEvent(event);
+    ExpressionWidget::showDetailsSheet(this, m_expression);
+}
+
+void DailyAlar::paintEvent(QPaintEvent *event)
+{
+    DailyCardContent::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    paintFocusRing(p, this, QRectF(rect()), 12);
 }
 
 DailyKic::DailyKic(std::shared_ptr<Proverb> proverb, QWidget *parent)

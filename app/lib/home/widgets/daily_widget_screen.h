@@ -90,6 +90,9 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Enter or Space opens the details, as a tap does; the focus shows as a ring.
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::shared_ptr<Expression> m_expression;

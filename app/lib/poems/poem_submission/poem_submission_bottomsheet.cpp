@@ -1,6 +1,7 @@
 #include "lib/poems/poem_submission/poem_submission_bottomsheet.h"
 
 #include "engine/task_helpers.h"
+#include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/globals.h"
 #include "lib/core/utils/icons.h"
 #include "lib/core/utils/painted_text.h"
@@ -129,7 +130,8 @@ void AutoSizeTextField::resizeEvent(QResizeEvent *event)
 
 QString PoemSubmission::outlineInputBorder()
 {
-    return QStringLiteral("border: 1px solid transparent; border-radius: 5px;");
+    // As wide as the focus border, so that the focus draws in its room.
+    return QStringLiteral("border: 2px solid transparent; border-radius: 5px;");
 }
 
 PoemSubmission::PoemSubmission(QWidget *parent)
@@ -147,13 +149,16 @@ void PoemSubmission::build()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new RoundedFrame(20, QPalette::Window, RoundedFrame::Corners::top, this);
     outer->addWidget(frame);
-    // One sheet for the form's own fields.
-    frame->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { %1 padding: 0 10px; }").arg(outlineInputBorder()));
+    // One sheet for the form's own fields; the focus draws their line.
+    frame->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { %1 padding: 0 9px; }\n").arg(outlineInputBorder()) + focusBorderRule({QStringLiteral("QLineEdit"), QStringLiteral("QPlainTextEdit")}));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 10, 0, 0); // the rounded top stays clear
     m_scroll = new QScrollArea(frame);
     m_scroll->setObjectName(QStringLiteral("poemSubmissionScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab itself: Tab goes through the fields, and the sheet scrolls to the
+    // one that takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -223,9 +228,12 @@ void PoemSubmission::build()
                                      localization::tr(QStringLiteral("uploadMp3File")), content);
     m_uploadButton->setObjectName(QStringLiteral("poemUploadButton"));
     m_uploadButton->setCursor(Qt::PointingHandCursor);
-    // Outlined: the primary colour's line on nothing.
+    // Outlined: the primary colour's line on nothing, with room around it where the focus
+    // draws its ring instead (over the page, from which it stands out where the primary
+    // line would not); the text stays where it is.
     m_uploadButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: palette(highlight); border: 1px solid palette(highlight);"
-                                                 " border-radius: 8px; min-height: 40px; padding: 0 16px; font-size: 14px; }"));
+                                                 " margin: 2px; border-radius: 8px; min-height: 40px; padding: 0 16px; font-size: 14px; }\n") +
+                                  focusBorderRule({QStringLiteral("QPushButton")}) + QStringLiteral("QPushButton:focus { margin: 0px; padding: 1px 17px; border-radius: 10px; }\n"));
     column->addWidget(m_uploadButton);
     connect(m_uploadButton, &QPushButton::clicked, this, [this] {
         // The keyboard leaves the text fields before the picker opens.

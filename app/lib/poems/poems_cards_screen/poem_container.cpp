@@ -3,6 +3,7 @@
 #include "engine/task_helpers.h"
 #include "lib/core/theme/theme_style.h"
 #include "lib/core/utils/utils.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/text_block.h"
 #include "lib/forum/widgets/user_profile_dialog.h"
 #include "lib/poems/model/poem.h"
@@ -12,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,9 +64,11 @@ PoemContainer::PoemContainer(std::shared_ptr<Poem> poem, QWidget *parent)
     m_publisher = new QWidget(this);
     m_publisher->setObjectName(QStringLiteral("poemPublisher"));
     m_publisher->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab too: Enter or Space opens the profile, as a click does.
+    m_publisher->setFocusPolicy(Qt::TabFocus);
     m_publisher->installEventFilter(this);
     auto *who = new QHBoxLayout(m_publisher);
-    who->setContentsMargins(0, 0, 0, 0);
+    who->setContentsMargins(4, 3, 6, 3); // room for the focus ring
     who->setSpacing(8);
     m_avatar = new AuthorAvatar(*m_poem, m_publisher);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,6 +140,18 @@ bool PoemContainer::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() == Qt::LeftButton && m_publisher->rect().contains(mouse->position().toPoint()))
                 openProfile();
             return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (isActivationKey(key) && !key->isAutoRepeat()) {
+                openProfile();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::Paint && m_publisher->hasFocus()) {
+            // The area paints nothing of its own: its ring, under the avatar and the name.
+            QPainter p(m_publisher);
+            paintFocusRing(p, m_publisher, QRectF(m_publisher->rect()), 8);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 #include "lib/core/utils/wrapped_lines.h"
 #include "lib/core/widgets/card_frame.h"
 #include "lib/core/widgets/icon_button.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/core/widgets/lazy_list_view.h"
 #include "lib/core/widgets/popup_menu_button.h"
 #include "lib/poems/model/poem.h"
@@ -217,15 +218,11 @@ void PoemListRow::paintEvent(QPaintEvent *)
     QColor fill = ink;
     fill.setAlphaF(m_pressed ? 0.10f : 0.05f);
     QColor edge = ink;
-    edge.setAlphaF(hasFocus() ? 0.35f : 0.08f);
-    if (hasFocus()) {
-        p.setBrush(fill);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        p.drawRoundedRect(box, kRadius, kRadius);
-    } else {
-        // The lists' shared cached frame: stroking a rounded outline for every row costs more.
-        card_frame::paint(p, boxRect(), fill, edge, kRadius);
-    }
+    edge.setAlphaF(0.08f);
+    // The lists' shared cached frame: stroking a rounded outline for every row costs more.
+    card_frame::paint(p, boxRect(), fill, edge, kRadius);
+    if (hasFocus())
+        paintFocusRing(p, this, QRectF(boxRect()), kRadius);
 
     const int left = int(box.left()) + kRowPadding;
     int y = int(box.top()) + kRowPadding;

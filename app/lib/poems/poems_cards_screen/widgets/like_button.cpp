@@ -2,6 +2,7 @@
 
 #include "lib/core/repositories/cloud_functions_repository.h"
 #include "lib/core/theme/app_theme.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "lib/poems/model/poem.h"
 #include "lib/poems/poems_cards_screen/like_toggle.h"
 #include "packages/icons/forum_icons.h"
@@ -141,13 +142,8 @@ void BuildLikeButton::paintEvent(QPaintEvent *)
     const QPointF centre = heart.center();
     const QRectF drawn(centre.x() - heart.width() * scale / 2, centre.y() - heart.height() * scale / 2, heart.width() * scale, heart.height() * scale);
     paintForumIcon(p, liked ? ForumIcon::Heart : ForumIcon::HeartOutline, ink, drawn);
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        p.setPen(QPen(ring, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
+    if (hasFocus())
+        paintFocusRing(p, this, QRectF(rect()), 8);
 }
 
 void BuildLikeButton::mousePressEvent(QMouseEvent *event)

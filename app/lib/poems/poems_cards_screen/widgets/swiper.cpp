@@ -1,9 +1,12 @@
 #include "lib/poems/poems_cards_screen/widgets/swiper.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
+
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -20,6 +23,30 @@ constexpr double kFlickSpeed = 0.5; // pixels per millisecond
 constexpr double kPileInset = 14;
 constexpr double kPileDrop = 16;
 
+// The ring around the current page while the swiper has the focus: above the pages,
+// which cover the swiper, and transparent to the mouse.
+class PageFocusRing : public QWidget {
+public:
+    PageFocusRing(qreal radius, QWidget *parent)
+        : QWidget(parent)
+        , m_radius(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintFocusRing(p, this, QRectF(rect()), m_radius);
+    }
+
+private:
+    qreal m_radius;
+};
+
 } // namespace
 
 Swiper::Swiper(Look look, QWidget *parent)
@@ -27,6 +54,7 @@ Swiper::Swiper(Look look, QWidget *parent)
     , m_look(look)
 {
     setFocusPolicy(Qt::StrongFocus);
+    m_focusRing = new PageFocusRing(look == Look::CardStack ? 16 : 0, this);
     m_slide.setDuration(kChangeMs);
     m_slide.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setPosition(value.toDouble()); });
@@ -179,6 +207,55 @@ void Swiper::layoutPages()
             if (QWidget *widget = pageAt(index))
                 widget->raise();
     }
+    // Only the page in sight takes the focus: Tab passes over the cards behind it (which
+    // it covers) and the pages beside it.
+    const int shown = int(std::lround(m_position));
+    for (const auto &[index, page] : m_pages)
+        if (page.widget)
+            setReachable(page.widget, index == shown);
+    placeFocusRing();
+}
+
+void Swiper::setReachable(QWidget *page, bool reachable)
+{
+    static const char *const kPolicy = "swiperFocusPolicy";
+    QList<QWidget *> widgets = page->findChildren<QWidget *>();
+    widgets.prepend(page);
+    for (QWidget *w : std::as_const(widgets)) {
+        const QVariant kept = w->property(kPolicy);
+        if (reachable && kept.isValid()) {
+            w->setFocusPolicy(Qt::FocusPolicy(kept.toInt()));
+            w->setProperty(kPolicy, QVariant());
+        } else if (!reachable && !kept.isValid() && w->focusPolicy() != Qt::NoFocus) {
+            w->setProperty(kPolicy, int(w->focusPolicy()));
+            w->setFocusPolicy(Qt::NoFocus);
+            if (w->hasFocus())
+                setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void Swiper::placeFocusRing()
+{
+    QWidget *current = pageAt(int(std::lround(m_position)));
+    const bool shown = hasFocus() && current && current->isVisible();
+    m_focusRing->setVisible(shown);
+    if (!shown)
+        return;
+    m_focusRing->setGeometry(current->geometry());
+    m_focusRing->raise();
+}
+
+void Swiper::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    placeFocusRing();
+}
+
+void Swiper::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    placeFocusRing();
 }
 
 void Swiper::placePage(int index, QWidget *widget)

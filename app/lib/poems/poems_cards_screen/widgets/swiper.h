@@ -68,6 +68,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Page {
@@ -82,6 +84,10 @@ private:
     void layoutPages();
     void placePage(int index, QWidget *widget);
     void release(int index);
+    // Shows the focus ring over the page in sight while the swiper has the focus.
+    void placeFocusRing();
+    // Lets the page and its controls take the focus, or keeps it from them.
+    void setReachable(QWidget *page, bool reachable);
 
     Look m_look;
     Builder m_builder;
@@ -93,6 +99,7 @@ private:
     std::map<int, Page> m_pages;
     int m_buildCount = 0;
     QVariantAnimation m_slide;
+    QWidget *m_focusRing = nullptr;
 
     bool m_pressed = false;
     bool m_dragging = false;
