@@ -5,6 +5,7 @@
 #include "lib/core/utils/globals.h"
 #include "packages/bloc/bloc_provider.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +120,11 @@ void _DesktopTabScreen::showState(const TabState &state, bool animate)
         }
         // The old page leaves the tree at once and is deleted when control returns to
         // the event loop (the change may have started inside one of its own handlers).
+        // A focus inside it goes nowhere: hidden with it, Qt would hand it on to the
+        // rail's first destination, which would show its ring though the user chose
+        // another with the mouse.
+        if (QWidget *focus = QApplication::focusWidget(); focus && m_page->isAncestorOf(focus))
+            focus->clearFocus();
         m_pageArea->layout()->removeWidget(m_page);
         m_page->hide();
         m_page->setParent(nullptr);

@@ -1,5 +1,6 @@
 #include "packages/router/root_navigator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -9,6 +10,17 @@
 
 namespace router {
 namespace {
+
+// Takes the focus off what goes out of sight. Left to itself, Qt hands it on to the next
+// control of the focus chain as Tab does, and that control shows its ring although the
+// user never went there (the first control of the page beneath, of the next page, or of
+// the tab shell's rail).
+void releaseFocusWithin(QWidget *leaving)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (leaving && focus && (focus == leaving || leaving->isAncestorOf(focus)))
+        focus->clearFocus();
+}
 
 // The dimming layer under a dialog or sheet; a click on it (outside the content)
 // closes the route.
@@ -261,6 +273,14 @@ QWidget *RootNavigator::topPage() const
 
 void RootNavigator::stackRoute(Route *route, PageTransition transition, QWidget *beneath, std::function<void()> done)
 {
+    // What has the focus gets it back when the route goes. A dialog or sheet takes it
+    // below; a page covers what had it, so the focus is nowhere until the user puts it
+    // somewhere (a page that wants it takes it when it shows).
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        route->m_returnFocus = focus;
+        if (route->kind() == RouteKind::Page)
+            focus->clearFocus();
+    }
     QWidget *content = route->content();
     if (route->kind() == RouteKind::Page) {
         content->setParent(this);
@@ -314,6 +334,7 @@ bool RootNavigator::pop(const QVariant &result)
     std::vector<QPointer<QWidget>> leaving;
     removeRoute(route, leaving);
     QWidget *frame = route->frame();
+    releaseFocusWithin(frame);
     if (route->kind() == RouteKind::Page && route->transition() != PageTransition::None && frame) {
         // Slides out, reversed, over the page beneath.
         restack();
@@ -327,6 +348,7 @@ bool RootNavigator::pop(const QVariant &result)
         discard(leaving);
         restack();
     }
+    returnFocus(route);
     route->finish(result);
     route->deleteLater();
     Q_EMIT routesChanged();
@@ -348,10 +370,22 @@ void RootNavigator::discard(std::vector<QPointer<QWidget>> &widgets)
     for (const QPointer<QWidget> &w : widgets) {
         if (!w)
             continue;
+        releaseFocusWithin(w);
         w->hide();
         w->deleteLater();
     }
     widgets.clear();
+}
+
+void RootNavigator::returnFocus(const Route *route)
+{
+    // Only when nothing took it meanwhile. The reason is the one of a window that is
+    // active again: the focus comes back to where it was, as it was shown there.
+    QWidget *target = route->m_returnFocus;
+    QWidget *now = QApplication::focusWidget();
+    if (!target || (now && now != this) || !target->isVisible() || !target->isEnabled())
+        return;
+    target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void RootNavigator::restack(QWidget *extra)
@@ -367,7 +401,10 @@ void RootNavigator::restack(QWidget *extra)
         if (!frame)
             continue;
         frame->raise();
-        frame->setVisible(i >= topPage || frame == extra);
+        const bool visible = i >= topPage || frame == extra;
+        if (!visible)
+            releaseFocusWithin(frame);
+        frame->setVisible(visible);
     }
     if (extra && !routeOf(extra))
         extra->show();
@@ -448,6 +485,20 @@ void RootNavigator::placeOverlay(Route *route)
         const int h = qMin(hint.height(), height() * 9 / 10);
         content->setGeometry((width() - w) / 2, height() - h, w, h);
     }
+}
+
+bool RootNavigator::event(QEvent *event)
+{
+    // Comes before Qt gives the window's focus back. With nothing to give it back to (the
+    // control that had it is gone or out of sight, or none had it yet), Qt would give it
+    // to the window's first control, which would show its ring: the navigator keeps it
+    // instead, showing nothing, and Tab goes on from it to the first control.
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget *remembered = window()->focusWidget();
+        if (!remembered || !remembered->isVisible())
+            setFocus(Qt::OtherFocusReason);
+    }
+    return QWidget::event(event);
 }
 
 void RootNavigator::resizeEvent(QResizeEvent *event)

@@ -68,6 +68,8 @@ private:
     RouterState m_state;
     PageTransition m_transition = PageTransition::None;
     QString m_pageKey;
+    // What had the focus beneath when the route came; it gets it back when the route goes.
+    QPointer<QWidget> m_returnFocus;
 };
 
 class RootNavigator : public QWidget {
@@ -123,6 +125,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     Route *openLocation(const QString &location);
@@ -140,6 +143,8 @@ private:
     void slide(QWidget *page, PageTransition transition, bool incoming, std::function<void()> done);
     QPoint offsetFor(PageTransition transition) const;
     static void discard(std::vector<QPointer<QWidget>> &widgets);
+    // Gives the focus back to what had it when the route came, if it is still in sight.
+    void returnFocus(const Route *route);
 
     std::vector<Route *> m_routes; // owned (children)
     std::shared_ptr<const RouteTable> m_table;

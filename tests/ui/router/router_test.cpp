@@ -23,10 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <optional>
@@ -457,6 +460,117 @@ TEST_F(Routes, AWaitForADialogEndsWhenItsRouteIsDeletedAtOnce)
         EXPECT_EQ(live, 0);
         delete navigator.data();
     }
+}
+
+// A column of push buttons named by their texts, as a page or a dialog's content.
+QWidget *buttonColumn(const QStringList &texts, QList<QPushButton *> *buttons)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    for (const QString &text : texts) {
+        auto *button = new QPushButton(text, column);
+        layout->addWidget(button);
+        buttons->append(button);
+    }
+    return column;
+}
+
+// A window holding a root navigator whose first page is a column of buttons, shown and
+// active.
+struct NavigatorWindow {
+    explicit NavigatorWindow(const QStringList &buttonTexts)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new RootNavigator(&window);
+        layout->addWidget(navigator);
+        navigator->pushPage(buttonColumn(buttonTexts, &buttons));
+        window.resize(500, 400);
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+    }
+    QWidget window;
+    RootNavigator *navigator = nullptr;
+    QList<QPushButton *> buttons;
+    bool active = false;
+};
+
+struct FocusCase {
+    const char *name;
+    router::RouteKind kind;
+    bool byBarrier; // closed by a click beside it, else popped
+};
+
+// The focus stays where the user put it. A page pushed over it takes it away: neither the
+// new page's first control nor any other gets it by itself (Qt would hand it on as Tab
+// does, and the control would show its ring). A dialog or sheet takes it into itself.
+// When the route goes, the focus is back on the control that had it.
+TEST(RouteFocus, TheFocusGoesNowhereByItselfAndComesBackWhereItWas)
+{
+    const FocusCase cases[] = {
+        {"a page", router::RouteKind::Page, false},
+        {"a dialog", router::RouteKind::Dialog, false},
+        {"a dialog closed beside it", router::RouteKind::Dialog, true},
+        {"a sheet", router::RouteKind::BottomSheet, false},
+    };
+    for (const FocusCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigatorWindow shown({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ASSERT_TRUE(shown.active);
+        QPushButton *b = shown.buttons.at(1);
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(b->hasFocus());
+
+        QList<QPushButton *> above;
+        QWidget *content = buttonColumn({QStringLiteral("x"), QStringLiteral("y")}, &above);
+        content->setMinimumSize(200, 120);
+        shown.navigator->push(c.kind, content);
+        QCoreApplication::processEvents();
+        if (c.kind == router::RouteKind::Page)
+            EXPECT_EQ(QApplication::focusWidget(), nullptr) << "taken by " << QApplication::focusWidget()->metaObject()->className();
+        else
+            EXPECT_TRUE(QApplication::focusWidget() == content || content->isAncestorOf(QApplication::focusWidget()));
+
+        if (c.byBarrier) {
+            QWidget *barrier = shown.navigator->top()->content()->parentWidget();
+            QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+        } else {
+            ASSERT_TRUE(shown.navigator->pop());
+        }
+        shown.navigator->finishTransition();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), b);
+    }
+}
+
+// A window that becomes active with nothing to give the focus back to (at its first
+// showing, or when the control that had it went away meanwhile) gives it to no control:
+// none shows a ring the user did not ask for. Tab then goes to the first control.
+TEST(RouteFocus, AWindowThatBecomesActiveGivesNoControlTheFocusByItself)
+{
+    NavigatorWindow shown({QStringLiteral("first"), QStringLiteral("second")});
+    ASSERT_TRUE(shown.active);
+    QPushButton *first = shown.buttons.at(0);
+    QPushButton *second = shown.buttons.at(1);
+    EXPECT_FALSE(first->hasFocus()) << "the first control took the focus at the first showing";
+
+    // The control that had the focus goes while another window is active.
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(second->hasFocus());
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    delete second;
+    shown.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    EXPECT_FALSE(first->hasFocus()) << "the first control took the focus when the window came back";
+
+    QWidget *from = QApplication::focusWidget();
+    QTest::keyClick(from ? from : &shown.window, Qt::Key_Tab);
+    EXPECT_TRUE(first->hasFocus());
 }
 
 struct SlideCase {

@@ -18,12 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QVariantAnimation>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using testing_support::run;
 using testing_support::saveScreenshot;
@@ -234,6 +235,35 @@ TEST_F(TabShell, ForumBadgeShowsAndClears)
     click(1);
     waitForPage("ForumScreen");
     EXPECT_FALSE(Globals::showBadge().value());
+}
+
+// The focus the user left on a page goes with the page: chosen with the mouse, another
+// destination shows its page, and no destination of the rail takes the focus (with its
+// ring) by itself. A destination chosen from the keyboard keeps it.
+TEST_F(TabShell, AFocusLeftOnAPageGoesWithIt)
+{
+    waitForPage("HomePage");
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto *home = qobject_cast<HomePage *>(shell()->currentPage());
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(home->categories().isEmpty());
+    QWidget *category = home->categories().front();
+    category->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(category->hasFocus());
+
+    click(3);
+    waitForPage("SettingScreen");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(destination(i)->hasFocus()) << "destination " << i << " took the focus";
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    saveScreenshot(root.get(), QStringLiteral("tab_shell_after_a_click"));
+
+    // From the keyboard: Tab to the forum's destination and Space; the focus stays there.
+    destination(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(destination(1), Qt::Key_Space);
+    waitForPage("ForumScreen");
+    EXPECT_TRUE(destination(1)->hasFocus());
 }
 
 TEST_F(TabShell, ThemeChangeKeepsThePage)

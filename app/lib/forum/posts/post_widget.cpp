@@ -484,9 +484,11 @@ void PostWidget::keyPressEvent(QKeyEvent *event)
 
 void PostWidget::focusInEvent(QFocusEvent *event)
 {
-    // The ring shows where the keyboard brought the focus, not where it landed by itself
-    // (a closing sheet hands it on to the next card).
-    m_showFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // The ring shows where the keyboard brought the focus, not where a click put it. Focus
+    // that comes back (the window active again, the sheet the card opened closed) shows
+    // as it did before.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_showFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (event->reason() == Qt::TabFocusReason)
         m_focused = Part::Card;
     else if (event->reason() == Qt::BacktabFocusReason)
