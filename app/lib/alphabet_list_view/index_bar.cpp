@@ -1,5 +1,8 @@
 #include "lib/alphabet_list_view/index_bar.h"
 
+#include "lib/core/widgets/keyboard_focus.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -120,6 +123,7 @@ BaseIndexBar::BaseIndexBar(QStringList data, int width, int itemHeight, ItemBuil
 {
     setObjectName(QStringLiteral("baseIndexBar"));
     setFixedSize(m_width, m_cellHeight * int(m_data.size()));
+    setFocusPolicy(Qt::TabFocus);
     rebuildItems();
 }
 
@@ -204,6 +208,58 @@ void BaseIndexBar::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     report(m_dragging ? IndexBarDragDetails::actionEnd : IndexBarDragDetails::actionCancel);
     m_dragging = false;
+}
+
+void BaseIndexBar::keyPressEvent(QKeyEvent *event)
+{
+    if (const int to = steppedIndex(event, Qt::Vertical, m_keyIndex, int(m_data.size())); to >= 0) {
+        m_keyIndex = to;
+        update();
+    } else if (isActivationKey(event)) {
+        if (!event->isAutoRepeat())
+            chooseKeyLetter();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void BaseIndexBar::chooseKeyLetter()
+{
+    if (m_keyIndex < 0 || m_keyIndex >= m_data.size() || !isVisible() || !window())
+        return;
+    // What a click on the letter reports: its press, then the release of a mere click.
+    m_barTop = mapTo(window(), QPoint(0, 0)).y();
+    m_selectIndex = m_keyIndex;
+    report(IndexBarDragDetails::actionDown);
+    report(IndexBarDragDetails::actionCancel);
+}
+
+void BaseIndexBar::focusInEvent(QFocusEvent *event)
+{
+    // The keyboard starts on the letter chosen last, else on the first.
+    if (m_keyIndex < 0 || m_keyIndex >= m_data.size())
+        m_keyIndex = m_selectIndex >= 0 && m_selectIndex < m_data.size() ? m_selectIndex : 0;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BaseIndexBar::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void BaseIndexBar::paintEvent(QPaintEvent *)
+{
+    // Beneath the letters, which draw nothing behind their text: a ring round the letter
+    // the keyboard is on, across the bar and a little taller than its cell.
+    if (!hasFocus() || m_keyIndex < 0 || m_keyIndex >= m_data.size())
+        return;
+    QPainter p(this);
+    const QRectF ring(2, m_keyIndex * m_cellHeight - kFocusRingWidth, m_width - 4, m_cellHeight + 2 * kFocusRingWidth);
+    paintFocusRing(p, this, ring, ring.height() / 2.0);
 }
 
 void BaseIndexBar::onDragDown(double y)

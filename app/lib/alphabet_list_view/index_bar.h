@@ -33,7 +33,9 @@ private:
 
 // The gesture part: a column of one cell per letter. A press reports "down" at once; a
 // vertical move then accepts the drag and reports each new letter as "update"; the
-// release reports "end" after a drag and "cancel" after a mere click.
+// release reports "end" after a drag and "cancel" after a mere click. From the keyboard
+// it is one Tab stop: Up and Down (Home and End) move the ring between the letters, and
+// Enter or Space chooses the one in the ring as a click does.
 class BaseIndexBar : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ public:
     void setCellHeight(int height);
     int cellHeight() const { return m_cellHeight; }
     int selectedIndex() const { return m_selectIndex; }
+    // The letter the keyboard is on (its ring shows while the bar has the focus).
+    int keyIndex() const { return m_keyIndex; }
     QWidget *item(int index) const { return m_items.at(std::size_t(index)); }
 
     // The letter under a vertical position inside the bar: truncated toward zero,
@@ -59,8 +63,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void chooseKeyLetter();
     void onDragDown(double y);
     void onDragUpdate(double y);
     void report(int action);
@@ -75,6 +84,7 @@ private:
     std::vector<QWidget *> m_items;
 
     int m_selectIndex = -1;
+    int m_keyIndex = -1;
     int m_barTop = 0;
     // The press of the gesture in progress, and whether it became a drag.
     bool m_pressed = false;

@@ -16,9 +16,9 @@
 #include "lib/dictionnaries/tarkun_dozazo/screen/dozazo_screen.h"
 #include "lib/dictionnaries/tarkun_dozazo/search_bloc.h"
 #include "lib/dictionnaries/tarkun_dozazo/tarkun_bloc.h"
-#include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/build_abstract_word.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/dozazo_appbar.h"
+#include "lib/dictionnaries/tarkun_dozazo/widgets/sliver_list_section.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/tarkun_list.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/word_tab_list.h"
 #include "lib/dictionnaries/widgets/alphabitical_list.h"
@@ -30,6 +30,7 @@
 #include "packages/supabase/supabase_client.h"
 #include "tests/support/contrast.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/focus_ring.h"
 #include "tests/unit/search/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -764,9 +765,9 @@ TEST_F(DictionaryScreen, InformationSheetScrollsOnTheWheelAndResizesOnlyByDraggi
     EXPECT_EQ(navigator->top()->content(), page);
 }
 
-// The screen from the keyboard: Tab goes from the bar to the search field, into the list
-// and out of it to the letter index, and round again; a result row shows that it has
-// the focus, in the text colour.
+// The screen from the keyboard: Tab goes from the bar and its tabs to the search field,
+// the letter index that leads into the list, the list once, and round again; a result
+// row shows that it has the focus, in the text colour.
 TEST_F(DictionaryScreen, TabReachesTheSearchFieldTheRowsAndTheIndexInReadingOrder)
 {
     open();
@@ -796,13 +797,17 @@ TEST_F(DictionaryScreen, TabReachesTheSearchFieldTheRowsAndTheIndexInReadingOrde
         stops << where();
     }
     const QString all = stops.join(QStringLiteral(", "));
-    // Round and round: the back and information buttons, the field, the list once (at
-    // its first card), the letter index, and back to the start.
+    // Round and round: the back and information buttons, the tabs, the field, the letter
+    // index, the list once (at its first card), and back to the start.
     const qsizetype fieldAt = stops.indexOf(QStringLiteral("field"));
     ASSERT_GE(fieldAt, 0) << all.toStdString();
     ASSERT_LT(fieldAt + 2, stops.size()) << all.toStdString();
-    EXPECT_EQ(stops.at(fieldAt + 1), QStringLiteral("list:cardHeader")) << all.toStdString();
-    EXPECT_FALSE(stops.at(fieldAt + 2).startsWith(QLatin1String("list:"))) << all.toStdString();
+    ASSERT_GE(fieldAt, 1) << all.toStdString();
+    ASSERT_LT(fieldAt + 3, stops.size()) << all.toStdString();
+    EXPECT_EQ(stops.at(fieldAt - 1), QStringLiteral("dozazoTabBar")) << all.toStdString();
+    EXPECT_EQ(stops.at(fieldAt + 1), QStringLiteral("index:baseIndexBar")) << all.toStdString();
+    EXPECT_EQ(stops.at(fieldAt + 2), QStringLiteral("list:cardHeader")) << all.toStdString();
+    EXPECT_FALSE(stops.at(fieldAt + 3).startsWith(QLatin1String("list:"))) << all.toStdString();
     EXPECT_GE(stops.lastIndexOf(QStringLiteral("field")), fieldAt + 3) << "Tab comes back to the field: " << all.toStdString();
 
     // In the list the arrows step between the cards; the card with the focus shows its
@@ -826,11 +831,72 @@ TEST_F(DictionaryScreen, TabReachesTheSearchFieldTheRowsAndTheIndexInReadingOrde
         for (int y : {int(3 * shown.devicePixelRatio()), shown.height() - 1 - int(3 * shown.devicePixelRatio())})
             ringPixels += testing_support::contrastRatio(shown.pixelColor(x, y), ring) < 1.1 ? 1 : 0;
     EXPECT_GE(ringPixels, shown.width()) << "a ring along the card's top and bottom";
-    // Enter opens the card, as a click does; Shift+Tab leaves the list for the field.
+    // Enter opens the card, as a click does; Shift+Tab leaves the list for the letter
+    // index, and the field before it.
     press(Qt::Key_Return);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(where(), QStringLiteral("index:baseIndexBar"));
     press(Qt::Key_Backtab);
     EXPECT_EQ(where(), QStringLiteral("field"));
     saveScreenshot(root.get(), QStringLiteral("dictionary_keyboard_focus"));
+}
+
+// The dictionary tabs and the letter index from the keyboard: Left and Right choose the
+// dictionary, Up and Down walk the letters and Enter opens one as a click does; both show
+// where the keyboard is with a ring of the text colour, 3:1 or more from the page, in the
+// four themes.
+TEST_F(DictionaryScreen, TheTabsAndTheLetterIndexWorkFromTheKeyboard)
+{
+    open();
+    waitForList(10);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    DozazoTabBar *tabs = page->appBar()->tabBar();
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(page->currentTab(), 1) << "the last tab stays";
+    QTest::keyClick(tabs, Qt::Key_Left);
+    EXPECT_EQ(page->currentTab(), 0);
+
+    BaseIndexBar *bar = page->tabPage(0)->findChild<BaseIndexBar *>();
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(bar->keyIndex(), 0);
+    const int letter = int(azListLetters().indexOf(QStringLiteral("Ш")));
+    ASSERT_GT(letter, 0);
+    QTest::keyClick(bar, Qt::Key_End);
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(bar->keyIndex(), int(azListLetters().size()) - 2);
+    QTest::keyClick(bar, Qt::Key_Home);
+    for (int i = 0; i < letter; ++i)
+        QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(bar->keyIndex(), letter);
+    QTest::keyClick(bar, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *s = std::get_if<tarkun::WordByLetterSuccess>(&tarkunHolder()->state());
+        return s && s->letter == QStringLiteral("ш") && tab(0)->shows() == WordTabList::Shows::List;
+    }));
+    EXPECT_TRUE(bar->hasFocus()) << "the index keeps the focus";
+    EXPECT_EQ(bar->keyIndex(), letter);
+
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        useTheme(theme);
+        const QList<QPointer<QWidget>> stops{tabs, bar};
+        const QStringList faults = testing_support::stopsWithoutAClearRing(root.get(), stops);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+        if (theme == AppTheme::Light) {
+            QApplication::processEvents();
+            saveScreenshot(root.get(), QStringLiteral("dictionary_index_focus_light"));
+            tabs->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            saveScreenshot(root.get(), QStringLiteral("dictionary_tabs_focus_light"));
+        }
+    }
+    useTheme(AppTheme::Dark);
 }
 
 TEST_F(DictionaryScreen, ResultsAndAnExpandedCardInBothThemes)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 bool isEnterKey(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier);
@@ -26,6 +28,23 @@ bool isActivationKey(const QKeyEvent *event)
     default:
         return false;
     }
+}
+
+int steppedIndex(const QKeyEvent *event, Qt::Orientation orientation, int current, int count)
+{
+    if (count <= 0 || (event->modifiers() & ~Qt::KeypadModifier))
+        return -1;
+    const bool vertical = orientation == Qt::Vertical;
+    const int key = event->key();
+    if (key == (vertical ? Qt::Key_Up : Qt::Key_Left))
+        return std::clamp(current - 1, 0, count - 1);
+    if (key == (vertical ? Qt::Key_Down : Qt::Key_Right))
+        return std::clamp(current + 1, 0, count - 1);
+    if (key == Qt::Key_Home)
+        return 0;
+    if (key == Qt::Key_End)
+        return count - 1;
+    return -1;
 }
 
 QColor focusRingColor(const QWidget *widget)

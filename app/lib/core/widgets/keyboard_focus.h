@@ -18,6 +18,11 @@ bool isEnterKey(const QKeyEvent *event);
 // Those, Space and Select.
 bool isActivationKey(const QKeyEvent *event);
 
+// Where a key moves the keyboard's place among `count` items laid out in that direction
+// (Up and Down, or Left and Right, by one; Home and End to the ends), kept inside them;
+// -1 for any other key, or one held with a modifier other than the keypad's.
+int steppedIndex(const QKeyEvent *event, Qt::Orientation orientation, int current, int count);
+
 // The colour focus is drawn in over the widget's background.
 QColor focusRingColor(const QWidget *widget);
 // A rounded ring just inside box (radius of the box's corners).

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/widgets/keyboard_focus.h"
 #include "packages/localization/localization.h"
 #include "packages/router/root_navigator.h"
 
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -148,6 +150,7 @@ DozazoTabBar::DozazoTabBar(QStringList labels, QWidget *parent)
     setObjectName(QStringLiteral("dozazoTabBar"));
     setFixedHeight(46);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize DozazoTabBar::sizeHint() const
@@ -184,6 +187,29 @@ void DozazoTabBar::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void DozazoTabBar::keyPressEvent(QKeyEvent *event)
+{
+    const int to = steppedIndex(event, Qt::Horizontal, m_current, int(m_labels.size()));
+    if (to < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    setCurrentIndex(to);
+    event->accept();
+}
+
+void DozazoTabBar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DozazoTabBar::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void DozazoTabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -199,6 +225,9 @@ void DozazoTabBar::paintEvent(QPaintEvent *)
         if (i == m_current)
             p.fillRect(QRect(r.left(), r.bottom() - 2, r.width(), 3), palette().color(QPalette::Highlight));
     }
+    // Over the chosen tab, clear of its underline.
+    if (hasFocus())
+        paintFocusRing(p, this, QRectF(tabRect(m_current)).adjusted(4, 3, -4, -5), 8);
 }
 
 DozazoAppBar::DozazoAppBar(std::function<void()> onBack, QWidget *parent)

@@ -12,7 +12,8 @@ class QLabel;
 class QToolButton;
 
 // The two tabs of the bar: labels in the body text colour, the selected one underlined
-// in the primary colour.
+// in the primary colour. One Tab stop: Left and Right (Home and End) choose the tab, and
+// the chosen one shows the focus ring.
 class DozazoTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QStringList m_labels;
