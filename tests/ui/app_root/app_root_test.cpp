@@ -15,6 +15,7 @@
 #include "plugins/firebase_core/firebase_core_plugin.h"
 #include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/shared_preferences/shared_preferences_plugin.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using testing_support::run;
 using testing_support::saveScreenshot;
@@ -285,6 +288,63 @@ TEST_F(AppRoot, ANewSnackBarReplacesTheShownOneAndShowsPlainText)
 
     Utils::showInfo(QStringLiteral("Information"));
     ASSERT_TRUE(waitUntil([&] { return messenger->currentSnackBar() == nullptr; }, std::chrono::seconds(6)));
+}
+
+// Each kind of snack bar leads with its own line icon drawn in its accent colour: an
+// outlined circle holding an exclamation mark (error), a check (success) or an "i"
+// (info), one telling it from the others at a glance.
+TEST_F(AppRoot, EachSnackBarKindShowsItsIconInItsAccentColour)
+{
+    start();
+    auto *messenger = qobject_cast<ScaffoldMessenger *>(Globals::scaffoldMessengerKey().currentObject());
+    ASSERT_NE(messenger, nullptr);
+    const QColor error = messenger->property("errorColor").isValid() ? messenger->property("errorColor").value<QColor>()
+                                                                     : QColor(0xB3, 0x26, 0x1E);
+    const struct {
+        const char *name;
+        std::function<void()> show;
+        _SnackType type;
+    } kinds[] = {
+        {"error", [] { Utils::showError(QStringLiteral("Failed")); }, _SnackType::error},
+        {"success", [] { Utils::showSuccess(QStringLiteral("Saved")); }, _SnackType::success},
+        {"info", [] { Utils::showInfo(QStringLiteral("Note")); }, _SnackType::info},
+    };
+    std::vector<std::vector<bool>> marks; // the pixels drawn in the accent colour
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.show();
+        QCoreApplication::processEvents();
+        QFrame *snack = messenger->currentSnackBar();
+        ASSERT_NE(snack, nullptr);
+        QWidget *icon = snack->findChild<QWidget *>(QStringLiteral("snackBarIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->size(), QSize(20, 20));
+        const QColor accent = ScaffoldMessenger::accentFor(kind.type, messenger->palette(), error);
+        const QImage drawn = icon->grab().toImage();
+        // Drawn over the icon's background: a pixel of the icon is nearer the accent.
+        const QColor under = drawn.pixelColor(0, 0);
+        std::vector<bool> mark;
+        int full = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor seen = drawn.pixelColor(x, y);
+                mark.push_back(testing_support::contrastRatio(seen, accent) < testing_support::contrastRatio(seen, under));
+                full += testing_support::contrastRatio(seen, accent) < 1.05 ? 1 : 0;
+            }
+        EXPECT_GE(full, 20) << "pixels of the accent colour";
+        // An outlined circle: the middle of its edges drawn, the space inside it not.
+        const auto at = [&](double x, double y) { return drawn.pixelColor(int(x * drawn.width()), int(y * drawn.height())); };
+        EXPECT_LT(testing_support::contrastRatio(at(0.5, 0.11), accent), 1.3) << "the top of the circle";
+        EXPECT_LT(testing_support::contrastRatio(at(0.11, 0.5), accent), 1.3) << "the left of the circle";
+        EXPECT_GT(testing_support::contrastRatio(at(0.32, 0.32), accent), 1.3) << "inside the circle";
+        marks.push_back(mark);
+        saveScreenshot(controller.get(), QStringLiteral("snack_bar_") + QLatin1String(kind.name));
+    }
+    // Three different marks inside the circles.
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_NE(marks[0], marks[1]);
+    EXPECT_NE(marks[1], marks[2]);
+    EXPECT_NE(marks[0], marks[2]);
 }
 
 struct Count {

@@ -8,6 +8,16 @@
 
 namespace {
 
+// An outlined circle holding a vertical stroke and a dot on its middle line.
+void paintMarkedCircle(QPainter &p, const QColor &color, double strokeTop, double strokeBottom, double dotY)
+{
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.drawLine(QPointF(12, strokeTop), QPointF(12, strokeBottom));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(12, dotY), 1.3, 1.3);
+}
+
 // Every icon is drawn on a 24 by 24 grid, scaled to the box.
 void paintOnGrid(QPainter &p, AppIcon icon, const QColor &color)
 {
@@ -133,12 +143,11 @@ void paintOnGrid(QPainter &p, AppIcon icon, const QColor &color)
         p.drawPath(body);
         break;
     }
-    case AppIcon::Error:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 7), QPointF(12, 13));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 16.5), 1.3, 1.3);
+    case AppIcon::Error: // an exclamation mark
+        paintMarkedCircle(p, color, 7, 13, 16.5);
+        break;
+    case AppIcon::Info: // an "i"
+        paintMarkedCircle(p, color, 11, 17, 7.5);
         break;
     case AppIcon::AudioFile: {
         // A note: two heads on a beam.

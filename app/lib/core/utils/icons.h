@@ -25,6 +25,7 @@ enum class AppIcon {
     Delete,
     Person,
     Error,
+    Info,
     AudioFile,
     Upload,
 };

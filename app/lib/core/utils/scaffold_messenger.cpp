@@ -2,12 +2,12 @@
 
 #include "lib/core/constants.h"
 #include "lib/core/utils/globals.h"
+#include "lib/core/utils/icons.h"
 
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,12 +96,11 @@ void ScaffoldMessenger::showAppSnackBar(const QString &text, _SnackType type)
     row->setContentsMargins(14, kInnerPadding, 14, kInnerPadding);
     row->setSpacing(10);
 
-    auto *icon = new QLabel(snack);
-    const QStyle::StandardPixmap pixmap = type == _SnackType::error     ? QStyle::SP_MessageBoxCritical
-                                          : type == _SnackType::success ? QStyle::SP_DialogApplyButton
-                                                                        : QStyle::SP_MessageBoxInformation;
-    icon->setPixmap(style()->standardIcon(pixmap).pixmap(kIconSize, kIconSize));
-    icon->setFixedSize(kIconSize, kIconSize);
+    // The kind's outlined icon, in its accent colour.
+    const AppIcon glyph = type == _SnackType::error ? AppIcon::Error : type == _SnackType::success ? AppIcon::CheckCircle
+                                                                                                   : AppIcon::Info;
+    auto *icon = new AppIconView(glyph, kIconSize, accent, snack);
+    icon->setObjectName(QStringLiteral("snackBarIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *label = new QLabel(snack);
