@@ -32,6 +32,7 @@
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace forum_test;
@@ -605,6 +606,47 @@ TEST_F(Forum, OnlyAdministratorsSelectAndDeleteSeveralPosts)
     click(screen->cancelButton());
     EXPECT_FALSE(screen->selectionMode());
     EXPECT_TRUE(screen->selection()->value().isEmpty());
+}
+
+// The title stands in the middle of the bar whatever the bar holds on either side: the
+// bell and the sort menu alone (in the tab shell), the back arrow too (a page of its own),
+// the administrator's selection button, the selection mode's close button alone.
+TEST_F(Forum, TheTitleStandsInTheMiddleOfTheBar)
+{
+    seedThread();
+    const auto expectCentred = [&](const char *state) {
+        QCoreApplication::processEvents();
+        QLabel *title = screen->title();
+        QWidget *bar = title->parentWidget();
+        const QFontMetrics metrics(title->font());
+        const QRect text = QStyle::alignedRect(title->layoutDirection(), title->alignment(),
+                                               QSize(metrics.horizontalAdvance(title->text()), metrics.height()), title->contentsRect());
+        const double middle = title->mapTo(bar, text.center()).x() + 0.5;
+        EXPECT_NEAR(middle, bar->width() / 2.0, 1.5) << state;
+        // Clear of the controls on both sides.
+        for (QWidget *control : bar->findChildren<QWidget *>()) {
+            if (control == title || !control->isVisible() || control->isAncestorOf(title) || title->isAncestorOf(control))
+                continue;
+            const QRect at(control->mapTo(bar, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(at.intersects(title->geometry())) << state << ": " << control->objectName().toStdString();
+        }
+    };
+    open();
+    ASSERT_FALSE(screen->backButton()->isVisible());
+    expectCentred("in the tab shell");
+    open();
+    ASSERT_TRUE(screen->backButton()->isVisible());
+    expectCentred("a page of its own");
+    saveScreenshot(window.root.get(), QStringLiteral("forum_title_with_back"));
+
+    signIn(kAdmin);
+    open();
+    ASSERT_TRUE(screen->selectButton()->isVisible());
+    expectCentred("with the selection button");
+    click(screen->selectButton());
+    ASSERT_TRUE(screen->closeButton()->isVisible());
+    expectCentred("in the selection mode");
+    saveScreenshot(window.root.get(), QStringLiteral("forum_title_selection"));
 }
 
 TEST_F(Forum, InTheSelectionModeTheKeyboardSelectsPostByPost)

@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 // The round add button: a white plus on the primary colour.
@@ -147,7 +149,17 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
     m_bar->setFixedHeight(56);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(8, 0, 8, 0);
-    m_back = new QToolButton(m_bar);
+    // The controls before and after the title sit in two boxes kept as wide as each other
+    // (see rebuild), so that the title stands in the middle of the bar.
+    m_leading = new QWidget(m_bar);
+    m_leading->setObjectName(QStringLiteral("forumBarLeading"));
+    auto *leading = new QHBoxLayout(m_leading);
+    leading->setContentsMargins(0, 0, 0, 0);
+    m_trailing = new QWidget(m_bar);
+    m_trailing->setObjectName(QStringLiteral("forumBarTrailing"));
+    auto *trailing = new QHBoxLayout(m_trailing);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    m_back = new QToolButton(m_leading);
     m_back->setObjectName(QStringLiteral("forumBack"));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
@@ -155,9 +167,11 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
     m_back->setIcon(appIcon(AppIcon::BackArrow, palette().color(QPalette::WindowText), 24));
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->hide();
-    bar->addWidget(m_back);
-    m_close = iconButton(ForumIcon::Close, QStringLiteral("forumCloseSelection"), m_bar);
-    bar->addWidget(m_close);
+    leading->addWidget(m_back);
+    m_close = iconButton(ForumIcon::Close, QStringLiteral("forumCloseSelection"), m_leading);
+    leading->addWidget(m_close);
+    leading->addStretch(1);
+    bar->addWidget(m_leading);
     bar->addStretch(1);
     m_title = new QLabel(m_bar);
     m_title->setObjectName(QStringLiteral("tabPageTitle"));
@@ -165,18 +179,20 @@ ForumScreen::ForumScreen(std::optional<QString> postId, QWidget *parent)
     m_title->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_title, 0, Qt::AlignVCenter);
     bar->addStretch(1);
-    m_bell = new SubscribeButton(m_bar);
-    bar->addWidget(m_bell);
-    m_select = iconButton(ForumIcon::Checklist, QStringLiteral("forumSelectButton"), m_bar);
-    bar->addWidget(m_select);
+    trailing->addStretch(1);
+    m_bell = new SubscribeButton(m_trailing);
+    trailing->addWidget(m_bell);
+    m_select = iconButton(ForumIcon::Checklist, QStringLiteral("forumSelectButton"), m_trailing);
+    trailing->addWidget(m_select);
     m_sort = new PopupMenuButton([] {
         return PopupMenuButton::Entries{{localization::tr(QStringLiteral("likes")), QStringLiteral("Likes")},
                                         {localization::tr(QStringLiteral("comments")), QStringLiteral("Comments")},
                                         {QStringLiteral("Date"), QStringLiteral("Date")}};
-    }, 24, m_bar);
+    }, 24, m_trailing);
     m_sort->setObjectName(QStringLiteral("forumSortButton"));
     m_sort->setGlyph(ForumIcon::Filter, palette().color(QPalette::WindowText));
-    bar->addWidget(m_sort);
+    trailing->addWidget(m_sort);
+    bar->addWidget(m_trailing);
     layout->addWidget(m_bar);
 
     m_body = new QWidget(this);
@@ -263,6 +279,9 @@ void ForumScreen::rebuild()
     m_sort->setVisible(!m_selectionMode);
     m_add->setVisible(!m_selectionMode);
     m_bottomBar->setVisible(m_selectionMode);
+    const int side = std::max(m_leading->sizeHint().width(), m_trailing->sizeHint().width());
+    m_leading->setFixedWidth(side);
+    m_trailing->setFixedWidth(side);
     m_cancel->setEnabled(!m_deleting);
     static_cast<BarButton *>(m_delete)->setBusy(m_deleting);
     if (m_questions)

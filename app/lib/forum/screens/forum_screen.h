@@ -83,6 +83,8 @@ private:
     ContextMenuController *m_menus;
 
     QWidget *m_bar;
+    QWidget *m_leading;
+    QWidget *m_trailing;
     QToolButton *m_back;
     bool m_pushed = false;
     QLabel *m_title;
