@@ -103,17 +103,44 @@ void press(QAbstractButton *button)
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
+// A translator given a short text: pasted, read, scrolled through and closed, untimed.
+void readShortText()
+{
+    const QString kept = QApplication::clipboard()->text();
+    QApplication::clipboard()->setText(longText(200));
+    auto *page = new TextTranslator;
+    auto root = std::make_unique<ThemedRoot>(page);
+    press(page->pasteButton());
+    spinUntil([&] { return !page->isPasting() && !page->field()->document()->isEmpty(); });
+    press(page->modeButton());
+    spinUntil([&] { return page->wordView() && page->wordView()->flow()->isComplete(); });
+    QScrollBar *bar = page->wordView()->flow()->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + 120);
+        QCoreApplication::processEvents();
+    }
+    root.reset();
+    settle();
+    QApplication::clipboard()->setText(kept);
+}
+
 // Each iteration: a fresh translator; the long text pasted with its button and read with
 // the mode button, every event run until the read mode holds every word (the longest
 // event from the paste press to there); then the read mode scrolled from top to bottom
-// in steps of 120 (a wheel notch), each step's events run; then the page closed. The
-// resident memory is read before the page opens and after it has gone.
+// in steps of 120 (a wheel notch), each step's events run, counting how often the thread
+// waited for another or gave way to one and the pages of memory it touched for the first
+// time; then the page closed. The resident memory is read before the page opens and after
+// it has gone: what stays, of it the pages of files (the program's code and its fonts,
+// read in once), and what each page after the first leaves; and, beside it, what a page
+// given a short text leaves after it, read before the first long one (what the first
+// page of any text leaves, not its own text's).
 void BM_TranslatorLongPaste(benchmark::State &state)
 {
     const int wordsPasted = int(state.range(0));
     QApplication::clipboard()->setText(longText(wordsPasted));
     double toRead = 0, toReadWall = 0, toReadTotal = 0, longestCpu = 0, longestWall = 0;
     int steps = 0, over4 = 0, words = 0, longestStep = 0;
+    long scrollSwitches = 0, scrollFaults = 0;
     QString heldBy, readHeldBy;
     std::vector<double> stepTimes;
     // The events over 4 ms are listed by what they were and when (pasting, reading,
@@ -134,7 +161,12 @@ void BM_TranslatorLongPaste(benchmark::State &state)
     // The allocator hands back what is free before each reading: what stays is held.
     malloc_trim(0);
     const double before = residentMegabytes();
-    double most = before, afterClose = 0;
+    const double filesBefore = residentMegabytes(true);
+    readShortText();
+    malloc_trim(0);
+    const double leftByShortText = residentMegabytes() - before;
+    double most = before, afterClose = 0, filesAfterClose = 0;
+    std::vector<double> leftEach;
     for (auto _ : state) {
         auto *page = new TextTranslator;
         auto root = std::make_unique<ThemedRoot>(page);
@@ -187,6 +219,7 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         timing()->recordSlowerThan(listFrom);
         timing()->recordDetails(detail);
         timing()->setPhase(QStringLiteral("scroll"));
+        const bench_support::ThreadUsage scrollFrom = bench_support::ThreadUsage::now();
         while (bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + 120);
             QCoreApplication::processEvents();
@@ -205,6 +238,9 @@ void BM_TranslatorLongPaste(benchmark::State &state)
             }
             longestWall = std::max(longestWall, timing()->takeLongestWall());
         }
+        const bench_support::ThreadUsage scrolled = bench_support::ThreadUsage::now() - scrollFrom;
+        scrollSwitches += scrolled.waited + scrolled.preempted;
+        scrollFaults += scrolled.minorFaults + scrolled.majorFaults;
         timing()->recordSlowerThan(0);
         timing()->recordDetails(false);
         timing()->setPhase(QString());
@@ -216,7 +252,9 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         root.reset();
         settle();
         malloc_trim(0);
-        afterClose = std::max(afterClose, residentMegabytes() - before);
+        leftEach.push_back(residentMegabytes() - before);
+        afterClose = std::max(afterClose, leftEach.back());
+        filesAfterClose = std::max(filesAfterClose, residentMegabytes(true) - filesBefore);
     }
     state.counters["words"] = words;
     state.counters["paste_to_read_ms"] = toReadTotal;
@@ -250,6 +288,12 @@ void BM_TranslatorLongPaste(benchmark::State &state)
         fprintf(stderr, "each of them:\n%s", qPrintable(bench_support::TimingApplication::details(slow)));
     state.counters["resident_growth_open_mb"] = most - before;
     state.counters["resident_left_after_close_mb"] = afterClose;
+    state.counters["resident_left_files_mb"] = filesAfterClose;
+    state.counters["resident_left_by_a_short_text_mb"] = leftByShortText;
+    if (leftEach.size() > 1)
+        state.counters["resident_left_per_later_page_mb"] = (leftEach.back() - leftEach.front()) / double(leftEach.size() - 1);
+    state.counters["scroll_thread_switches"] = double(scrollSwitches);
+    state.counters["scroll_page_faults"] = double(scrollFaults);
     state.SetLabel(("longest before reading: " + readHeldBy + "; longest scroll event: " + heldBy).toStdString());
 }
 BENCHMARK(BM_TranslatorLongPaste)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,16 +6,19 @@
 #include "lib/text_translator/bottom_sheet.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,6 +72,9 @@ _WordFlowView::_WordFlowView(const QTextDocument *document, QList<TextTail> tail
 
 void _WordFlowView::init()
 {
+    // As much room for the distinct words as for the words: their list is not copied as
+    // it grows either.
+    m_distinctWords.reserve(m_words.capacity());
     setObjectName(QStringLiteral("wordFlow"));
     // The lists' scroll bar: its groove and handle painted once and copied at each step.
     setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
@@ -159,8 +165,8 @@ void _WordFlowView::appendText(QStringView piece)
 void _WordFlowView::rekeyDistinct()
 {
     m_distinct.clear();
-    for (std::size_t i = 0; i < m_firstOf.size(); ++i)
-        m_distinct.insert(viewOf(m_words[std::size_t(m_firstOf[i])]), qint32(i));
+    for (std::size_t i = 0; i < m_distinctWords.size(); ++i)
+        m_distinct.insert(viewOf(m_words[std::size_t(m_distinctWords[i].first)]), qint32(i));
 }
 
 QStringView _WordFlowView::lineAt(qsizetype line) const
@@ -175,14 +181,18 @@ void _WordFlowView::startTaking()
     m_sliceQueued = false;
     m_words.clear();
     m_distinct.clear();
-    m_widths.clear();
-    m_firstOf.clear();
-    m_pictures.clear();
+    m_distinctWords.clear();
+    m_glyphs.clear();
+    m_glyphsUsed = kGlyphBlock;
+    m_fonts.clear();
     m_nextLine = 0;
     m_nextPos = 0;
     const QFontMetrics metrics(m_font);
     m_rowHeight = metrics.height() + 2 * kPaddingY;
     m_blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    // The text's baseline in a chip, its line centred as its row's middle.
+    const QFontMetricsF exact(m_font);
+    m_baseline = (qreal(m_rowHeight - 2) - exact.height()) / 2 + exact.ascent();
     m_placeX = m_placeY = 0;
     m_placeLine = -1;
     m_contentHeight = 0;
@@ -208,7 +218,6 @@ void _WordFlowView::takeSlice()
         return;
     QElapsedTimer clock;
     clock.start();
-    const QFontMetrics metrics(m_font);
     const bool placing = m_laidOutWidth > 0;
     int sinceLook = 0;
     for (;;) {
@@ -237,16 +246,20 @@ void _WordFlowView::takeSlice()
         m_nextPos = i;
         const QStringView text = line.mid(start, i - start);
         auto it = m_distinct.constFind(text);
-        if (it == m_distinct.cend()) {
-            // Each distinct word is measured once: long texts repeat most of their words.
-            m_widths.push_back(metrics.horizontalAdvance(text.toString()) + 2 * kPaddingX);
-            m_firstOf.push_back(qint32(m_words.size()));
-            it = m_distinct.insert(text, qint32(m_widths.size() - 1));
+        const bool known = it != m_distinct.cend();
+        if (!known) {
+            // Each distinct word is shaped and measured once: long texts repeat most of
+            // their words.
+            m_distinctWords.push_back(shape(text.toString()));
+            m_distinctWords.back().first = qint32(m_words.size());
+            it = m_distinct.insert(text, qint32(m_distinctWords.size() - 1));
         }
         m_words.push_back({qint32(m_nextLine), qint32(start), qint32(i - start), *it, {}});
         if (placing)
             place(m_words.back());
-        if (++sinceLook == kWordsPerLook) {
+        // The clock is looked at every few words, and after each new word (its shaping costs
+        // as much as many known words).
+        if (++sinceLook == kWordsPerLook || !known) {
             sinceLook = 0;
             if (clock.elapsed() >= kSliceMs)
                 break;
@@ -261,6 +274,60 @@ void _WordFlowView::takeSlice()
         return;
     }
     queueSlice();
+}
+
+_WordFlowView::Distinct _WordFlowView::shape(const QString &word)
+{
+    QTextLayout layout(word, m_font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    // The glyphs are kept when they are all in one font (a word that needs another font
+    // for some of its letters is drawn as text).
+    qsizetype count = 0;
+    for (const QGlyphRun &run : runs) {
+        if (run.rawFont() != runs.first().rawFont()) {
+            count = 0;
+            break;
+        }
+        count += run.glyphIndexes().size();
+    }
+    Distinct kept;
+    kept.width = qRound(line.horizontalAdvance()) + 2 * kPaddingX;
+    if (count > 0 && count <= kGlyphBlock) {
+        const QRawFont &font = runs.first().rawFont();
+        const auto known = std::find(m_fonts.begin(), m_fonts.end(), font);
+        kept.font = int(known - m_fonts.begin());
+        if (known == m_fonts.end())
+            m_fonts.push_back(font);
+        if (m_glyphsUsed + count > kGlyphBlock) {
+            m_glyphs.push_back(std::make_unique_for_overwrite<Glyph[]>(std::size_t(kGlyphBlock)));
+            m_glyphsUsed = 0;
+        }
+        kept.block = qint32(m_glyphs.size() - 1);
+        kept.from = qint32(m_glyphsUsed);
+        kept.count = qint32(count);
+        Glyph *glyph = m_glyphs.back().get() + m_glyphsUsed;
+        const qreal baseline = line.ascent();
+        for (const QGlyphRun &run : runs) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                *glyph++ = {indexes[i], float(positions[i].x()), float(positions[i].y() - baseline)};
+        }
+        m_glyphsUsed += count;
+        if (std::size_t(count) > m_runIndexes.size()) {
+            m_runIndexes.resize(std::size_t(count));
+            m_runPositions.resize(std::size_t(count));
+        }
+    }
+    return kept;
+}
+
+int _WordFlowView::shapedWordCount() const
+{
+    return int(std::count_if(m_distinctWords.begin(), m_distinctWords.end(), [](const Distinct &d) { return d.font >= 0; }));
 }
 
 void _WordFlowView::place(FlowWord &w)
@@ -324,9 +391,104 @@ void _WordFlowView::changeEvent(QEvent *event)
     }
 }
 
-void _WordFlowView::scrollContentsBy(int, int)
+void _WordFlowView::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    // Where what lies behind is one colour, the lines in sight are moved as pixels and
+    // only those that come into sight are painted; the others are painted again.
+    QWidget *view = viewport();
+    const auto [top, bottom] = readBackdrop() ? m_backdropFlat : std::pair(0, 0);
+    if (bottom - top <= std::abs(dy)) {
+        view->update();
+        return;
+    }
+    view->scroll(0, dy, QRect(0, top, view->width(), bottom - top));
+    if (top > 0)
+        view->update(QRect(0, 0, view->width(), top));
+    if (bottom < view->height())
+        view->update(QRect(0, bottom, view->width(), view->height() - bottom));
+}
+
+size_t _WordFlowView::backdropKey() const
+{
+    // The page's look, and the place and size of the view and of everything it lies in.
+    size_t key = qHashMulti(0, window()->palette().cacheKey(), palette().cacheKey(), devicePixelRatioF());
+    for (const QWidget *w = viewport(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        key = qHashMulti(key, w->x(), w->y(), w->width(), w->height());
+    return key;
+}
+
+bool _WordFlowView::readBackdrop()
+{
+    const size_t key = backdropKey();
+    if (key == m_backdropKey)
+        return !m_backdrop.empty();
+    m_backdropKey = key;
+    m_backdrop.clear();
+    m_backdropFlat = {0, 0};
+    QWidget *view = viewport();
+    const qreal ratio = devicePixelRatioF();
+    if (!isVisible() || view->width() <= 0 || view->height() <= 0) {
+        // Read once it shows.
+        m_backdropKey = 0;
+    } else if (ratio == std::floor(ratio)) {
+        // Three columns of what the page paints there, from the window down to the
+        // view (each without its children): the view's two edges and its middle.
+        const int lines = view->height() * int(ratio);
+        QImage columns(3, lines, QImage::Format_RGB32);
+        columns.setDevicePixelRatio(ratio);
+        columns.fill(Qt::black);
+        std::vector<QWidget *> below;
+        for (QWidget *w = this; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            below.push_back(w);
+        const int xs[3] = {0, view->width() / 2, view->width() - 1};
+        for (auto w = below.rbegin(); w != below.rend(); ++w)
+            for (int c = 0; c < 3; ++c) {
+                const QPoint at = view->mapTo(*w, QPoint(xs[c], 0));
+                (*w)->render(&columns, QPoint(c, 0), QRegion(at.x(), at.y(), 1, view->height()),
+                             (*w)->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+            }
+        m_backdrop.resize(std::size_t(lines));
+        int runFrom = 0;
+        for (int y = 0; y < lines; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(columns.constScanLine(y));
+            if (line[0] != line[1] || line[1] != line[2]) {
+                m_backdrop.clear();
+                m_backdropFlat = {0, 0};
+                break;
+            }
+            m_backdrop[std::size_t(y)] = line[1];
+            if (y > 0 && line[1] != m_backdrop[std::size_t(y - 1)])
+                runFrom = y;
+            if (y + 1 - runFrom > m_backdropFlat.second - m_backdropFlat.first)
+                m_backdropFlat = {runFrom, y + 1};
+        }
+        // In the view's own lines: whole lines of device pixels at their edges.
+        const int r = int(ratio);
+        m_backdropFlat = {(m_backdropFlat.first + r - 1) / r, m_backdropFlat.second / r};
+    }
+    // Painted here, the page need not be painted under the view. (When it no longer can
+    // be, the page is painted under it again from the next paint on.)
+    const bool was = view->testAttribute(Qt::WA_OpaquePaintEvent);
+    view->setAttribute(Qt::WA_OpaquePaintEvent, !m_backdrop.empty());
+    if (was && m_backdrop.empty())
+        view->update();
+    return !m_backdrop.empty();
+}
+
+void _WordFlowView::paintBackdrop(QPainter &p, const QRect &area) const
+{
+    // A fill per run of lines of one colour: opaque fills, which Qt's raster engine does
+    // on this thread whatever their size.
+    const qreal ratio = devicePixelRatioF();
+    const int from = std::max(0, int(area.top() * ratio));
+    const int to = std::min(int(m_backdrop.size()), int((area.bottom() + 1) * ratio));
+    for (int y = from; y < to;) {
+        int end = y + 1;
+        while (end < to && m_backdrop[std::size_t(end)] == m_backdrop[std::size_t(y)])
+            ++end;
+        p.fillRect(QRectF(area.left(), y / ratio, area.width(), (end - y) / ratio), QColor::fromRgb(m_backdrop[std::size_t(y)]));
+        y = end;
+    }
 }
 
 int _WordFlowView::firstWordBelow(int y) const
@@ -370,7 +532,10 @@ void _WordFlowView::repaintWord(int index)
 
 void _WordFlowView::paintEvent(QPaintEvent *event)
 {
+    const bool backdrop = readBackdrop();
     QPainter p(viewport());
+    if (backdrop)
+        paintBackdrop(p, event->rect());
     p.setFont(m_font);
     const int offset = verticalScrollBar()->value();
     const QRect area = event->rect().translated(0, offset);
@@ -378,10 +543,6 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
     const QColor chip = hoverColour(this, 0.05);
     const QColor lit = hoverColour(this, 0.12);
     const QColor pressed = hoverColour(this, 0.2);
-    // The text's top and baseline in a chip, centred as its row's middle.
-    const QFontMetricsF metrics(m_font);
-    const qreal top = (qreal(m_rowHeight - 2) - metrics.height()) / 2;
-    const qreal baseline = top + metrics.ascent();
     p.setPen(text);
     for (int i = firstWordBelow(area.top()); i < wordCount(); ++i) {
         const FlowWord &w = m_words[std::size_t(i)];
@@ -412,67 +573,47 @@ void _WordFlowView::paintEvent(QPaintEvent *event)
             if (i == m_focused && hasFocus())
                 paintFocusRing(p, this, QRectF(w.rect.translated(0, -offset)), 7);
             p.setPen(text);
-            p.drawText(QPointF(box.left() + kPaddingX, box.top() + baseline), viewOf(w).toString());
+            drawText(p, QPointF(box.left() + kPaddingX, box.top() + m_baseline), w);
             p.restore();
             continue;
         }
         const bool cut = box.width() < widthOf(w) - 2;
-        const bool plain = i != m_pressed && i != m_hovered && i != m_focused;
-        if (plain && !cut) {
-            // A word in its plain look: the picture of its chip and text, made once while
-            // it is among the words drawn lately (long texts repeat most of their words).
-            if (const QPixmap *picture = pictureOf(w, box.size(), chip, text)) {
-                p.drawPixmap(box.topLeft(), *picture);
-                continue;
-            }
-        }
         if (cut) {
             // Wider than the box: cut at its edge.
             p.save();
             p.setClipRect(box);
         }
-        paintWord(p, QRectF(box), fill, text, viewOf(w));
+        paintWord(p, QRectF(box), fill, text, w);
         if (cut)
             p.restore();
     }
 }
 
-void _WordFlowView::paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, QStringView word) const
+void _WordFlowView::paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, const FlowWord &word)
 {
     // The chip copies its cached corners and fills its sides (a rounded path per word
     // would cost most of the frame); the text is drawn on it.
     card_frame::paint(p, box.toRect(), fill, Qt::transparent, 6);
-    const QFontMetricsF metrics(m_font);
-    const qreal top = (qreal(m_rowHeight - 2) - metrics.height()) / 2;
     p.setPen(text);
-    p.drawText(QPointF(box.left() + kPaddingX, box.top() + top + metrics.ascent()), word.toString());
+    drawText(p, QPointF(box.left() + kPaddingX, box.top() + m_baseline), word);
 }
 
-const QPixmap *_WordFlowView::pictureOf(const FlowWord &w, const QSize &box, const QColor &fill, const QColor &text)
+void _WordFlowView::drawText(QPainter &p, const QPointF &start, const FlowWord &word)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (m_picturesFill != fill.rgba() || m_picturesText != text.rgba() || m_picturesRatio != ratio) {
-        // Made in other colours (a new theme) or for another screen.
-        m_pictures.clear();
-        m_picturesFill = fill.rgba();
-        m_picturesText = text.rgba();
-        m_picturesRatio = ratio;
+    const Distinct &shape = m_distinctWords[std::size_t(word.distinct)];
+    if (shape.font < 0) {
+        p.drawText(start, viewOf(word).toString());
+        return;
     }
-    if (QPixmap *kept = m_pictures.object(w.distinct))
-        return kept;
-    auto *picture = new QPixmap(box * ratio);
-    picture->setDevicePixelRatio(ratio);
-    picture->fill(Qt::transparent);
-    {
-        QPainter painter(picture);
-        painter.setFont(m_font);
-        paintWord(painter, QRectF(QPointF(0, 0), QSizeF(box)), fill, text, viewOf(w));
+    // The glyphs kept, through room kept for them: nothing is shaped or made here.
+    const Glyph *glyph = m_glyphs[std::size_t(shape.block)].get() + shape.from;
+    for (qint32 i = 0; i < shape.count; ++i) {
+        m_runIndexes[std::size_t(i)] = glyph[i].index;
+        m_runPositions[std::size_t(i)] = QPointF(glyph[i].x, glyph[i].y);
     }
-    const int kilobytes = std::max(1, int(qint64(picture->width()) * picture->height() * 4 / 1024));
-    // (One that would not fit is deleted at once.)
-    if (!m_pictures.insert(w.distinct, picture, kilobytes))
-        return nullptr;
-    return m_pictures.object(w.distinct);
+    m_run.setRawFont(m_fonts[std::size_t(shape.font)]);
+    m_run.setRawData(m_runIndexes.data(), m_runPositions.data(), shape.count);
+    p.drawGlyphRun(start, m_run);
 }
 
 void _WordFlowView::mousePressEvent(QMouseEvent *event)
@@ -622,11 +763,15 @@ void ClickableTextView::openSheet(int index)
     });
 }
 
-void ClickableTextView::paintEvent(QPaintEvent *)
+void ClickableTextView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(hoverColour(this, 0.06));
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    const QRect area = event->rect();
+    for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
+        p.setClipRect(QRect(area.left(), top, area.width(), std::min(kBandLines, area.bottom() + 1 - top)));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
 }

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QCache>
+#include <QGlyphRun>
 #include <QHash>
-#include <QPixmap>
 #include <QPointer>
+#include <QRawFont>
 #include <QStringList>
 #include <QTextBlock>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QTextDocument;
@@ -30,7 +31,11 @@ struct TextTail {
 // the words are kept as places in the lines, measured once per distinct word. The text
 // is kept whole, its lines as ranges of it; a document's text is read into it a piece per
 // slice (into room kept for all of it at once), so nothing is copied whole in one event.
-// The words in sight are drawn from small pictures of the distinct words drawn lately.
+// Each distinct word is shaped once, as it is first taken in, and its glyphs kept: the
+// words in sight are drawn from them, and a scroll makes nothing and takes no memory.
+// The view paints what lies behind it itself (read from the page once per look and
+// place), so that a scroll neither paints the page again under it nor copies more than
+// the lines that come into sight.
 class _WordFlowView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -38,8 +43,8 @@ public:
     static constexpr int kSliceMs = 3;
     // The most of the text read into the view in one go.
     static constexpr qsizetype kReadPiece = 16 * 1024;
-    // The most the pictures of words drawn lately take (kilobytes).
-    static constexpr int kPicturesKeptKb = 3 * 1024;
+    // The glyphs of the distinct words are kept in blocks of this many.
+    static constexpr qsizetype kGlyphBlock = 4096;
 
     explicit _WordFlowView(const QString &text, QWidget *parent = nullptr);
     // The document's plain text (its lines as toPlainText gives them), then the tails; the
@@ -61,11 +66,15 @@ public:
     int wordAtPoint(const QPoint &viewportPoint) const;
     int focusedWord() const { return m_focused; }
     // How many different words the text has taken in so far.
-    int distinctWordCount() const { return int(m_widths.size()); }
-    // How many pictures of words are kept for drawing now (a bounded few).
-    int keptWordPictures() const { return int(m_pictures.count()); }
+    int distinctWordCount() const { return int(m_distinctWords.size()); }
+    // How many distinct words are drawn from their kept glyphs (the others, which need
+    // more than one font, as text).
+    int shapedWordCount() const;
     // Reads and takes in nothing more (the document read is about to change).
     void stopTaking();
+    // True while the view paints what lies behind it itself (the page behind it is one
+    // colour across each line, as the page's gradient gives).
+    bool paintsBackdrop() const { return !m_backdrop.empty(); }
 
 signals:
     // A word was tapped (after its bounce) or chosen with the keyboard.
@@ -96,6 +105,22 @@ private:
         qint32 distinct; // its index among the distinct words (their widths)
         QRect rect;
     };
+    // A glyph of a distinct word: its index in its font and its place from the start of
+    // the word's baseline.
+    struct Glyph {
+        quint32 index;
+        float x, y;
+    };
+    // A distinct word: its width with padding, its first place in the text, and where
+    // its glyphs are kept and in which of the fonts (no font for a word drawn as text).
+    struct Distinct {
+        qint32 width = 0;
+        qint32 first = 0;
+        qint32 block = 0;
+        qint32 from = 0;
+        qint32 count = 0;
+        qint32 font = -1;
+    };
     QStringView viewOf(const FlowWord &word) const { return lineAt(word.line).mid(word.start, word.length); }
     qsizetype lineCount() const { return qsizetype(m_lineStarts.size()); }
     // The lines read whole so far: the last one read may go on in what is still to read.
@@ -108,10 +133,12 @@ private:
     // The distinct words' keys again (after the text had to move).
     void rekeyDistinct();
     // One word's chip and text, in `box`.
-    void paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, QStringView word) const;
-    // The picture of a distinct word's chip and text in its plain look; made when missing.
-    const QPixmap *pictureOf(const FlowWord &word, const QSize &box, const QColor &fill, const QColor &text);
-    int widthOf(const FlowWord &word) const { return m_widths[std::size_t(word.distinct)]; }
+    void paintWord(QPainter &p, const QRectF &box, const QColor &fill, const QColor &text, const FlowWord &word);
+    // The word's text from `start` on its baseline.
+    void drawText(QPainter &p, const QPointF &start, const FlowWord &word);
+    // A new distinct word, its glyphs kept.
+    Distinct shape(const QString &word);
+    int widthOf(const FlowWord &word) const { return m_distinctWords[std::size_t(word.distinct)].width; }
     // Takes in the next slice of the text; schedules the one after it.
     void takeSlice();
     void startTaking();
@@ -123,6 +150,11 @@ private:
     void updateRange();
     void repaintWord(int index);
     int firstWordBelow(int y) const;
+    // What the page paints behind the viewport, read again when the page's look or the
+    // view's place in it changed; false when it is not one colour across each line.
+    bool readBackdrop();
+    size_t backdropKey() const;
+    void paintBackdrop(QPainter &p, const QRect &area) const;
 
     QString m_text;
     std::vector<qsizetype> m_lineStarts;
@@ -134,17 +166,19 @@ private:
     bool m_sourceDone = true;
     QFont m_font;
     std::vector<FlowWord> m_words;
-    // The distinct words (views into the lines) and their widths with padding.
+    // The distinct words (views into the lines, to their index), and each of them, in
+    // room kept for as many as the words at once (not moved as it fills).
     QHash<QStringView, qint32> m_distinct;
-    std::vector<int> m_widths;
-    // The first word of each distinct word (to key it again).
-    std::vector<qint32> m_firstOf;
-    // Pictures of distinct words in their plain look, the most recently drawn kept (cost
-    // in kilobytes), and the colours and pixel ratio they were made for.
-    QCache<qint32, QPixmap> m_pictures{kPicturesKeptKb};
-    QRgb m_picturesFill = 0;
-    QRgb m_picturesText = 0;
-    qreal m_picturesRatio = 0;
+    std::vector<Distinct> m_distinctWords;
+    // The distinct words' glyphs, in blocks that are filled in turn and never move, and
+    // the fonts they are in (a word's glyphs are in one block and one font).
+    std::vector<std::unique_ptr<Glyph[]>> m_glyphs;
+    qsizetype m_glyphsUsed = kGlyphBlock; // of the last block
+    std::vector<QRawFont> m_fonts;
+    // What a word's glyphs are drawn through (room for the longest word kept).
+    QGlyphRun m_run;
+    std::vector<quint32> m_runIndexes;
+    std::vector<QPointF> m_runPositions;
     qsizetype m_nextLine = 0;
     qsizetype m_nextPos = 0;
     bool m_sliceQueued = false;
@@ -156,6 +190,12 @@ private:
     int m_laidOutWidth = -1;
     int m_contentHeight = 0;
     int m_rowHeight = 0;
+    qreal m_baseline = 0; // of the text in a chip, from its top
+    // What lies behind the viewport, a colour per line of its device pixels, and the
+    // lines [first, second) of one colour at the longest; what it was read for.
+    std::vector<QRgb> m_backdrop;
+    std::pair<int, int> m_backdropFlat{0, 0};
+    size_t m_backdropKey = 0;
     int m_hovered = -1;
     int m_pressed = -1;
     int m_focused = -1;
@@ -169,6 +209,10 @@ public:
     static constexpr int kHeight = 200;
     // The wait after a tap, while the word bounces, before the sheet opens.
     static constexpr int kBounceMs = 100;
+    // The box is filled in bands of at most this many lines: Qt's raster engine hands a
+    // blended fill of more lines to its thread pool and waits for it, and the box is
+    // filled again under the words' scroll bar at every scroll step.
+    static constexpr int kBandLines = 64;
 
     explicit ClickableTextView(const QString &text, QWidget *parent = nullptr);
     // The document's text and the tails after it, read into the view a piece at a time.

@@ -1,7 +1,8 @@
 // The text translator over the sample dictionary: edit and read modes, paste and clear,
 // the words of each line as buttons, a tapped word looked up in the word sheet (its
 // punctuation, palochka and Latin-script rules), the sheet closed by every means ending
-// the search, and a 20,000-word text drawn without a widget per word.
+// the search, and a 20,000-word text drawn without a widget per word, scrolled through
+// without taking memory or painting the page under it again.
 #include "lib/core/theme/theme_cubit.h"
 #include "lib/core/widgets/icon_button.h"
 #include "lib/dictionnaries/tarkun_dozazo/widgets/nothing_found_widget.h"
@@ -15,6 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <malloc.h>
 
 using namespace screen_test;
 using namespace word_sheet_test;
@@ -358,6 +363,149 @@ TEST_F(Translator, LongTextIsDrawnByOneViewAndStaysTappable)
     QTest::qWait(400);
     testing_support::saveScreenshot(screen->root.get(), QStringLiteral("word_sheet_light"));
     navigator()->pop();
+    screen->useTheme(AppTheme::Dark);
+}
+
+// A long text with thousands of different words, as a book has: one word in five is new.
+QString manyWordedText(int words)
+{
+    const QStringList pool{QStringLiteral("малх"), QStringLiteral("лам,"), QStringLiteral("хьун"), QStringLiteral("дитт."),
+                           QStringLiteral("седа"), QStringLiteral("зезаг"), QStringLiteral("бӀаьрг"), QStringLiteral("корта")};
+    QString text;
+    for (int i = 0; i < words; ++i)
+        text += (i % 5 == 0 ? pool[i % pool.size()] + QString::number(i / 5) : pool[i % pool.size()]) + (i % 13 == 12 ? QStringLiteral("\n") : QStringLiteral(" "));
+    return text;
+}
+
+// The bytes the allocator has handed out and not taken back.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Scrolling through the whole of a long text makes and keeps nothing: the words are drawn
+// from what was kept of them as they were read.
+TEST_F(Translator, ScrollingThroughALongTextTakesNoMemory)
+{
+    enter(manyWordedText(20000));
+    click(page->modeButton());
+    ASSERT_TRUE(page->isReadMode());
+    _WordFlowView *flow = page->wordView()->flow();
+    ASSERT_TRUE(waitUntil([&] { return flow->isComplete(); }));
+    EXPECT_GT(flow->distinctWordCount(), 4000);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = flow->verticalScrollBar();
+    const std::size_t before = heapInUse();
+    int pages = 0;
+    while (bar->value() < bar->maximum()) {
+        QTest::keyClick(flow, Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+        ++pages;
+    }
+    EXPECT_GT(pages, 100);
+    const std::size_t after = heapInUse();
+    EXPECT_LT(after, before + 256 * 1024) << "the scroll took " << (after - before) / 1024 << " KB";
+    EXPECT_EQ(flow->shapedWordCount(), flow->distinctWordCount());
+}
+
+// Paints that reach the viewport's area, in the viewport's coordinates.
+class PaintsOver : public QObject {
+public:
+    PaintsOver(QWidget *area, const QList<QWidget *> &painters)
+        : m_area(area)
+    {
+        for (QWidget *w : painters)
+            w->installEventFilter(this);
+    }
+    QRegion painted;
+    int rows() const
+    {
+        int n = 0;
+        for (const QRect &r : painted)
+            n += r.height();
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = static_cast<QWidget *>(watched);
+            const QPoint offset = w->mapTo(w->window(), QPoint(0, 0)) - m_area->mapTo(m_area->window(), QPoint(0, 0));
+            painted += static_cast<QPaintEvent *>(event)->region().translated(offset) & m_area->rect();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_area;
+};
+
+// A scroll step paints the words that come into sight and nothing under them: neither
+// the page, its gradient nor the words' box is painted again under the view, and the
+// words already in sight are moved as pixels. What the window shows stays what painting
+// it afresh gives, in every theme.
+TEST_F(Translator, AScrollPaintsOnlyTheWordsThatComeIntoSight)
+{
+    enter(manyWordedText(3000));
+    click(page->modeButton());
+    _WordFlowView *flow = page->wordView()->flow();
+    ASSERT_TRUE(waitUntil([&] { return flow->isComplete(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(flow->paintsBackdrop());
+    QWidget *view = flow->viewport();
+    QList<QWidget *> under;
+    for (QWidget *w = flow; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        under << w;
+    PaintsOver below(view, under);
+    PaintsOver itself(view, {view});
+    QWidget *window = view->window();
+    const auto wheel = [&] {
+        const QPointF at(view->width() / 2, view->height() / 2);
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> take;
+    };
+    const Step steps[] = {
+        {"a line down", [&] { QTest::keyClick(flow, Qt::Key_Down); }},
+        {"a wheel notch", wheel},
+        {"a line up", [&] { QTest::keyClick(flow, Qt::Key_Up); }},
+        {"a page down", [&] { QTest::keyClick(flow, Qt::Key_PageDown); }},
+    };
+    QScrollBar *bar = flow->verticalScrollBar();
+    for (AppTheme theme : {AppTheme::Dark, AppTheme::Light, AppTheme::HighDark, AppTheme::YellowDark}) {
+        SCOPED_TRACE(appThemeName(theme).toStdString());
+        screen->useTheme(theme);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(flow->paintsBackdrop());
+        for (int round = 0; round < 2; ++round) {
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.name);
+                below.painted = itself.painted = QRegion();
+                const int from = bar->value();
+                step.take();
+                QCoreApplication::processEvents();
+                const int moved = std::abs(bar->value() - from);
+                ASSERT_GT(moved, 0);
+                EXPECT_TRUE(below.painted.isEmpty()) << "painted under the view: " << below.rows() << " rows";
+                if (moved < view->height() / 2) {
+                    EXPECT_LT(itself.rows(), moved + view->height() / 4) << "moved by " << moved;
+                }
+                // The view's part of the window, in its device pixels.
+                const qreal ratio = window->devicePixelRatioF();
+                const QRect box(view->mapTo(window, QPoint(0, 0)) * ratio, view->size() * ratio);
+                const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(shown.size(), fresh.size());
+                EXPECT_EQ(shown.copy(box), fresh.copy(box)) << "at " << bar->value();
+            }
+        }
+        testing_support::saveScreenshot(window, QStringLiteral("translator_long_read_scrolled_") + appThemeName(theme).toLower());
+    }
     screen->useTheme(AppTheme::Dark);
 }
 
