@@ -7,6 +7,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #ifdef LUMIVAR_HAVE_OCR
 #include <leptonica/allheaders.h>
@@ -119,6 +120,7 @@ struct ImageAnalyzer::Engine {
     tesseract::TessBaseAPI api;
     bool ready = false;
     bool tried = false;
+    bool endsAtExit = false; // the shared analyzer's (see ImageAnalyzer::shared())
 
     bool start()
     {
@@ -134,6 +136,10 @@ struct ImageAnalyzer::Engine {
             if (ready) {
                 api.SetVariable("debug_file", "/dev/null");
                 api.SetPageSegMode(tesseract::PSM_AUTO);
+                // Registered after Init, which made Tesseract's process-wide cache of word
+                // lists: the handler runs before that cache is destroyed.
+                if (endsAtExit)
+                    std::atexit(&ImageAnalyzer::endSharedEngine);
             } else {
                 qWarning().noquote() << "image analysis: no OCR data for Russian";
             }
@@ -249,7 +255,9 @@ QCoro::Task<QList<ImageLabel>> ImageAnalyzer::analyze(QByteArray encoded)
 
 #else
 
-struct ImageAnalyzer::Engine {};
+struct ImageAnalyzer::Engine {
+    bool endsAtExit = false;
+};
 
 bool ImageAnalyzer::isBuiltWithOcr()
 {
@@ -283,8 +291,21 @@ ImageAnalyzer::~ImageAnalyzer()
 
 ImageAnalyzer &ImageAnalyzer::shared()
 {
-    static ImageAnalyzer analyzer;
+    // Made before the engine first starts, so destroyed only after Tesseract's own cache of
+    // word lists, which would then find the engine still holding its lists and keep them:
+    // this analyzer's engine ends at exit instead, before that cache goes.
+    static ImageAnalyzer &analyzer = []() -> ImageAnalyzer & {
+        static ImageAnalyzer made;
+        made.m_engine->endsAtExit = true;
+        return made;
+    }();
     return analyzer;
+}
+
+void ImageAnalyzer::endSharedEngine()
+{
+    ImageAnalyzer &analyzer = shared();
+    analyzer.m_worker.runBlocking([&analyzer] { analyzer.m_engine.reset(); });
 }
 
 QCoro::Task<QVariant> analyzeImageCallable(ImageAnalyzer *analyzer, QVariantMap data)

@@ -55,6 +55,9 @@ public:
 
 private:
     struct Engine;
+    // Ends the shared analyzer's engine (an exit handler).
+    static void endSharedEngine();
+
     Options m_options;
     std::unique_ptr<Engine> m_engine; // used on the worker thread only
     Worker m_worker;

@@ -181,9 +181,11 @@ void DailyNotificationsWriter::waitUntilWritten(std::chrono::milliseconds limit)
 void startDailyNotifications()
 {
     static DailyNotificationsWriter *writer = [] {
-        auto *w = new DailyNotificationsWriter(&documents::DocumentStore::shared(), dictionary::DictionaryService::open(kDictionaryFile));
+        // The application's own, so that it goes with it, and the dictionary it holds too.
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *w = new DailyNotificationsWriter(&documents::DocumentStore::shared(), dictionary::DictionaryService::open(kDictionaryFile), app);
         // A first start fills the dictionary while writing: the program ends after that.
-        if (QCoreApplication *app = QCoreApplication::instance())
+        if (app)
             QObject::connect(app, &QCoreApplication::aboutToQuit, w, [w] { w->waitUntilWritten(std::chrono::seconds(30)); });
         w->start();
         return w;

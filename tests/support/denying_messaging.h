@@ -7,6 +7,7 @@
 #include "engine/plugin_registry.h"
 #include "plugins/channel_names.h"
 #include "plugins/firebase_messaging/firebase_messaging_plugin.h"
+#include "tests/support/test_support.h"
 
 #include <QStringList>
 
@@ -23,7 +24,7 @@ public:
     }
     ~DenyingMessaging()
     {
-        auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *registry = testing_support::programRegistry();
         plugins::FirebaseMessagingPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseMessagingPlugin")));
     }
     DenyingMessaging(const DenyingMessaging &) = delete;

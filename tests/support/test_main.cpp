@@ -1,4 +1,6 @@
 // Test programs start a real application object (offscreen) over a fresh data folder.
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,5 +17,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumivarTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    testing_support::endTestProgram();
+    return status;
 }

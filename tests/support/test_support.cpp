@@ -1,5 +1,8 @@
 #include "tests/support/test_support.h"
 
+#include "engine/engine.h"
+#include "engine/plugin_registry.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QDeadlineTimer>
@@ -7,7 +10,40 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 namespace testing_support {
+namespace {
+
+std::vector<std::unique_ptr<engine::BasicPluginRegistry>> &programRegistries()
+{
+    static std::vector<std::unique_ptr<engine::BasicPluginRegistry>> registries;
+    return registries;
+}
+
+// Long enough for a task left waiting on a slow answer under the sanitizer build.
+constexpr std::chrono::seconds kLeftTasksLimit(30);
+
+} // namespace
+
+engine::BasicPluginRegistry *programRegistry(engine::BinaryMessenger *messenger, QWidget *view)
+{
+    auto &registries = programRegistries();
+    registries.push_back(std::make_unique<engine::BasicPluginRegistry>(messenger ? messenger : engine::Engine::instance()->messenger(), view));
+    return registries.back().get();
+}
+
+void endTestProgram()
+{
+    if (!engine::waitFor(engine::detachedTasksSettled(kLeftTasksLimit)))
+        qWarning("the test program ends with %d unawaited tasks still running", engine::runningDetachedTasks());
+    // In the reverse order of their making.
+    auto &registries = programRegistries();
+    while (!registries.empty())
+        registries.pop_back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QString dataDirectory()
 {

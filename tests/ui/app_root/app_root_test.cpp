@@ -40,7 +40,7 @@ namespace {
 void registerPlugins()
 {
     static engine::BasicPluginRegistry *registry = [] {
-        auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *r = testing_support::programRegistry();
         plugins::FirebaseCorePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirebaseCorePlugin")));
         plugins::PathProviderPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PathProviderPlugin")));
         plugins::SharedPreferencesPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));

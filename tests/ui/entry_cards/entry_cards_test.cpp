@@ -171,20 +171,28 @@ TEST_F(Cards, BadgesFollowTheKindAndTheCaller)
     using cards_test::custom;
     using cards_test::dunhaver;
     using cards_test::tarkun;
+    // Each case makes the widget it owns; the card is that widget or the one inside it.
+    using Owned = std::unique_ptr<QWidget>;
+    const auto cardOf = [](QWidget *widget) {
+        auto *wrapper = qobject_cast<BuildWordWidget *>(widget);
+        return wrapper ? wrapper->card() : qobject_cast<WordCardFrame *>(widget);
+    };
     const struct {
         const char *what;
-        std::function<WordCardFrame *()> make;
+        std::function<Owned()> make;
         QString badge;
     } cases[] = {
-        {"first dictionary through BuildWordWidget", [] { return (new BuildWordWidget(tarkun(1, "дош", "слово"), std::nullopt))->card(); }, "Tarkun"},
-        {"second dictionary through BuildWordWidget", [] { return (new BuildWordWidget(dunhaver(2, "дош", "слово"), std::nullopt))->card(); }, "Dunhaver"},
-        {"custom word through BuildWordWidget", [] { return (new BuildWordWidget(custom(3, "дош", "слово"), std::nullopt))->card(); }, "L"},
-        {"first dictionary in its list", [] { return new BuildTarkunWordWidget(tarkun(1, "дош", "слово")); }, ""},
-        {"second dictionary in its list", [] { return new BuildDunhaverWordWidget(dunhaver(2, "дош", "слово")); }, ""},
-        {"custom word without a badge asked", [] { return new BuildCustomWordWidget(custom(3, "дош", "слово"), std::nullopt, false); }, "L"},
+        {"first dictionary through BuildWordWidget", [] { return Owned(new BuildWordWidget(tarkun(1, "дош", "слово"), std::nullopt)); }, "Tarkun"},
+        {"second dictionary through BuildWordWidget", [] { return Owned(new BuildWordWidget(dunhaver(2, "дош", "слово"), std::nullopt)); }, "Dunhaver"},
+        {"custom word through BuildWordWidget", [] { return Owned(new BuildWordWidget(custom(3, "дош", "слово"), std::nullopt)); }, "L"},
+        {"first dictionary in its list", [] { return Owned(new BuildTarkunWordWidget(tarkun(1, "дош", "слово"))); }, ""},
+        {"second dictionary in its list", [] { return Owned(new BuildDunhaverWordWidget(dunhaver(2, "дош", "слово"))); }, ""},
+        {"custom word without a badge asked", [] { return Owned(new BuildCustomWordWidget(custom(3, "дош", "слово"), std::nullopt, false)); }, "L"},
     };
     for (const auto &c : cases) {
-        std::unique_ptr<WordCardFrame> card(c.make());
+        const Owned widget = c.make();
+        WordCardFrame *card = cardOf(widget.get());
+        ASSERT_NE(card, nullptr) << c.what;
         EXPECT_EQ(card->badge(), c.badge) << c.what;
         EXPECT_EQ(card->word(), QStringLiteral("дош")) << c.what;
         EXPECT_FALSE(card->isExpanded()) << c.what;

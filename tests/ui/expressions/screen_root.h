@@ -52,7 +52,7 @@ inline const QString kEmail = QStringLiteral("ana@x.org");
 inline void registerBackEndPlugins()
 {
     static engine::BasicPluginRegistry *registry = [] {
-        auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *r = testing_support::programRegistry();
         plugins::CloudFunctionsPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         return r;

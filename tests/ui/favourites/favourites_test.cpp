@@ -207,7 +207,7 @@ protected:
         s_transport = std::make_shared<ScriptedTransport>(std::make_shared<supabase::LocalTransport>(path.mid(6)));
         supabase::SupabaseClient::install(std::make_unique<supabase::SupabaseClient>(s_transport, path, QStringLiteral("anon")));
 
-        s_plugins = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        s_plugins = testing_support::programRegistry();
         plugins::FirebaseAuthPlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         plugins::CloudFunctionsPlugin::registerWithRegistrar(s_plugins->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));

@@ -527,7 +527,7 @@ public:
     }
     ~RecordingFunctions()
     {
-        auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *registry = testing_support::programRegistry();
         plugins::CloudFunctionsPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
     }
     QStringList calls;

@@ -94,7 +94,7 @@ protected:
             useEmbeddedDictionary(QStringLiteral("home.sqlite"),
                                   {{"orlevant_alarsh", {{"id", 1}, {"word", "Бага дуьзна"}, {"translation", "полон рот"}}},
                                    {"kicanash", {{"id", 1}, {"kic", "Дош дашо ду"}, {"translation_ru", "Слово — золото"}}}});
-            auto *plugins = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+            auto *plugins = testing_support::programRegistry();
             plugins::FirebaseMessagingPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("FirebaseMessagingPlugin")));
             plugins::FirestorePlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("FirestorePlugin")));
             plugins::CloudFunctionsPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
@@ -792,7 +792,7 @@ protected:
     void SetUp() override
     {
         static bool once = [] {
-            auto *plugins = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+            auto *plugins = testing_support::programRegistry();
             plugins::SharedPreferencesPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));
             plugins::UrlLauncherPlugin::registerWithRegistrar(plugins->registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
             return true;

@@ -154,6 +154,9 @@ TEST_F(LazyList, AppendedRowsKeepTheExistingCards)
 TEST_F(LazyList, AChangedEntryRebuildsExactlyOneCard)
 {
     showRows(200);
+    // The rows around the view come in later steps, as many as each step's time allows
+    // (fewer on a slow machine): the cards are counted once they are all there.
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !list->hasPendingRows(); }));
     const std::vector<int> built = list->builtRows();
     std::map<int, QWidget *> before;
     for (int row : built)
@@ -360,6 +363,8 @@ TEST_F(LazyList, ARowsHeightChangeMovesTheRowsBelowIt)
 TEST_F(LazyList, InsertRemoveAndMoveInTheMiddleKeepTheOtherCards)
 {
     showRows(40);
+    // Counted once the rows around the view, built in later steps, are all there.
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !list->hasPendingRows(); }));
     std::vector<QPointer<QWidget>> before;
     for (int i = 0; i < 8; ++i)
         before.emplace_back(list->widgetAt(i));

@@ -46,7 +46,7 @@ protected:
         run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
         host = new QWidget;
         host->resize(900, 700);
-        registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), host);
+        registry = testing_support::programRegistry(nullptr, host);
         plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         plugins::CloudFunctionsPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));

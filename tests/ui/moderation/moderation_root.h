@@ -85,7 +85,7 @@ inline void registerBackEndPlugins()
         settings.write(QStringLiteral("{\"administrators\": [\"%1\"]}").arg(kAdminEmail).toUtf8());
         settings.close();
         backend::functions::installBackEnd();
-        auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *r = testing_support::programRegistry();
         plugins::FirestorePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         plugins::FirebaseStoragePlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")));
         return r;

@@ -117,7 +117,7 @@ private:
 void registerPlayerPlugins(backend::storage::StorageService *storage)
 {
     static engine::BasicPluginRegistry *registry = [storage] {
-        auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *r = testing_support::programRegistry();
         plugins::AudioPlayerPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("AudioPlayerPlugin")));
         plugins::ConnectivityPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("ConnectivityPlugin")));
         plugins::PathProviderPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PathProviderPlugin")));

@@ -105,7 +105,7 @@ protected:
     {
         ModerationScreenTest::SetUpTestSuite();
         static engine::BasicPluginRegistry *functions = [] {
-            auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+            auto *r = testing_support::programRegistry();
             plugins::CloudFunctionsPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
             return r;
         }();

@@ -71,7 +71,7 @@ void setUpEngineOnce()
         return;
     done = true;
     run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
-    auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+    auto *r = testing_support::programRegistry();
     plugins::CameraPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("CameraPlugin")), test_camera::sharedCameras());
     plugins::PathProviderPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PathProviderPlugin")));
     plugins::FirebaseAuthPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));

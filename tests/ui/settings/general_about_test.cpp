@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         opened.clear();
-        auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *registry = testing_support::programRegistry();
         plugins::UrlLauncherPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("UrlLauncherPlugin")), [this](const QUrl &url) {
             opened << url.toString();
             return true;
@@ -361,7 +361,7 @@ TEST_F(AboutPage, AnotherRefusalShowsItsCodeAndKeepsTheAccount)
     QWidget *dialog = askToDelete(page);
     ASSERT_NE(dialog, nullptr);
     const bool deleted = confirmDeletion(page, dialog);
-    auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+    auto *registry = testing_support::programRegistry();
     plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
     EXPECT_FALSE(deleted);
     EXPECT_EQ(window.snackText(), QStringLiteral("Error: user-disabled"));

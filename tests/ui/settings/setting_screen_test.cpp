@@ -335,7 +335,7 @@ TEST_F(SettingsPage, AFailedSignOutKeepsTheDialogOpenWithAnError)
     EXPECT_NE(window.topContent(QStringLiteral("logoutDialog")), nullptr);
     EXPECT_EQ(window.snackText(), localization::tr(QStringLiteral("logoutFailed")));
     EXPECT_TRUE(run(backend::accounts::AccountService::shared().currentUser()).has_value());
-    auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+    auto *registry = testing_support::programRegistry();
     plugins::GoogleSignInPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("GoogleSignInPlugin")));
     answerDialog(window, QStringLiteral("logoutDialog"), QStringLiteral("logoutCancel"));
 }

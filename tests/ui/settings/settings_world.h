@@ -26,7 +26,7 @@ inline void installSettingsBackEnd()
     if (done)
         return;
     done = true;
-    auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+    auto *registry = testing_support::programRegistry();
     plugins::PackageInfoPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("PackageInfoPlugin")));
     plugins::GoogleSignInPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("GoogleSignInPlugin")));
 }

@@ -60,7 +60,7 @@ protected:
     static void SetUpTestSuite()
     {
         run(localization::Localization::instance()->setLocale(QStringLiteral("en")));
-        registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        registry = testing_support::programRegistry();
         plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         plugins::CloudFunctionsPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));

@@ -66,7 +66,7 @@ protected:
         settings.write(R"({"administrators": ["admin@x.org"]})");
         settings.close();
         messenger = new engine::BinaryMessenger;
-        registry = new engine::BasicPluginRegistry(messenger, nullptr);
+        registry = testing_support::programRegistry(messenger);
         plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
         plugins::FirebaseStoragePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseStoragePlugin")));

@@ -7,6 +7,7 @@
 #include "plugins/path_provider/path_provider_plugin.h"
 #include "plugins/shared_preferences/shared_preferences_plugin.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
+#include "tests/support/test_support.h"
 
 #include <QList>
 #include <QUrl>
@@ -25,7 +26,7 @@ inline QList<QUrl> &openedUrls()
 inline engine::BasicPluginRegistry &registry()
 {
     static engine::BasicPluginRegistry *r = [] {
-        auto *reg = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *reg = testing_support::programRegistry();
         plugins::FirebaseCorePlugin::registerWithRegistrar(reg->registrarForPlugin(QStringLiteral("FirebaseCorePlugin")));
         plugins::PathProviderPlugin::registerWithRegistrar(reg->registrarForPlugin(QStringLiteral("PathProviderPlugin")));
         plugins::SharedPreferencesPlugin::registerWithRegistrar(reg->registrarForPlugin(QStringLiteral("SharedPreferencesPlugin")));

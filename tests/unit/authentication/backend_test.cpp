@@ -59,7 +59,7 @@ protected:
         view = new QWidget;
         view->resize(900, 600);
         view->show();
-        registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), view);
+        registry = testing_support::programRegistry(nullptr, view);
         plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
         plugins::GoogleSignInPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("GoogleSignInPlugin")));
         registerApple();

@@ -59,7 +59,7 @@ inline void installBackEnd()
     settings.open(QIODevice::WriteOnly);
     settings.write(QByteArray("{\"administrators\": [\"") + kAdmin.email.toUtf8() + "\"]}");
     settings.close();
-    auto *registry = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+    auto *registry = testing_support::programRegistry();
     plugins::FirebaseAuthPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
     plugins::FirestorePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("FirestorePlugin")));
     plugins::CloudFunctionsPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));

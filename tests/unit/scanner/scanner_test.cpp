@@ -51,7 +51,7 @@ using test_camera::cameras;
 engine::BasicPluginRegistry &plugins()
 {
     static engine::BasicPluginRegistry *registry = [] {
-        auto *r = new engine::BasicPluginRegistry(engine::Engine::instance()->messenger(), nullptr);
+        auto *r = testing_support::programRegistry();
         std::shared_ptr<plugins::camera::CameraSource> source = test_camera::sharedCameras();
         plugins::CameraPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("CameraPlugin")), source);
         plugins::PermissionPlugin::registerWithRegistrar(r->registrarForPlugin(QStringLiteral("PermissionPlugin")), source);
